@@ -1,0 +1,118 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class Node;
+
+// Base of every action. The action manager calls step(dt) once per frame
+// with the scaled delta until isDone().
+class Action : public Ref {
+public:
+    static constexpr int kInvalidTag = -1;
+
+    virtual bool isDone() const { return true; }
+    virtual void startWithTarget(Node* target);
+    virtual void stop();
+    virtual void step(float dt);
+    // t in [0, 1] for interval actions.
+    virtual void update(float t);
+    virtual Action* clone() const = 0;
+
+    Node* getTarget() const { return m_target; }
+    Node* getOriginalTarget() const { return m_originalTarget; }
+    int getTag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+
+protected:
+    Node* m_target = nullptr;          // not retained; the manager holds the node
+    Node* m_originalTarget = nullptr;  // not retained
+    int m_tag = kInvalidTag;
+};
+
+class FiniteTimeAction : public Action {
+public:
+    float getDuration() const { return m_duration; }
+    void setDuration(float d) { m_duration = d; }
+    virtual FiniteTimeAction* reverse() const { return nullptr; }
+    FiniteTimeAction* clone() const override = 0;
+
+protected:
+    float m_duration = 0.f;
+};
+
+// An action over a duration. The first step only starts the clock (elapsed
+// 0); each later step adds its delta; the action is done once elapsed reaches
+// the duration (within a microsecond, so exact frame counts do not depend on
+// float rounding).
+class ActionInterval : public FiniteTimeAction {
+public:
+    bool initWithDuration(float duration);
+    bool isDone() const override;
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    float getElapsed() const { return static_cast<float>(m_elapsed); }
+    ActionInterval* clone() const override = 0;
+
+protected:
+    double m_elapsed = 0.0;
+    bool m_firstTick = true;
+};
+
+// An action done in its first step.
+class ActionInstant : public FiniteTimeAction {
+public:
+    bool isDone() const override { return m_done; }
+    void startWithTarget(Node* target) override;
+    void step(float dt) override;
+    void update(float t) override;
+    ActionInstant* clone() const override = 0;
+
+protected:
+    // What the instant action does.
+    virtual void execute() = 0;
+    bool m_done = false;
+};
+
+// Runs actions on their targets. It holds a reference to each running action
+// and to each target that has actions. Safe against actions that stop
+// themselves, other actions or their node from inside a step.
+class ActionManager {
+public:
+    ActionManager() = default;
+    ~ActionManager();
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
+    void addAction(Action* action, Node* target, bool paused);
+    void removeAllActions();
+    void removeAllActionsFromTarget(Node* target);
+    void removeAction(Action* action);
+    void removeActionByTag(int tag, Node* target);
+    Action* getActionByTag(int tag, Node* target) const;
+    unsigned int numberOfRunningActionsInTarget(Node* target) const;
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+    // Every running action, in order (for tests and the scene snapshot).
+    std::vector<Action*> runningActions() const;
+
+    void update(float dt);
+
+private:
+    struct Element {
+        Node* target;  // retained while the element exists
+        std::vector<Action*> actions;  // retained
+        bool paused = false;
+    };
+    Element* find(const Node* target);
+    const Element* find(const Node* target) const;
+    void eraseEmpty();
+
+    std::vector<Element*> m_elements;
+    int m_passDepth = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,115 @@
+#include "engine/base/String.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/base/Array.h"
+
+namespace engine {
+
+std::vector<std::string> splitString(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        if (text[i] == separator) {
+            if (i > start) pieces.emplace_back(text, start, i - start);
+            start = i + 1;
+            i += 2;  // the byte after a separator is not tested
+        } else {
+            ++i;
+        }
+    }
+    if (start < n) pieces.emplace_back(text, start, n - start);
+    return pieces;
+}
+
+std::size_t characterLength(const std::string& text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++count)
+        i += static_cast<unsigned char>(text[i]) >= 0x80 ? 3 : 1;
+    return count;
+}
+
+std::int32_t parseInt32(const std::string& text) {
+    return static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10));
+}
+std::uint32_t parseUInt32(const std::string& text) {
+    return static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
+}
+std::int64_t parseInt64(const std::string& text) {
+    return static_cast<std::int64_t>(std::strtoll(text.c_str(), nullptr, 10));
+}
+std::uint64_t parseUInt64(const std::string& text) {
+    return static_cast<std::uint64_t>(std::strtoull(text.c_str(), nullptr, 10));
+}
+double parseDouble(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+static std::string vformat(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int needed = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (needed <= 0) return std::string();
+    std::string out(static_cast<std::size_t>(needed) + 1, '\0');
+    std::vsnprintf(&out[0], out.size(), format, args);
+    out.resize(static_cast<std::size_t>(needed));
+    return out;
+}
+
+std::string formatString(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string out = vformat(format, args);
+    va_end(args);
+    return out;
+}
+
+String* String::create(const std::string& text) { return createAutoreleased<String>(text); }
+
+String* String::createWithFormat(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat(format, args);
+    va_end(args);
+    return create(text);
+}
+
+bool String::boolValue() const { return !(m_text.empty() || m_text == "0" || m_text == "false"); }
+
+String* String::substring(std::size_t pos, std::size_t count) const {
+    if (pos >= m_text.size()) return create();
+    return create(m_text.substr(pos, count));
+}
+
+Array* String::componentsSeparatedBy(char separator) const {
+    Array* result = Array::create();
+    for (const std::string& piece : splitString(m_text, separator)) result->addObject(String::create(piece));
+    return result;
+}
+
+Number* Number::createInt(std::int64_t v) {
+    Number* n = new Number();
+    n->m_kind = Kind::Integer;
+    n->m_int = v;
+    n->autorelease();
+    return n;
+}
+Number* Number::createDouble(double v) {
+    Number* n = new Number();
+    n->m_kind = Kind::Real;
+    n->m_real = v;
+    n->autorelease();
+    return n;
+}
+Number* Number::createBool(bool v) {
+    Number* n = new Number();
+    n->m_kind = Kind::Boolean;
+    n->m_int = v ? 1 : 0;
+    n->autorelease();
+    return n;
+}
+
+}  // namespace engine

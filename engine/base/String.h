@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class Array;
+
+// Splits at every `separator`. A leading or trailing separator yields no
+// piece, and the byte directly after each separator is never tested, so
+// "a$$b" gives "a" and "$b" (the table readers rely on this).
+std::vector<std::string> splitString(const std::string& text, char separator);
+
+// Counts characters the way the game's texts are measured: a byte of 0x80 or
+// more starts a three-byte character.
+std::size_t characterLength(const std::string& text);
+
+// C-library prefix conversions: leading blanks and a sign are accepted, the
+// digits up to the first other byte count, no digits give 0.
+std::int32_t parseInt32(const std::string& text);
+std::uint32_t parseUInt32(const std::string& text);
+std::int64_t parseInt64(const std::string& text);
+std::uint64_t parseUInt64(const std::string& text);
+double parseDouble(const std::string& text);
+
+// printf into a std::string.
+std::string formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The engine's string object.
+class String : public Ref {
+public:
+    static String* create(const std::string& text = std::string());
+    static String* createWithFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+    const std::string& getString() const { return m_text; }
+    const char* getCString() const { return m_text.c_str(); }
+    void setString(const std::string& text) { m_text = text; }
+
+    std::int32_t intValue() const { return parseInt32(m_text); }
+    std::uint32_t uintValue() const { return parseUInt32(m_text); }
+    std::int64_t int64Value() const { return parseInt64(m_text); }
+    std::uint64_t uint64Value() const { return parseUInt64(m_text); }
+    float floatValue() const { return static_cast<float>(parseDouble(m_text)); }
+    double doubleValue() const { return parseDouble(m_text); }
+    // False only for an empty text, "0" or "false".
+    bool boolValue() const;
+
+    // Characters, with the three-byte rule of characterLength.
+    std::size_t length() const { return characterLength(m_text); }
+    // Bytes.
+    std::size_t size() const { return m_text.size(); }
+    bool isEqual(const String* other) const { return other && other->m_text == m_text; }
+
+    // Bytes [pos, pos + count), clamped to the text.
+    String* substring(std::size_t pos, std::size_t count = std::string::npos) const;
+    // An array of String pieces, as splitString.
+    Array* componentsSeparatedBy(char separator) const;
+
+    bool init(const std::string& text) {
+        m_text = text;
+        return true;
+    }
+
+private:
+    std::string m_text;
+};
+
+// Plist and dictionary numbers.
+class Number : public Ref {
+public:
+    enum class Kind { Integer, Real, Boolean };
+    static Number* createInt(std::int64_t v);
+    static Number* createDouble(double v);
+    static Number* createBool(bool v);
+
+    Kind kind() const { return m_kind; }
+    std::int64_t int64Value() const { return m_kind == Kind::Real ? static_cast<std::int64_t>(m_real) : m_int; }
+    int intValue() const { return static_cast<int>(int64Value()); }
+    double doubleValue() const { return m_kind == Kind::Real ? m_real : static_cast<double>(m_int); }
+    float floatValue() const { return static_cast<float>(doubleValue()); }
+    bool boolValue() const { return m_kind == Kind::Real ? m_real != 0.0 : m_int != 0; }
+
+private:
+    Kind m_kind = Kind::Integer;
+    std::int64_t m_int = 0;
+    double m_real = 0.0;
+};
+
+}  // namespace engine
