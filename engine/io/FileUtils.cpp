@@ -1,0 +1,86 @@
+#include "engine/io/FileUtils.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+
+namespace {
+bool isRegularFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+}  // namespace
+
+FileUtils* FileUtils::getInstance() {
+    static FileUtils utils;
+    return &utils;
+}
+
+FileUtils::FileUtils() : m_writablePath("./") {}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) { m_searchPaths = paths; }
+
+void FileUtils::addSearchPath(const std::string& path) { m_searchPaths.push_back(path); }
+
+void FileUtils::setResourceDirectory(const std::string& directory) { m_resourceDirectory = directory; }
+
+void FileUtils::setWritablePath(const std::string& path) {
+    m_writablePath = path;
+    if (!m_writablePath.empty() && m_writablePath.back() != '/') m_writablePath += '/';
+}
+
+std::string FileUtils::lookup(const std::string& filename) const {
+    if (filename.empty()) return std::string();
+    if (filename.front() == '/') return isRegularFile(filename) ? filename : std::string();
+    const std::vector<std::string> roots = m_searchPaths.empty() ? std::vector<std::string>{""} : m_searchPaths;
+    for (const std::string& root : roots) {
+        if (!m_resourceDirectory.empty()) {
+            const std::string candidate = joinPath(joinPath(root, m_resourceDirectory), filename);
+            if (isRegularFile(candidate)) return candidate;
+        }
+        const std::string candidate = joinPath(root, filename);
+        if (isRegularFile(candidate)) return candidate;
+    }
+    return std::string();
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    std::string path = lookup(filename);
+    if (path.empty() && m_popupNotify) log("Get data from file(%s) failed!", filename.c_str());
+    return path;
+}
+
+bool FileUtils::isFileExist(const std::string& filename) const { return !lookup(filename).empty(); }
+
+bool FileUtils::getFileData(const std::string& filename, std::string& out) const {
+    const std::string path = fullPathForFilename(filename);
+    if (path.empty()) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (m_popupNotify) log("Get data from file(%s) failed!", filename.c_str());
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    out = buffer.str();
+    return true;
+}
+
+std::string FileUtils::getStringFromFile(const std::string& filename) const {
+    std::string out;
+    getFileData(filename, out);
+    return out;
+}
+
+}  // namespace engine
