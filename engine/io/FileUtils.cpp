@@ -2,10 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "engine/base/Log.h"
+#include "engine/io/AtomicFile.h"
+#include "engine/io/Plist.h"
 
 namespace engine {
 
@@ -81,6 +85,43 @@ std::string FileUtils::getStringFromFile(const std::string& filename) const {
     std::string out;
     getFileData(filename, out);
     return out;
+}
+
+Dictionary* FileUtils::dictionaryWithContentsOfFile(const std::string& filename) const {
+    std::string xml;
+    if (!getFileData(filename, xml)) return nullptr;
+    return PlistReader::parse(xml, filename);
+}
+
+Array* FileUtils::arrayWithContentsOfFile(const std::string& filename) const {
+    std::string xml;
+    if (!getFileData(filename, xml)) return nullptr;
+    return PlistReader::parseArray(xml, filename);
+}
+
+bool FileUtils::writeStringToFile(const std::string& data, const std::string& fullPath) const {
+    return writeFileAtomically(fullPath, data);
+}
+
+bool FileUtils::writeToFile(const Ref* plistRoot, const std::string& fullPath) const {
+    return writeFileAtomically(fullPath, PlistWriter::write(plistRoot));
+}
+
+bool FileUtils::createDirectory(const std::string& path) const {
+    if (path.empty()) return false;
+    std::size_t pos = 0;
+    do {
+        pos = path.find('/', pos + 1);
+        const std::string prefix = path.substr(0, pos);
+        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+            log("Cannot create folder %s: %s", prefix.c_str(), std::strerror(errno));
+            return false;
+        }
+    } while (pos != std::string::npos);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    log("Cannot create folder %s: a file is in the way", path.c_str());
+    return false;
 }
 
 }  // namespace engine

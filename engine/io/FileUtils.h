@@ -5,6 +5,10 @@
 
 namespace engine {
 
+class Array;
+class Dictionary;
+class Ref;
+
 // Resource lookup. A relative name is looked for under each search path in
 // order, first inside the resource directory (the resource set picked at
 // start-up, e.g. "sd" or "hd"), then directly; the first existing file wins.
@@ -26,6 +30,18 @@ public:
     // The file's bytes; false (and the notice) when it cannot be read.
     bool getFileData(const std::string& filename, std::string& out) const;
     std::string getStringFromFile(const std::string& filename) const;
+
+    // A plist file's root, autoreleased; nullptr when the file is missing
+    // (the notice) or is not a plist with such a root (logged).
+    Dictionary* dictionaryWithContentsOfFile(const std::string& filename) const;
+    Array* arrayWithContentsOfFile(const std::string& filename) const;
+
+    // Replace the file at `fullPath` atomically (see writeFileAtomically);
+    // false, logged, on failure.
+    bool writeStringToFile(const std::string& data, const std::string& fullPath) const;
+    bool writeToFile(const Ref* plistRoot, const std::string& fullPath) const;
+    // Creates the folder and any missing parents; true when it exists after.
+    bool createDirectory(const std::string& path) const;
 
     // The folder for data the client writes (user defaults); created on demand.
     void setWritablePath(const std::string& path);
