@@ -11,23 +11,40 @@ namespace engine {
 namespace {
 const char* kindName(AudioCall::Kind kind) {
     switch (kind) {
-        case AudioCall::Kind::PreloadMusic: return "PreloadMusic";
-        case AudioCall::Kind::PlayMusic: return "PlayMusic";
-        case AudioCall::Kind::StopMusic: return "StopMusic";
-        case AudioCall::Kind::PauseMusic: return "PauseMusic";
-        case AudioCall::Kind::ResumeMusic: return "ResumeMusic";
-        case AudioCall::Kind::RewindMusic: return "RewindMusic";
-        case AudioCall::Kind::SetMusicVolume: return "SetMusicVolume";
-        case AudioCall::Kind::PreloadEffect: return "PreloadEffect";
-        case AudioCall::Kind::PlayEffect: return "PlayEffect";
-        case AudioCall::Kind::StopEffect: return "StopEffect";
-        case AudioCall::Kind::PauseEffect: return "PauseEffect";
-        case AudioCall::Kind::ResumeEffect: return "ResumeEffect";
-        case AudioCall::Kind::PauseAllEffects: return "PauseAllEffects";
-        case AudioCall::Kind::ResumeAllEffects: return "ResumeAllEffects";
-        case AudioCall::Kind::StopAllEffects: return "StopAllEffects";
-        case AudioCall::Kind::UnloadEffect: return "UnloadEffect";
-        case AudioCall::Kind::SetEffectsVolume: return "SetEffectsVolume";
+        case AudioCall::Kind::PreloadMusic:
+            return "PreloadMusic";
+        case AudioCall::Kind::PlayMusic:
+            return "PlayMusic";
+        case AudioCall::Kind::StopMusic:
+            return "StopMusic";
+        case AudioCall::Kind::PauseMusic:
+            return "PauseMusic";
+        case AudioCall::Kind::ResumeMusic:
+            return "ResumeMusic";
+        case AudioCall::Kind::RewindMusic:
+            return "RewindMusic";
+        case AudioCall::Kind::SetMusicVolume:
+            return "SetMusicVolume";
+        case AudioCall::Kind::PreloadEffect:
+            return "PreloadEffect";
+        case AudioCall::Kind::PlayEffect:
+            return "PlayEffect";
+        case AudioCall::Kind::StopEffect:
+            return "StopEffect";
+        case AudioCall::Kind::PauseEffect:
+            return "PauseEffect";
+        case AudioCall::Kind::ResumeEffect:
+            return "ResumeEffect";
+        case AudioCall::Kind::PauseAllEffects:
+            return "PauseAllEffects";
+        case AudioCall::Kind::ResumeAllEffects:
+            return "ResumeAllEffects";
+        case AudioCall::Kind::StopAllEffects:
+            return "StopAllEffects";
+        case AudioCall::Kind::UnloadEffect:
+            return "UnloadEffect";
+        case AudioCall::Kind::SetEffectsVolume:
+            return "SetEffectsVolume";
     }
     return "?";
 }

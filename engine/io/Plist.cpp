@@ -84,17 +84,18 @@ private:
         return nullptr;
     }
 
+    // Keys and values alternate.
     Ref* dict(const pugi::xml_node& node, int depth) {
         Dictionary* result = Dictionary::create();
-        for (pugi::xml_node child = elementFrom(node.first_child()); child; child = elementFrom(child.next_sibling())) {
-            if (std::strcmp(child.name(), "key") != 0) return fail(child, "dict value without a key");
-            const pugi::xml_node valueNode = elementFrom(child.next_sibling());
-            if (!valueNode) return fail(child, "dict key without a value");
-            if (std::strcmp(valueNode.name(), "key") == 0) return fail(valueNode, "dict key without a value");
+        pugi::xml_node key = elementFrom(node.first_child());
+        while (key) {
+            if (std::strcmp(key.name(), "key") != 0) return fail(key, "dict value without a key");
+            const pugi::xml_node valueNode = elementFrom(key.next_sibling());
+            if (!valueNode || std::strcmp(valueNode.name(), "key") == 0) return fail(key, "dict key without a value");
             Ref* v = value(valueNode, depth + 1);
             if (!v) return nullptr;
-            result->setObject(v, textOf(child));
-            child = valueNode;
+            result->setObject(v, textOf(key));
+            key = elementFrom(valueNode.next_sibling());
         }
         return result;
     }
@@ -121,7 +122,7 @@ T* parseRootAs(const std::string& xml, const std::string& source, const char* ex
     Ref* root = PlistReader::parseValue(xml, source);
     if (!root) return nullptr;
     if (T* typed = dynamic_cast<T*>(root)) return typed;
-    logBroken(source, std::string("the root is not a ") + expected, 0);
+    logBroken(source, std::string("the root is not ") + expected, 0);
     return nullptr;
 }
 
@@ -154,7 +155,9 @@ public:
             }
         } else if (auto* n = dynamic_cast<const Number*>(object)) {
             switch (n->kind()) {
-                case Number::Kind::Boolean: parent.append_child(n->boolValue() ? "true" : "false"); break;
+                case Number::Kind::Boolean:
+                    parent.append_child(n->boolValue() ? "true" : "false");
+                    break;
                 case Number::Kind::Integer:
                     parent.append_child("integer").text().set(std::to_string(n->int64Value()).c_str());
                     break;
@@ -198,11 +201,11 @@ Ref* PlistReader::parseValue(const std::string& xml, const std::string& source) 
 }
 
 Dictionary* PlistReader::parse(const std::string& xml, const std::string& source) {
-    return parseRootAs<Dictionary>(xml, source, "dict");
+    return parseRootAs<Dictionary>(xml, source, "a dict");
 }
 
 Array* PlistReader::parseArray(const std::string& xml, const std::string& source) {
-    return parseRootAs<Array>(xml, source, "array");
+    return parseRootAs<Array>(xml, source, "an array");
 }
 
 std::string PlistWriter::write(const Ref* root) {

@@ -108,12 +108,16 @@ double UserDefault::getDoubleForKey(const std::string& key, double defaultValue)
 std::string UserDefault::getStringForKey(const std::string& key, const std::string& defaultValue) {
     Ref* value = valueForKey(key);
     if (auto* s = dynamic_cast<String*>(value)) return s->getString();
-    if (auto* b = dynamic_cast<ByteBuffer*>(value)) return std::string(reinterpret_cast<const char*>(b->bytes()), b->length());
+    if (auto* b = dynamic_cast<ByteBuffer*>(value))
+        return std::string(reinterpret_cast<const char*>(b->bytes()), b->length());
     if (auto* n = dynamic_cast<Number*>(value)) {
         switch (n->kind()) {
-            case Number::Kind::Boolean: return n->boolValue() ? "true" : "false";
-            case Number::Kind::Integer: return std::to_string(n->int64Value());
-            case Number::Kind::Real: return formatString("%.17g", n->doubleValue());
+            case Number::Kind::Boolean:
+                return n->boolValue() ? "true" : "false";
+            case Number::Kind::Integer:
+                return std::to_string(n->int64Value());
+            case Number::Kind::Real:
+                return formatString("%.17g", n->doubleValue());
         }
     }
     return defaultValue;

@@ -22,8 +22,7 @@ public:
     ~TempFolder() {
         if (!m_path.empty()) {
             nftw(
-                m_path.c_str(),
-                [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
+                m_path.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
                 FTW_DEPTH | FTW_PHYS);
         }
     }

@@ -33,9 +33,12 @@ std::string describe(const Ref* value) {
     if (auto* s = dynamic_cast<const String*>(value)) return "\"" + s->getString() + "\"";
     if (auto* n = dynamic_cast<const Number*>(value)) {
         switch (n->kind()) {
-            case Number::Kind::Boolean: return n->boolValue() ? "true" : "false";
-            case Number::Kind::Integer: return "i" + std::to_string(n->int64Value());
-            case Number::Kind::Real: return formatString("r%.17g", n->doubleValue());
+            case Number::Kind::Boolean:
+                return n->boolValue() ? "true" : "false";
+            case Number::Kind::Integer:
+                return "i" + std::to_string(n->int64Value());
+            case Number::Kind::Real:
+                return formatString("r%.17g", n->doubleValue());
         }
     }
     if (auto* b = dynamic_cast<const ByteBuffer*>(value)) {
@@ -60,24 +63,30 @@ TEST(PlistReader, ReadsEveryKindOfValue) {
         std::string xml;
         std::string expected;
     } cases[] = {
-        {"nested", plist("<dict>\n\t<key>list</key>\n\t<array>\n\t\t<integer>1</integer>\n\t\t<dict><key>on</key><true/>"
-                         "</dict>\n\t\t<array/>\n\t</array>\n\t<key>empty</key>\n\t<dict/>\n</dict>"),
+        {"nested",
+         plist("<dict>\n\t<key>list</key>\n\t<array>\n\t\t<integer>1</integer>\n\t\t<dict><key>on</key><true/>"
+               "</dict>\n\t\t<array/>\n\t</array>\n\t<key>empty</key>\n\t<dict/>\n</dict>"),
          "{empty:{},list:[i1,{on:true},[]]}"},
-        {"numbers", plist("<dict><key>neg</key><integer>-12</integer><key>max</key><integer>9223372036854775807"
-                          "</integer><key>half</key><real>1.5</real><key>exp</key><real>-2.5e3</real>"
-                          "<key>t</key><true/><key>f</key><false/><key>blank</key><integer>  7 </integer></dict>"),
+        {"numbers",
+         plist("<dict><key>neg</key><integer>-12</integer><key>max</key><integer>9223372036854775807"
+               "</integer><key>half</key><real>1.5</real><key>exp</key><real>-2.5e3</real>"
+               "<key>t</key><true/><key>f</key><false/><key>blank</key><integer>  7 </integer></dict>"),
          "{blank:i7,exp:r-2500,f:false,half:r1.5,max:i9223372036854775807,neg:i-12,t:true}"},
-        {"unicode and escapes", plist("<dict><key>\xe5\x90\x8d \xf0\x9f\x98\x80</key><string>\xe6\x8f\x90\xe7\xa4\xba"
-                                      " &lt;&amp;&gt;&quot;&apos; &#x4E2D;</string></dict>"),
+        {"unicode and escapes",
+         plist("<dict><key>\xe5\x90\x8d \xf0\x9f\x98\x80</key><string>\xe6\x8f\x90\xe7\xa4\xba"
+               " &lt;&amp;&gt;&quot;&apos; &#x4E2D;</string></dict>"),
          "{\xe5\x90\x8d \xf0\x9f\x98\x80:\"\xe6\x8f\x90\xe7\xa4\xba <&>\"' \xe4\xb8\xad\"}"},
-        {"text kept as written", plist("<array><string/><string>  </string><string> a </string><string>l1\r\nl2"
-                                       "</string><string><![CDATA[<raw>]]></string></array>"),
+        {"text kept as written",
+         plist("<array><string/><string>  </string><string> a </string><string>l1\r\nl2"
+               "</string><string><![CDATA[<raw>]]></string></array>"),
          "[\"\",\"  \",\" a \",\"l1\r\nl2\",\"<raw>\"]"},
-        {"date and data", plist("<dict><key>when</key><date>2013-05-01T12:00:00Z</date><key>bytes</key>"
-                                "<data>\n\tSGVs\n\tbG8=\n</data></dict>"),
+        {"date and data",
+         plist("<dict><key>when</key><date>2013-05-01T12:00:00Z</date><key>bytes</key>"
+               "<data>\n\tSGVs\n\tbG8=\n</data></dict>"),
          "{bytes:data(Hello),when:\"2013-05-01T12:00:00Z\"}"},
-        {"the last of a doubled key wins", plist("<dict><key>k</key><integer>1</integer><key>k</key><integer>2"
-                                                 "</integer></dict>"),
+        {"the last of a doubled key wins",
+         plist("<dict><key>k</key><integer>1</integer><key>k</key><integer>2"
+               "</integer></dict>"),
          "{k:i2}"},
         {"no plist element", "<dict><key>a</key><string>b</string><!-- note --></dict>", "{a:\"b\"}"},
     };
@@ -118,7 +127,7 @@ TEST(PlistReader, BrokenTextGivesNullAndOneLogLine) {
     }
     LogCapture logs;
     EXPECT_EQ(PlistReader::parseArray(plist("<dict/>"), "List.plist"), nullptr);
-    EXPECT_EQ(logs.count("Plist List.plist is broken: the root is not a array"), 1u);
+    EXPECT_EQ(logs.count("Plist List.plist is broken: the root is not an array"), 1u);
 }
 
 TEST(PlistWriter, WhatItWritesReadsBackTheSame) {
