@@ -92,6 +92,9 @@ public:
     bool isIgnoreAnchorPointForPosition() const { return m_ignoreAnchorPointForPosition; }
     Ref* getUserObject() const { return m_userObject; }
     void setUserObject(Ref* object);
+    // The name a layout file gave the node (its member name); empty by default.
+    const std::string& getName() const { return m_name; }
+    void setName(const std::string& name) { m_name = name; }
 
     // Geometry.
     AffineTransform nodeToParentTransform() const;
@@ -159,6 +162,7 @@ protected:
     Node* m_parent = nullptr;  // not retained
     Array* m_children;         // owned
     Ref* m_userObject = nullptr;
+    std::string m_name;
 };
 
 // A node that can take touches and the back key.

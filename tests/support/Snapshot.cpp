@@ -1,0 +1,91 @@
+#include <cstdio>
+#include <sstream>
+
+#include "engine/core/Director.h"
+#include "support/ScreenTest.h"
+
+using namespace engine;
+
+namespace testkit {
+
+namespace {
+
+std::string escape(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\n': out += "\\n"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string number(float v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", static_cast<double>(v));
+    return buffer;
+}
+
+// Extra facts about a node for the picture: frame, state.
+std::string detailsOf(Node*) { return std::string(); }
+
+const char* strokeOf(Node* node) {
+    if (dynamic_cast<Scene*>(node)) return "#888888";
+    if (dynamic_cast<LayerColor*>(node)) return "#2a7ab0";
+    if (dynamic_cast<Layer*>(node)) return "#3c9a3c";
+    return "#b05a2a";
+}
+
+}  // namespace
+
+const std::string* textOf(Node*) { return nullptr; }
+
+std::string snapshotSvg(Node* root) {
+    const Size win = Director::getInstance()->getWinSize();
+    std::ostringstream svg;
+    svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << number(win.width * 2) << "\" height=\""
+        << number(win.height * 2) << "\" viewBox=\"0 0 " << number(win.width) << " " << number(win.height)
+        << "\" font-family=\"sans-serif\">\n";
+    svg << "<rect x=\"0\" y=\"0\" width=\"" << number(win.width) << "\" height=\"" << number(win.height)
+        << "\" fill=\"#fafafa\" stroke=\"#000\" stroke-width=\"0.5\"/>\n";
+    for (Node* node : nodesInDrawOrder(root)) {
+        const Rect box = node->worldBoundingBox();
+        const bool shown = node->isVisibleInTree();
+        std::string label = node->getClassName();
+        if (!node->getName().empty()) label += " " + node->getName();
+        if (node->getTag() != Node::kInvalidTag) label += " #" + std::to_string(node->getTag());
+        const std::string details = detailsOf(node);
+        if (!details.empty()) label += " " + details;
+        const std::string* text = textOf(node);
+
+        const float x = box.getMinX();
+        const float y = win.height - box.getMaxY();
+        svg << "<g opacity=\"" << (shown ? "1" : "0.35") << "\">";
+        svg << "<title>" << escape(label + (text ? " \"" + *text + "\"" : std::string())) << "</title>";
+        if (box.size.width <= 0 || box.size.height <= 0) {
+            // A node without a size: a cross at its place.
+            svg << "<path d=\"M" << number(x - 3) << " " << number(y) << "h6M" << number(x) << " " << number(y - 3)
+                << "v6\" stroke=\"" << strokeOf(node) << "\" stroke-width=\"0.5\"/>";
+        } else {
+            svg << "<rect x=\"" << number(x) << "\" y=\"" << number(y) << "\" width=\"" << number(box.size.width)
+                << "\" height=\"" << number(box.size.height) << "\" fill=\"none\" stroke=\"" << strokeOf(node)
+                << "\" stroke-width=\"0.5\"" << (shown ? "" : " stroke-dasharray=\"2,2\"") << "/>";
+        }
+        svg << "<text x=\"" << number(x + 1) << "\" y=\"" << number(y + 4) << "\" font-size=\"3.5\" fill=\""
+            << strokeOf(node) << "\">" << escape(label) << "</text>";
+        if (text) {
+            svg << "<text x=\"" << number(box.getMidX()) << "\" y=\"" << number(win.height - box.getMidY() + 2)
+                << "\" font-size=\"6\" text-anchor=\"middle\" fill=\"#000\">" << escape(*text) << "</text>";
+        }
+        svg << "</g>\n";
+    }
+    svg << "</svg>\n";
+    return svg.str();
+}
+
+}  // namespace testkit
