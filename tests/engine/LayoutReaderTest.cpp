@@ -253,12 +253,17 @@ TEST_F(LayoutReaderTest, ResolvesSelectorsOnTheirTargetAndUnknownNamesToNothing)
     auto* unknown = dynamic_cast<SelectorProbe*>(findByName("unknown", root));
     ASSERT_TRUE(known && byDefault && unknown);
 
-    ASSERT_EQ(known->menuTarget, screen);
-    ASSERT_NE(known->menuSelector, nullptr);
-    (known->menuTarget->*known->menuSelector)(known);
-    ASSERT_EQ(known->controlTarget, screen);
+    // Called through locals: GCC's UBSan build miscompiles (p->t->*p->s)(p).
+    Ref* target = known->menuTarget;
+    SEL_MenuHandler menuSelector = known->menuSelector;
+    ASSERT_EQ(target, screen);
+    ASSERT_NE(menuSelector, nullptr);
+    (target->*menuSelector)(known);
+    target = known->controlTarget;
+    SEL_ControlHandler controlSelector = known->controlSelector;
+    ASSERT_EQ(target, screen);
     EXPECT_EQ(known->controlEvents, 1u | 32u);
-    (known->controlTarget->*known->controlSelector)(known, 32);
+    (target->*controlSelector)(known, 32);
     EXPECT_EQ(screen->pressedBy, (std::vector<Ref*>{known, known}));
     EXPECT_EQ(screen->events, (std::vector<unsigned int>{32}));
 

@@ -118,7 +118,7 @@ TEST_F(ScreenKitTest, FindsNodesByNameTagClassAndShownState) {
     EXPECT_EQ(findAll<Layer>(panel).size(), 2u);
 }
 
-TEST_F(ScreenKitTest, PressesTheBackKeyAndCapturesLogAndMessageBoxes) {
+TEST_F(ScreenKitTest, PressesTheBackKeyAndCapturesLogMessageBoxesAndAudio) {
     TouchProbe* probe = TouchProbe::create();
     probe->setKeypadEnabled(true);
     runNode(probe);
@@ -137,6 +137,15 @@ TEST_F(ScreenKitTest, PressesTheBackKeyAndCapturesLogAndMessageBoxes) {
     clearMessageBoxes();
     EXPECT_TRUE(logLines().empty());
     EXPECT_TRUE(messageBoxes().empty());
+
+    EXPECT_TRUE(audioCalls().empty());
+    SimpleAudioEngine::getInstance()->playEffect("Sound/UI.wav");
+    SimpleAudioEngine::getInstance()->playEffect("Sound/UI.wav");
+    SimpleAudioEngine::getInstance()->stopBackgroundMusic();
+    EXPECT_EQ(effectPlays("Sound/UI.wav"), 2);
+    EXPECT_EQ(effectPlays("Sound/Other.wav"), 0);
+    ASSERT_EQ(audioCallTexts().size(), 3u);
+    EXPECT_EQ(audioCallTexts()[2], "StopMusic");
 }
 
 TEST_F(ScreenKitTest, SnapshotDrawsEveryNodeWithItsNameAndHiddenOnesDashed) {

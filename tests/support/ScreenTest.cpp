@@ -59,6 +59,7 @@ void ScreenTest::SetUp() {
         m_boxes.push_back({message, title});
     });
     m_savedSearchPaths = FileUtils::getInstance()->getSearchPaths();
+    SimpleAudioEngine::getInstance()->reset();
     director()->mainLoop();  // the first frame only starts the clock
 }
 
@@ -76,6 +77,7 @@ void ScreenTest::TearDown() {
     director()->reset();
     director()->setClock(nullptr);
     FileUtils::getInstance()->setSearchPaths(m_savedSearchPaths);
+    SimpleAudioEngine::getInstance()->reset();
     setLogSink(nullptr);
     setMessageBoxSink(nullptr);
     if (!m_tempDir.empty()) {
@@ -238,6 +240,19 @@ std::vector<MessageBoxCall> ScreenTest::messageBoxes() const {
 void ScreenTest::clearMessageBoxes() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_boxes.clear();
+}
+
+std::vector<std::string> ScreenTest::audioCallTexts() {
+    std::vector<std::string> out;
+    for (const AudioCall& call : audioCalls()) out.push_back(call.toString());
+    return out;
+}
+
+int ScreenTest::effectPlays(const std::string& file) {
+    int plays = 0;
+    for (const AudioCall& call : audioCalls())
+        if (call.kind == AudioCall::Kind::PlayEffect && call.file == file) ++plays;
+    return plays;
 }
 
 const std::string& ScreenTest::tempDir() {

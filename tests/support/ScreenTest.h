@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Geometry.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
@@ -109,6 +110,12 @@ protected:
     void clearLog();
     std::vector<MessageBoxCall> messageBoxes() const;
     void clearMessageBoxes();
+    // What the audio engine was asked, in order (reset for every test).
+    static const std::vector<engine::AudioCall>& audioCalls() { return engine::SimpleAudioEngine::getInstance()->getCalls(); }
+    // The calls as text ("PlayEffect Sound/UI.wav", ...).
+    static std::vector<std::string> audioCallTexts();
+    // How many times an effect file was played.
+    static int effectPlays(const std::string& file);
 
     // Snapshots on demand: the running scene's SVG, written to
     // FC_SNAPSHOT_DIR (or the test's temporary folder); returns the path.
