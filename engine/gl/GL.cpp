@@ -1,0 +1,114 @@
+#include "engine/gl/GL.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+#include "engine/gl/GLProgram.h"
+
+namespace engine {
+
+GLRecorder& GLRecorder::shared() {
+    static GLRecorder recorder;
+    return recorder;
+}
+
+GLRecorder::GLRecorder() = default;
+GLRecorder::~GLRecorder() = default;
+
+void GLRecorder::setProgram(GLProgram* program) { m_program = program; }
+
+std::vector<GLRecorder::Call> GLRecorder::callsOf(const std::string& op) const {
+    std::vector<Call> out;
+    for (const Call& c : m_calls)
+        if (c.op == op) out.push_back(c);
+    return out;
+}
+
+bool GLRecorder::isEnabled(GLenum capability) const {
+    return std::find(m_enabled.begin(), m_enabled.end(), capability) != m_enabled.end();
+}
+
+void GLRecorder::reset() {
+    m_calls.clear();
+    m_enabled.clear();
+    m_scissorBox = Rect();
+    m_blendFunc = BlendFunc();
+    m_texture = 0;
+    m_program = nullptr;
+    m_drawCalls = 0;
+    m_pendingError = GL_NO_ERROR;
+}
+
+void GLRecorder::record(const std::string& op, std::vector<float> args, const std::string& name) {
+    if (m_calls.size() >= kMaxCalls) m_calls.pop_front();
+    m_calls.push_back(Call{op, std::move(args), name});
+}
+
+void GLRecorder::setEnabled(GLenum capability, bool enabled) {
+    auto it = std::find(m_enabled.begin(), m_enabled.end(), capability);
+    if (enabled && it == m_enabled.end()) m_enabled.push_back(capability);
+    if (!enabled && it != m_enabled.end()) m_enabled.erase(it);
+}
+
+GLenum GLRecorder::takeError() {
+    const GLenum e = m_pendingError;
+    m_pendingError = GL_NO_ERROR;
+    return e;
+}
+
+void glEnable(GLenum capability) {
+    GLRecorder& r = GLRecorder::shared();
+    r.setEnabled(capability, true);
+    r.record("enable", {static_cast<float>(capability)});
+}
+
+void glDisable(GLenum capability) {
+    GLRecorder& r = GLRecorder::shared();
+    r.setEnabled(capability, false);
+    r.record("disable", {static_cast<float>(capability)});
+}
+
+bool glIsEnabled(GLenum capability) { return GLRecorder::shared().isEnabled(capability); }
+
+void glScissor(GLint x, GLint y, GLsizei width, GLsizei height) {
+    GLRecorder& r = GLRecorder::shared();
+    if (width < 0 || height < 0) {
+        r.setPendingError(GL_INVALID_VALUE);
+        return;
+    }
+    const Rect box(static_cast<float>(x), static_cast<float>(y), static_cast<float>(width), static_cast<float>(height));
+    r.setScissorBox(box);
+    r.record("scissor", {box.origin.x, box.origin.y, box.size.width, box.size.height});
+}
+
+void glBlendFunc(GLenum src, GLenum dst) {
+    GLRecorder& r = GLRecorder::shared();
+    r.setBlendFunc(BlendFunc{src, dst});
+    r.record("blendFunc", {static_cast<float>(src), static_cast<float>(dst)});
+}
+
+void glBindTexture(GLenum target, GLuint texture) {
+    GLRecorder& r = GLRecorder::shared();
+    r.setBoundTexture(texture);
+    r.record("bindTexture", {static_cast<float>(target), static_cast<float>(texture)});
+}
+
+void glClearColor(float red, float green, float blue, float alpha) {
+    GLRecorder::shared().record("clearColor", {red, green, blue, alpha});
+}
+
+void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    GLRecorder& r = GLRecorder::shared();
+    r.countDraw();
+    r.record("drawArrays", {static_cast<float>(mode), static_cast<float>(first), static_cast<float>(count)},
+             r.currentProgram() ? r.currentProgram()->getKey() : std::string());
+}
+
+GLenum glGetError() { return GLRecorder::shared().takeError(); }
+
+void checkGLError(const char* file, const char* function, int line) {
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) log("OpenGL error 0x%04X in %s %s %d\n", error, file, function, line);
+}
+
+}  // namespace engine

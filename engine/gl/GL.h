@@ -1,0 +1,129 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class GLProgram;
+
+// The GL state the game code asks for. There is no GPU here: these calls
+// keep the state a real context would keep and append each request to the
+// recorder, so tests can see what was asked. Render thread only.
+using GLenum = unsigned int;
+using GLint = int;
+using GLuint = unsigned int;
+using GLsizei = int;
+
+constexpr GLenum GL_NO_ERROR = 0;
+constexpr GLenum GL_INVALID_ENUM = 0x0500;
+constexpr GLenum GL_INVALID_VALUE = 0x0501;
+constexpr GLenum GL_INVALID_OPERATION = 0x0502;
+constexpr GLenum GL_ZERO = 0;
+constexpr GLenum GL_ONE = 1;
+constexpr GLenum GL_SRC_COLOR = 0x0300;
+constexpr GLenum GL_ONE_MINUS_SRC_COLOR = 0x0301;
+constexpr GLenum GL_SRC_ALPHA = 0x0302;
+constexpr GLenum GL_ONE_MINUS_SRC_ALPHA = 0x0303;
+constexpr GLenum GL_DST_ALPHA = 0x0304;
+constexpr GLenum GL_ONE_MINUS_DST_ALPHA = 0x0305;
+constexpr GLenum GL_DST_COLOR = 0x0306;
+constexpr GLenum GL_ONE_MINUS_DST_COLOR = 0x0307;
+constexpr GLenum GL_BLEND = 0x0BE2;
+constexpr GLenum GL_SCISSOR_TEST = 0x0C11;
+constexpr GLenum GL_TRIANGLE_STRIP = 0x0005;
+constexpr GLenum GL_TRIANGLES = 0x0004;
+constexpr GLenum GL_TEXTURE_2D = 0x0DE1;
+
+struct BlendFunc {
+    GLenum src = GL_ONE;
+    GLenum dst = GL_ONE_MINUS_SRC_ALPHA;
+    bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
+    bool operator!=(const BlendFunc& o) const { return !(*this == o); }
+};
+// Premultiplied textures.
+inline const BlendFunc kBlendFuncDefault{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+// Straight alpha.
+inline const BlendFunc kBlendFuncAlpha{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+// Stamps add up (source alpha, one).
+inline const BlendFunc kBlendFuncAdditive{GL_SRC_ALPHA, GL_ONE};
+
+// What was asked of GL, in order. The log keeps the latest kMaxCalls
+// requests (a uniform only when its value changes); the counters and the
+// state cover the whole run.
+class GLRecorder {
+public:
+    static GLRecorder& shared();
+
+    struct Call {
+        std::string op;           // "enable", "disable", "scissor", "blendFunc", "useProgram", "uniform",
+                                  // "bindTexture", "drawArrays", "clearColor", "bindFramebuffer"
+        std::vector<float> args;  // numeric arguments
+        std::string name;         // the program key, uniform or texture name where there is one
+    };
+    static constexpr std::size_t kMaxCalls = 65536;
+
+    const std::deque<Call>& calls() const { return m_calls; }
+    // The calls with this op, oldest first.
+    std::vector<Call> callsOf(const std::string& op) const;
+    void clearCalls() { m_calls.clear(); }
+
+    bool isEnabled(GLenum capability) const;
+    // The scissor box last set, in frame pixels (origin bottom left).
+    const Rect& scissorBox() const { return m_scissorBox; }
+    const BlendFunc& blendFunc() const { return m_blendFunc; }
+    GLuint boundTexture() const { return m_texture; }
+    GLProgram* currentProgram() const { return m_program.get(); }
+    std::size_t drawCalls() const { return m_drawCalls; }
+    // The error the next glGetError returns (tests simulate a failing call).
+    void setPendingError(GLenum error) { m_pendingError = error; }
+
+    // Back to a fresh context: nothing enabled, no log, no counts.
+    void reset();
+
+    // Used by the gl* functions below.
+    void record(const std::string& op, std::vector<float> args, const std::string& name = std::string());
+    void setEnabled(GLenum capability, bool enabled);
+    void setScissorBox(const Rect& box) { m_scissorBox = box; }
+    void setBlendFunc(const BlendFunc& f) { m_blendFunc = f; }
+    void setBoundTexture(GLuint texture) { m_texture = texture; }
+    void setProgram(GLProgram* program);
+    void countDraw() { ++m_drawCalls; }
+    GLenum takeError();
+
+private:
+    GLRecorder();
+    ~GLRecorder();
+
+    std::deque<Call> m_calls;
+    std::vector<GLenum> m_enabled;
+    Rect m_scissorBox;
+    BlendFunc m_blendFunc;
+    GLuint m_texture = 0;
+    RefPtr<GLProgram> m_program;
+    std::size_t m_drawCalls = 0;
+    GLenum m_pendingError = GL_NO_ERROR;
+};
+
+void glEnable(GLenum capability);
+void glDisable(GLenum capability);
+bool glIsEnabled(GLenum capability);
+void glScissor(GLint x, GLint y, GLsizei width, GLsizei height);
+void glBlendFunc(GLenum src, GLenum dst);
+void glBindTexture(GLenum target, GLuint texture);
+void glClearColor(float r, float g, float b, float a);
+void glDrawArrays(GLenum mode, GLint first, GLsizei count);
+// Returns and clears the error flag.
+GLenum glGetError();
+
+// Logs a pending GL error as "OpenGL error 0x%04X in %s %s %d\n".
+void checkGLError(const char* file, const char* function, int line);
+
+}  // namespace engine
+
+#define CHECK_GL_ERROR_DEBUG() ::engine::checkGLError(__FILE__, __func__, __LINE__)

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/Ref.h"
+#include "engine/gl/GL.h"
+
+namespace engine {
+
+// Standard attribute names and indices.
+constexpr const char* kAttributeNamePosition = "a_position";
+constexpr const char* kAttributeNameColor = "a_color";
+constexpr const char* kAttributeNameTexCoord = "a_texCoord";
+constexpr GLuint kVertexAttribPosition = 0;
+constexpr GLuint kVertexAttribColor = 1;
+constexpr GLuint kVertexAttribTexCoords = 2;
+// The uniform every program gets from setUniformsForBuiltins.
+constexpr const char* kUniformMVPMatrix = "u_MVPMatrix";
+constexpr const char* kUniformSampler = "u_texture";
+
+// Sources of the standard shaders (kept for programs built from them).
+extern const char* const kShaderPositionTextureColorVert;
+extern const char* const kShaderPositionTextureColorFrag;
+extern const char* const kShaderPositionColorVert;
+extern const char* const kShaderPositionColorFrag;
+
+// A shader program as GL would hold it: the sources, the bound attributes,
+// the link state and every uniform value set, by name. Nothing is compiled.
+class GLProgram : public Ref {
+public:
+    static GLProgram* create(const std::string& vertexSource, const std::string& fragmentSource);
+    bool initWithVertexShaderByteArray(const char* vertexSource, const char* fragmentSource);
+
+    void addAttribute(const std::string& name, GLuint index);
+    // -1 when the name was never bound.
+    GLint getAttribLocation(const std::string& name) const;
+    const std::map<std::string, GLuint>& attributes() const { return m_attributes; }
+    bool link();
+    bool isLinked() const { return m_linked; }
+    // Looks up the standard uniforms (the matrix and the sampler).
+    void updateUniforms();
+    void use();
+
+    // Uniforms by location, as GL code sets them; a location comes from the
+    // name and stays the same for the program's life.
+    GLint getUniformLocationForName(const std::string& name);
+    void setUniformLocationWith1i(GLint location, int v);
+    void setUniformLocationWith1f(GLint location, float v);
+    void setUniformLocationWith2f(GLint location, float a, float b);
+    void setUniformLocationWith3f(GLint location, float a, float b, float c);
+    void setUniformLocationWith4f(GLint location, float a, float b, float c, float d);
+    void setUniformLocationWithMatrix4fv(GLint location, const float* m, unsigned int count);
+    // The model-view-projection uniform.
+    void setUniformsForBuiltins();
+
+    // By name, for tests and for code that does not keep locations.
+    void setUniform(const std::string& name, const std::vector<float>& values);
+    bool hasUniform(const std::string& name) const { return m_uniforms.count(name) != 0; }
+    // The values last set, empty when never set.
+    std::vector<float> getUniform(const std::string& name) const;
+    const std::map<std::string, std::vector<float>>& uniforms() const { return m_uniforms; }
+
+    const std::string& getVertexSource() const { return m_vertexSource; }
+    const std::string& getFragmentSource() const { return m_fragmentSource; }
+    // The shader cache key, "" for a program of one sprite.
+    const std::string& getKey() const { return m_key; }
+    void setKey(const std::string& key) { m_key = key; }
+    GLuint getProgram() const { return m_id; }
+
+    bool init() { return true; }
+
+private:
+    void setByLocation(GLint location, std::vector<float> values);
+
+    std::string m_vertexSource;
+    std::string m_fragmentSource;
+    std::string m_key;
+    std::map<std::string, GLuint> m_attributes;
+    std::vector<std::string> m_locations;  // location -> uniform name
+    std::map<std::string, std::vector<float>> m_uniforms;
+    bool m_linked = false;
+    GLuint m_id = 0;
+};
+
+// Programs by key. The standard programs are there from the start.
+class ShaderCache {
+public:
+    static ShaderCache* getInstance();
+
+    static constexpr const char* kPositionTextureColor = "ShaderPositionTextureColor";
+    static constexpr const char* kPositionColor = "ShaderPositionColor";
+
+    void addProgram(GLProgram* program, const std::string& key);
+    GLProgram* programForKey(const std::string& key) const;
+    // Rebuilds the standard programs (the context was lost); their uniforms are gone.
+    void reloadDefaultShaders();
+    void purge();
+
+private:
+    ShaderCache();
+    void loadDefaultShaders();
+
+    std::map<std::string, RefPtr<GLProgram>> m_programs;
+};
+
+}  // namespace engine
