@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpugixml-dev libsodium-dev libpng-dev
+  libpugixml-dev libsodium-dev libpng-dev libjpeg-dev
   openjdk-17-jdk-headless
   clang
 )
