@@ -1,0 +1,213 @@
+#include "engine/ui/Scale9Sprite.h"
+
+#include <algorithm>
+
+#include "engine/gl/GLProgram.h"
+#include "engine/ui/RenderTexture.h"
+#include "engine/ui/Texture.h"
+
+namespace engine {
+
+namespace {
+template <class Init>
+Scale9Sprite* makeScale9(Init init) {
+    auto* sprite = new Scale9Sprite();
+    if (!init(sprite)) {
+        delete sprite;
+        return nullptr;
+    }
+    sprite->autorelease();
+    return sprite;
+}
+
+const std::string kNoName;
+
+// Border sizes along one axis for a length: squeezed in proportion when the
+// length is below their sum.
+void fitBorders(float length, float first, float last, float& outFirst, float& outLast) {
+    const float sum = first + last;
+    if (length >= sum || sum <= 0.f) {
+        outFirst = first;
+        outLast = last;
+        return;
+    }
+    outFirst = std::max(0.f, length) * first / sum;
+    outLast = std::max(0.f, length) - outFirst;
+}
+}  // namespace
+
+Scale9Sprite* Scale9Sprite::create() {
+    return makeScale9([](Scale9Sprite* s) { return s->init(); });
+}
+
+Scale9Sprite* Scale9Sprite::create(const std::string& file) {
+    return makeScale9([&](Scale9Sprite* s) { return s->initWithFile(file, Rect(), Rect()); });
+}
+
+Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect) {
+    return makeScale9([&](Scale9Sprite* s) { return s->initWithFile(file, rect, Rect()); });
+}
+
+Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, const Rect& capInsets) {
+    return makeScale9([&](Scale9Sprite* s) { return s->initWithFile(file, rect, capInsets); });
+}
+
+Scale9Sprite* Scale9Sprite::create(const Rect& capInsets, const std::string& file) {
+    return makeScale9([&](Scale9Sprite* s) { return s->initWithFile(file, Rect(), capInsets); });
+}
+
+Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame) {
+    return makeScale9([&](Scale9Sprite* s) { return s->initWithSpriteFrame(frame, Rect()); });
+}
+
+Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
+    return makeScale9([&](Scale9Sprite* s) { return s->initWithSpriteFrame(frame, capInsets); });
+}
+
+Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name) {
+    return makeScale9([&](Scale9Sprite* s) { return s->initWithSpriteFrameName(name, Rect()); });
+}
+
+Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
+    return makeScale9([&](Scale9Sprite* s) { return s->initWithSpriteFrameName(name, capInsets); });
+}
+
+Scale9Sprite::Scale9Sprite() { m_anchorPoint = Point(0.5f, 0.5f); }
+
+bool Scale9Sprite::init() {
+    setAnchorPoint(Point(0.5f, 0.5f));
+    m_frame = nullptr;
+    m_originalSize = Size();
+    m_capInsets = Rect();
+    updateInsets();
+    setContentSize(Size());
+    return true;
+}
+
+bool Scale9Sprite::initWithFile(const std::string& file, const Rect& rect, const Rect& capInsets) {
+    Texture2D* texture = TextureCache::getInstance()->addImage(file);
+    if (!texture) return false;
+    Rect r = rect;
+    if (r.size.width <= 0.f || r.size.height <= 0.f) {
+        const Size size = texture->getContentSize();
+        r = Rect(0, 0, size.width, size.height);
+    }
+    SpriteFrame* frame = SpriteFrame::createWithTexture(texture, r);
+    if (!frame) return false;
+    frame->setName(file);
+    return initWithSpriteFrame(frame, capInsets);
+}
+
+bool Scale9Sprite::initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
+    if (!frame || !Scale9Sprite::init()) return false;
+    m_frame = frame;
+    m_originalSize = frame->getRect().size;
+    m_capInsets = capInsets;
+    updateInsets();
+    setContentSize(m_originalSize);
+    return true;
+}
+
+bool Scale9Sprite::initWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
+    return initWithSpriteFrame(SpriteFrameCache::getInstance()->spriteFrameByName(name), capInsets);
+}
+
+Scale9Sprite* Scale9Sprite::resizableSpriteWithCapInsets(const Rect& capInsets) const {
+    return m_frame ? createWithSpriteFrame(m_frame.get(), capInsets) : create();
+}
+
+void Scale9Sprite::setContentSize(const Size& size) {
+    Node::setContentSize(size);
+    layoutPieces();
+}
+
+void Scale9Sprite::setPreferredSize(const Size& size) {
+    m_preferredSize = size;
+    setContentSize(size);
+}
+
+void Scale9Sprite::setCapInsets(const Rect& capInsets) {
+    m_capInsets = capInsets;
+    updateInsets();
+    layoutPieces();
+}
+
+void Scale9Sprite::updateInsets() {
+    const Size& o = m_originalSize;
+    Rect c = m_capInsets;
+    if (c.size.width <= 0.f && c.size.height <= 0.f && c.origin.x == 0.f && c.origin.y == 0.f)
+        c = Rect(o.width / 3, o.height / 3, o.width / 3, o.height / 3);
+    m_insetLeft = std::max(0.f, c.origin.x);
+    m_insetTop = std::max(0.f, c.origin.y);
+    m_insetRight = std::max(0.f, o.width - c.getMaxX());
+    m_insetBottom = std::max(0.f, o.height - c.getMaxY());
+}
+
+void Scale9Sprite::setInsetLeft(float v) {
+    setCapInsets(Rect(v, m_insetTop, m_originalSize.width - v - m_insetRight,
+                      m_originalSize.height - m_insetTop - m_insetBottom));
+}
+
+void Scale9Sprite::setInsetTop(float v) {
+    setCapInsets(Rect(m_insetLeft, v, m_originalSize.width - m_insetLeft - m_insetRight,
+                      m_originalSize.height - v - m_insetBottom));
+}
+
+void Scale9Sprite::setInsetRight(float v) {
+    setCapInsets(Rect(m_insetLeft, m_insetTop, m_originalSize.width - m_insetLeft - v,
+                      m_originalSize.height - m_insetTop - m_insetBottom));
+}
+
+void Scale9Sprite::setInsetBottom(float v) {
+    setCapInsets(Rect(m_insetLeft, m_insetTop, m_originalSize.width - m_insetLeft - m_insetRight,
+                      m_originalSize.height - m_insetTop - v));
+}
+
+void Scale9Sprite::setSpriteFrame(SpriteFrame* frame) {
+    if (!frame) return;
+    const Size size = m_contentSize;
+    m_frame = frame;
+    m_originalSize = frame->getRect().size;
+    updateInsets();
+    setContentSize(size);
+}
+
+const std::string& Scale9Sprite::getDisplayFrameName() const { return m_frame ? m_frame->getName() : kNoName; }
+
+void Scale9Sprite::layoutPieces() {
+    const Size& o = m_originalSize;
+    const Size& s = m_contentSize;
+    // Source columns and rows (image space, origin top left).
+    const float srcX[4] = {0, m_insetLeft, o.width - m_insetRight, o.width};
+    const float srcY[4] = {0, m_insetTop, o.height - m_insetBottom, o.height};
+    float left, right, bottom, top;
+    fitBorders(s.width, m_insetLeft, m_insetRight, left, right);
+    fitBorders(s.height, m_insetBottom, m_insetTop, bottom, top);
+    // Destination columns and rows (node space, origin bottom left).
+    const float dstX[4] = {0, left, std::max(left, s.width - right), std::max(left, s.width)};
+    const float dstY[4] = {0, bottom, std::max(bottom, s.height - top), std::max(bottom, s.height)};
+    for (int row = 0; row < 3; ++row) {      // bottom to top
+        for (int col = 0; col < 3; ++col) {  // left to right
+            Piece& p = m_pieces[static_cast<std::size_t>(row * 3 + col)];
+            const int srcRow = 2 - row;  // the image's bottom row is its last
+            p.source = Rect(srcX[col], srcY[srcRow], srcX[col + 1] - srcX[col], srcY[srcRow + 1] - srcY[srcRow]);
+            p.dest = Rect(dstX[col], dstY[row], dstX[col + 1] - dstX[col], dstY[row + 1] - dstY[row]);
+        }
+    }
+}
+
+void Scale9Sprite::draw() {
+    if (!m_frame || !m_frame->getTexture()) return;
+    GLProgram* program = ShaderCache::getInstance()->programForKey(ShaderCache::kPositionTextureColor);
+    program->use();
+    program->setUniformsForBuiltins();
+    glBlendFunc(m_blendFunc.src, m_blendFunc.dst);
+    glBindTexture(GL_TEXTURE_2D, m_frame->getTexture()->getName());
+    for (const Piece& p : m_pieces)
+        if (p.dest.size.width > 0.f && p.dest.size.height > 0.f && p.source.size.width > 0.f &&
+            p.source.size.height > 0.f)
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    RenderTexture::recordDraw(this, getDisplayFrameName(), m_blendFunc);
+}
+
+}  // namespace engine

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include "UiFixture.h"
+#include "engine/ui/RenderTexture.h"
+#include "engine/ui/Scale9Sprite.h"
+
+using namespace engine;
+
+namespace {
+class Scale9SpriteTest : public UiFixture {};
+
+std::vector<Rect> dests(const Scale9Sprite* s) {
+    std::vector<Rect> out;
+    for (const auto& p : s->getPieces()) out.push_back(p.dest);
+    return out;
+}
+}  // namespace
+
+TEST_F(Scale9SpriteTest, APreferredSizeStretchesTheMiddleAndKeepsTheCorners) {
+    png("Dialog/dlg_bg.png", 30, 30);
+    Scale9Sprite* box = Scale9Sprite::create("Dialog/dlg_bg.png", Rect(), Rect(10, 5, 10, 15));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->getOriginalSize(), Size(30, 30));
+    EXPECT_EQ(box->getContentSize(), Size(30, 30));
+    EXPECT_EQ(box->getAnchorPoint(), Point(0.5f, 0.5f));
+    EXPECT_EQ(box->getInsetLeft(), 10);
+    EXPECT_EQ(box->getInsetTop(), 5);
+    EXPECT_EQ(box->getInsetRight(), 10);
+    EXPECT_EQ(box->getInsetBottom(), 10);
+
+    box->setPreferredSize(Size(350, 220));
+    EXPECT_EQ(box->getPreferredSize(), Size(350, 220));
+    EXPECT_EQ(box->getContentSize(), Size(350, 220));
+    const std::vector<Rect> expected = {
+        Rect(0, 0, 10, 10),   Rect(10, 0, 330, 10),   Rect(340, 0, 10, 10),    // bottom row
+        Rect(0, 10, 10, 205), Rect(10, 10, 330, 205), Rect(340, 10, 10, 205),  // middle row
+        Rect(0, 215, 10, 5),  Rect(10, 215, 330, 5),  Rect(340, 215, 10, 5),   // top row
+    };
+    EXPECT_EQ(dests(box), expected);
+    // The bottom-left cell shows the image's bottom-left corner (image rows run downwards).
+    EXPECT_EQ(box->getPieces()[0].source, Rect(0, 20, 10, 10));
+    EXPECT_EQ(box->getPieces()[8].source, Rect(20, 0, 10, 5));
+}
+
+TEST_F(Scale9SpriteTest, DefaultInsetsAreTheMiddleThird) {
+    png("btn.png", 60, 30);
+    Scale9Sprite* btn = Scale9Sprite::create("btn.png");
+    ASSERT_NE(btn, nullptr);
+    EXPECT_EQ(btn->getInsetLeft(), 20);
+    EXPECT_EQ(btn->getInsetRight(), 20);
+    EXPECT_EQ(btn->getInsetTop(), 10);
+    EXPECT_EQ(btn->getInsetBottom(), 10);
+    btn->setPreferredSize(Size(110, 40));
+    EXPECT_EQ(btn->getPieces()[4].dest, Rect(20, 10, 70, 20));
+}
+
+TEST_F(Scale9SpriteTest, ASizeBelowTheBordersSqueezesThem) {
+    png("tick.png", 40, 40);
+    Scale9Sprite* tick = Scale9Sprite::create("tick.png", Rect(), Rect(10, 10, 20, 20));
+    tick->setPreferredSize(Size(10, 30));
+    EXPECT_EQ(tick->getPieces()[0].dest, Rect(0, 0, 5, 10));
+    EXPECT_EQ(tick->getPieces()[1].dest.size.width, 0);
+    EXPECT_EQ(tick->getPieces()[2].dest, Rect(5, 0, 5, 10));
+    EXPECT_EQ(tick->getPieces()[4].dest, Rect(5, 10, 0, 10));
+}
+
+TEST_F(Scale9SpriteTest, FromFramesAndChangingImage) {
+    png("Scene/Main.png", 64, 64);
+    sheet("Scene/Main.plist", "Main.png", {{"Main_imgCircle.png", "{{0,0},{24,24}}"}, {"big.png", "{{0,24},{30,36}}"}});
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Scene/Main.plist");
+    EXPECT_EQ(Scale9Sprite::createWithSpriteFrameName("none.png"), nullptr);
+    EXPECT_EQ(Scale9Sprite::create("none.png"), nullptr);
+
+    Scale9Sprite* circle = Scale9Sprite::createWithSpriteFrameName("Main_imgCircle.png");
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->getContentSize(), Size(24, 24));
+    EXPECT_EQ(circle->getDisplayFrameName(), "Main_imgCircle.png");
+
+    circle->setPreferredSize(Size(50, 50));
+    circle->setSpriteFrame(SpriteFrameCache::getInstance()->spriteFrameByName("big.png"));
+    EXPECT_EQ(circle->getContentSize(), Size(50, 50));
+    EXPECT_EQ(circle->getOriginalSize(), Size(30, 36));
+    EXPECT_EQ(circle->getInsetLeft(), 10);
+
+    Scale9Sprite* again = circle->resizableSpriteWithCapInsets(Rect(1, 1, 28, 34));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getInsetRight(), 1);
+    EXPECT_EQ(again->getSpriteFrame(), circle->getSpriteFrame());
+}
+
+TEST_F(Scale9SpriteTest, DrawsItsNineCellsAsOneStamp) {
+    png("b.png", 30, 30);
+    Scale9Sprite* box = Scale9Sprite::create("b.png");
+    box->setPreferredSize(Size(100, 50));
+    RenderTexture* canvas = RenderTexture::create(100, 50);
+    GLRecorder::shared().reset();
+    canvas->begin();
+    box->visit();
+    canvas->end();
+    EXPECT_EQ(GLRecorder::shared().drawCalls(), 9u);
+    ASSERT_EQ(canvas->getStamps().size(), 1u);
+    EXPECT_EQ(canvas->getStamps()[0].frameName, "b.png");
+    EXPECT_EQ(canvas->getStamps()[0].contentSize, Size(100, 50));
+}
