@@ -1,26 +1,34 @@
 #include "engine/actions/Action.h"
 
 #include <algorithm>
-#include <cfloat>
 
+#include "engine/base/Log.h"
 #include "engine/core/Node.h"
 
 namespace engine {
 
-namespace {
-constexpr double kTimeEpsilon = 1e-6;
-}
-
 void Action::startWithTarget(Node* target) {
+    ++m_runSerial;
     m_originalTarget = target;
     m_target = target;
 }
 
-void Action::stop() { m_target = nullptr; }
+void Action::stop() {
+    ++m_runSerial;
+    m_target = nullptr;
+}
 
 void Action::step(float) {}
 
 void Action::update(float) {}
+
+void FiniteTimeAction::progressTo(double elapsed) {
+    if (m_duration <= 0.f || elapsed + kTimeEpsilon >= m_duration) {
+        update(1.f);
+    } else {
+        update(std::max(0.f, static_cast<float>(elapsed / m_duration)));
+    }
+}
 
 bool ActionInterval::initWithDuration(float duration) {
     m_duration = duration;
@@ -44,10 +52,7 @@ void ActionInterval::step(float dt) {
     } else {
         m_elapsed += dt;
     }
-    float t = 1.f;
-    if (m_duration > 0.f && m_elapsed + kTimeEpsilon < m_duration)
-        t = std::max(0.f, std::min(1.f, static_cast<float>(m_elapsed / m_duration)));
-    update(t);
+    progressTo(m_elapsed);
 }
 
 void ActionInstant::startWithTarget(Node* target) {
@@ -78,6 +83,12 @@ const ActionManager::Element* ActionManager::find(const Node* target) const {
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
+    for (const Element* e : m_elements) {
+        if (std::find(e->actions.begin(), e->actions.end(), action) != e->actions.end()) {
+            log("addAction: the action is already running");
+            return;
+        }
+    }
     Element* e = find(target);
     if (!e) {
         e = new Element{target, {}, paused};
@@ -90,28 +101,26 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 }
 
 void ActionManager::removeAllActions() {
-    for (Element* e : m_elements) {
-        for (Action*& a : e->actions) {
-            if (!a) continue;
-            Action* gone = a;
-            a = nullptr;
-            gone->release();
-        }
-    }
+    // Indices, not iterators: a stopping action may call out and add more.
+    for (std::size_t i = 0; i < m_elements.size(); ++i) removeActionsOf(m_elements[i]);
     eraseEmpty();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     Element* e = find(target);
     if (!e) return;
-    for (Action*& a : e->actions) {
-        if (!a) continue;
-        Action* gone = a;
-        a = nullptr;
+    removeActionsOf(e);
+    eraseEmpty();
+}
+
+void ActionManager::removeActionsOf(Element* e) {
+    for (std::size_t j = 0; j < e->actions.size(); ++j) {
+        Action* gone = e->actions[j];
+        if (!gone) continue;
+        e->actions[j] = nullptr;
         gone->stop();
         gone->release();
     }
-    eraseEmpty();
 }
 
 void ActionManager::removeAction(Action* action) {
@@ -173,9 +182,9 @@ void ActionManager::update(float dt) {
     ++m_passDepth;
     for (std::size_t i = 0; i < m_elements.size(); ++i) {
         Element* e = m_elements[i];
-        if (e->paused) continue;
         RefPtr<Node> keepTarget(e->target);
-        for (std::size_t j = 0; j < e->actions.size(); ++j) {
+        // An action may take its node off the stage, which pauses the rest.
+        for (std::size_t j = 0; j < e->actions.size() && !e->paused; ++j) {
             Action* a = e->actions[j];
             if (!a) continue;
             RefPtr<Action> keep(a);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -9,7 +10,8 @@ namespace engine {
 class Node;
 
 // Base of every action. The action manager calls step(dt) once per frame
-// with the scaled delta until isDone().
+// with the scaled delta until isDone(). clone() and reverse() return new
+// autoreleased actions that have not been started.
 class Action : public Ref {
 public:
     static constexpr int kInvalidTag = -1;
@@ -28,17 +30,34 @@ public:
     void setTag(int tag) { m_tag = tag; }
 
 protected:
+    // Changes on every start and stop: an action that calls out (into a
+    // callback or a child action) compares it afterwards to learn whether
+    // it was stopped or restarted meanwhile.
+    std::uint32_t runSerial() const { return m_runSerial; }
+
     Node* m_target = nullptr;          // not retained; the manager holds the node
     Node* m_originalTarget = nullptr;  // not retained
     int m_tag = kInvalidTag;
+
+private:
+    std::uint32_t m_runSerial = 0;
 };
 
 class FiniteTimeAction : public Action {
 public:
+    // Time differences below this count as none, so exact frame counts do
+    // not depend on float rounding.
+    static constexpr double kTimeEpsilon = 1e-6;
+
     float getDuration() const { return m_duration; }
     void setDuration(float d) { m_duration = d; }
     virtual FiniteTimeAction* reverse() const { return nullptr; }
     FiniteTimeAction* clone() const override = 0;
+
+    // Brings a started action to `elapsed` seconds after its start. Once
+    // elapsed reaches the duration this is update(1); before, update with
+    // the fraction. Groups override it to hand exact time to their children.
+    virtual void progressTo(double elapsed);
 
 protected:
     float m_duration = 0.f;
@@ -56,6 +75,7 @@ public:
     void step(float dt) override;
     float getElapsed() const { return static_cast<float>(m_elapsed); }
     ActionInterval* clone() const override = 0;
+    ActionInterval* reverse() const override { return nullptr; }
 
 protected:
     double m_elapsed = 0.0;
@@ -70,6 +90,7 @@ public:
     void step(float dt) override;
     void update(float t) override;
     ActionInstant* clone() const override = 0;
+    ActionInstant* reverse() const override { return nullptr; }
 
 protected:
     // What the instant action does.
@@ -79,7 +100,8 @@ protected:
 
 // Runs actions on their targets. It holds a reference to each running action
 // and to each target that has actions. Safe against actions that stop
-// themselves, other actions or their node from inside a step.
+// themselves, other actions or their node from inside a step. An action
+// runs on one target at a time: adding a running action again is refused.
 class ActionManager {
 public:
     ActionManager() = default;
@@ -109,6 +131,7 @@ private:
     };
     Element* find(const Node* target);
     const Element* find(const Node* target) const;
+    void removeActionsOf(Element* e);
     void eraseEmpty();
 
     std::vector<Element*> m_elements;

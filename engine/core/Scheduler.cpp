@@ -80,7 +80,14 @@ void Scheduler::update(float dt) {
         timer->update(dt);
     }
     --m_passDepth;
-    if (m_passDepth == 0 && m_dirty) purgeRemoved();
+    if (m_passDepth > 0) return;
+    if (m_dirty) purgeRemoved();
+    if (m_updatesUnsorted) {
+        // Stable: equal priorities keep the order they were scheduled in.
+        std::stable_sort(m_updates.begin(), m_updates.end(),
+                         [](const UpdateEntry& a, const UpdateEntry& b) { return a.priority < b.priority; });
+        m_updatesUnsorted = false;
+    }
 }
 
 void Scheduler::purgeRemoved() {
@@ -135,8 +142,10 @@ void Scheduler::scheduleUpdateForTarget(Node* target, int priority, bool paused)
     auto pos = std::upper_bound(m_updates.begin(), m_updates.end(), priority,
                                 [](int p, const UpdateEntry& e) { return p < e.priority; });
     if (m_passDepth > 0) {
-        // Keep indices of the running pass stable: new entries go to the end.
+        // Keep indices of the running pass stable: new entries go to the end
+        // and into their place after the pass.
         m_updates.push_back(UpdateEntry{target, priority, paused, false});
+        m_updatesUnsorted = true;
     } else {
         m_updates.insert(pos, UpdateEntry{target, priority, paused, false});
     }

@@ -102,6 +102,7 @@ private:
     std::function<void(float)> m_systemUpdate;
     int m_passDepth = 0;
     bool m_dirty = false;
+    bool m_updatesUnsorted = false;
 };
 
 }  // namespace engine
