@@ -168,12 +168,11 @@ Spawn* Spawn::clone() const {
 Spawn* Spawn::reverse() const {
     // A shorter child ran at the start; reversed, it has to end with the rest.
     const float duration = m_duration;
-    std::vector<FiniteTimeAction*> reversed =
-        mapAll(m_actions, [duration](FiniteTimeAction* a) -> FiniteTimeAction* {
-            FiniteTimeAction* r = a->reverse();
-            if (!r || r->getDuration() >= duration) return r;
-            return Sequence::create(DelayTime::create(duration - r->getDuration()), r);
-        });
+    std::vector<FiniteTimeAction*> reversed = mapAll(m_actions, [duration](FiniteTimeAction* a) -> FiniteTimeAction* {
+        FiniteTimeAction* r = a->reverse();
+        if (!r || r->getDuration() >= duration) return r;
+        return Sequence::create(DelayTime::create(duration - r->getDuration()), r);
+    });
     if (reversed.size() != m_actions.size()) return nullptr;
     return create(reversed);
 }

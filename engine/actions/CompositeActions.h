@@ -14,8 +14,8 @@ namespace engine {
 // node) from inside; the group then does nothing more.
 
 // Runs its children one after the other; each starts when the one before it
-// ends, so it sees the node as the one before left it. Null children are
-// skipped.
+// ends, so it sees the node as the one before left it. Null children (a
+// trailing nullptr too) are skipped.
 class Sequence : public ActionInterval {
 public:
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
@@ -23,7 +23,7 @@ public:
         return create({first, second});
     }
     template <class... More>
-    static Sequence* create(FiniteTimeAction* first, More*... more) {
+    static Sequence* create(FiniteTimeAction* first, More... more) {
         return create(std::vector<FiniteTimeAction*>{first, more...});
     }
     bool init(const std::vector<FiniteTimeAction*>& actions);
@@ -52,7 +52,7 @@ public:
         return create({first, second});
     }
     template <class... More>
-    static Spawn* create(FiniteTimeAction* first, More*... more) {
+    static Spawn* create(FiniteTimeAction* first, More... more) {
         return create(std::vector<FiniteTimeAction*>{first, more...});
     }
     bool init(const std::vector<FiniteTimeAction*>& actions);

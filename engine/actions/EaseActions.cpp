@@ -106,9 +106,7 @@ ActionEase* EaseOut::reverse() const {
 
 float EaseOut::ease(float t) const { return t == 0.f || t == 1.f ? t : powIn(t, 1.f / m_rate); }
 
-EaseInOut* EaseInOut::create(ActionInterval* action, float rate) {
-    return createAutoreleased<EaseInOut>(action, rate);
-}
+EaseInOut* EaseInOut::create(ActionInterval* action, float rate) { return createAutoreleased<EaseInOut>(action, rate); }
 
 bool EaseInOut::init(ActionInterval* action, float rate) {
     m_rate = rate;

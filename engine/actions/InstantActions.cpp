@@ -70,9 +70,7 @@ CallFunc* CallFunc::create(Ref* target, SEL_CallFunc selector) {
     return createAutoreleased<CallFunc>(target, selector);
 }
 
-CallFunc* CallFunc::create(std::function<void()> function) {
-    return createAutoreleased<CallFunc>(std::move(function));
-}
+CallFunc* CallFunc::create(std::function<void()> function) { return createAutoreleased<CallFunc>(std::move(function)); }
 
 bool CallFunc::init(Ref* target, SEL_CallFunc selector) {
     m_callTarget = target;
@@ -85,9 +83,7 @@ bool CallFunc::init(std::function<void()> function) {
     return true;
 }
 
-CallFunc* CallFunc::clone() const {
-    return m_function ? create(m_function) : create(m_callTarget.get(), m_selector);
-}
+CallFunc* CallFunc::clone() const { return m_function ? create(m_function) : create(m_callTarget.get(), m_selector); }
 
 void CallFunc::execute() {
     // The call may stop this action and drop the last other references.
@@ -122,9 +118,7 @@ bool CallFuncN::init(std::function<void(Node*)> function) {
     return true;
 }
 
-CallFuncN* CallFuncN::clone() const {
-    return m_function ? create(m_function) : create(m_callTarget.get(), m_selector);
-}
+CallFuncN* CallFuncN::clone() const { return m_function ? create(m_function) : create(m_callTarget.get(), m_selector); }
 
 void CallFuncN::execute() {
     RefPtr<Ref> keepSelf(this);

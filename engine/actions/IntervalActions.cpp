@@ -25,9 +25,7 @@ float hop(float t, float height, unsigned int jumps) {
 
 // MoveTo
 
-MoveTo* MoveTo::create(float duration, const Point& position) {
-    return createAutoreleased<MoveTo>(duration, position);
-}
+MoveTo* MoveTo::create(float duration, const Point& position) { return createAutoreleased<MoveTo>(duration, position); }
 
 bool MoveTo::init(float duration, const Point& position) {
     m_endPosition = position;

@@ -20,9 +20,8 @@ TEST_F(ActionTimingTest, ActionEndsOnTheFrameItsTimeIsUpUnderEachTimeScale) {
         int frames;
     };
     const Case cases[] = {
-        {0.f, 1.f, 1},   {0.1f, 1.f, 7},  {0.2f, 1.f, 13},  {0.25f, 1.f, 16}, {0.33f, 1.f, 21},
-        {1.8f, 1.f, 109}, {0.2f, 2.f, 7},  {0.25f, 2.f, 9},  {0.33f, 2.f, 11}, {1.8f, 2.f, 55},
-        {0.1f, 0.5f, 13},
+        {0.f, 1.f, 1},  {0.1f, 1.f, 7},  {0.2f, 1.f, 13},  {0.25f, 1.f, 16}, {0.33f, 1.f, 21}, {1.8f, 1.f, 109},
+        {0.2f, 2.f, 7}, {0.25f, 2.f, 9}, {0.33f, 2.f, 11}, {1.8f, 2.f, 55},  {0.1f, 0.5f, 13},
     };
     for (const Case& c : cases) {
         director()->setTimeScale(c.timeScale);
@@ -38,8 +37,7 @@ TEST_F(ActionTimingTest, PopInSequenceCallsBackOnTheFrameItsTotalTimeIsUp) {
     int frame = 0;
     m_node->setScale(0.8f);
     m_node->runAction(Sequence::create(ScaleTo::create(0.2f, 1.1f), ScaleTo::create(0.1f, 0.9f),
-                                       ScaleTo::create(0.1f, 1.0f),
-                                       CallFunc::create([&] { callbackFrame = frame; })));
+                                       ScaleTo::create(0.1f, 1.0f), CallFunc::create([&] { callbackFrame = frame; })));
     std::vector<float> scales;
     while (m_node->numberOfRunningActions() > 0 && frame < 100) {
         ++frame;
@@ -96,10 +94,9 @@ TEST_F(ActionTimingTest, ZeroDurationChildrenAndInstantsAtTheStartRunOnTheFirstS
     Log log;
     m_node->setPosition(100.f, 100.f);
     // The shape of a level-up effect: set up at once, then animate.
-    m_node->runAction(Sequence::create(logCall(&log, "x"), MoveBy::create(0.f, Point(0, -30)),
-                                       ScaleTo::create(0.f, 0.5f), logCall(&log, "y"),
-                                       Spawn::create(ScaleTo::create(0.4f, 1.f), MoveBy::create(0.4f, Point(0, 30))),
-                                       FadeOut::create(0.5f)));
+    m_node->runAction(Sequence::create(
+        logCall(&log, "x"), MoveBy::create(0.f, Point(0, -30)), ScaleTo::create(0.f, 0.5f), logCall(&log, "y"),
+        Spawn::create(ScaleTo::create(0.4f, 1.f), MoveBy::create(0.4f, Point(0, 30))), FadeOut::create(0.5f)));
     step();
     EXPECT_EQ(log, (Log{"x run", "y run"}));
     EXPECT_EQ(m_node->getPosition(), Point(100.f, 70.f));
@@ -126,8 +123,8 @@ TEST_F(ActionTimingTest, RepeatRunsItsActionTheGivenNumberOfTimes) {
     };
     for (const Case& c : {Case{0, 1}, Case{1, 7}, Case{3, 19}, Case{10, 61}}) {
         int calls = 0;
-        m_node->runAction(Repeat::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++calls; })),
-                                         c.times));
+        m_node->runAction(
+            Repeat::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++calls; })), c.times));
         EXPECT_EQ(framesToFinish(m_node), c.frames) << c.times;
         EXPECT_EQ(calls, static_cast<int>(c.times));
     }
