@@ -156,7 +156,8 @@ TEST_F(ActionEffectTest, BlinkHidesThenShowsEachSliceAndRestoresVisibility) {
 }
 
 TEST_F(ActionEffectTest, InstantsSetTheirProperty) {
-    m_node->runAction(Sequence::create(Hide::create(), Place::create(Point(3.f, 4.f))));
+    // In the platform's style, with a closing null.
+    m_node->runAction(Sequence::create(Hide::create(), Place::create(Point(3.f, 4.f)), nullptr));
     step();
     EXPECT_FALSE(m_node->isVisible());
     EXPECT_EQ(m_node->getPosition(), Point(3.f, 4.f));
