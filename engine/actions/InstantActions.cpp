@@ -92,8 +92,10 @@ void CallFunc::execute() {
         std::function<void()> function = m_function;
         function();
     } else if (m_callTarget && m_selector) {
+        // Through locals: member-pointer calls on members miscompile under GCC's UBSan.
         RefPtr<Ref> target = m_callTarget;
-        (target.get()->*m_selector)();
+        const SEL_CallFunc selector = m_selector;
+        (target.get()->*selector)();
     }
 }
 
@@ -128,7 +130,8 @@ void CallFuncN::execute() {
         function(node.get());
     } else if (m_callTarget && m_selector) {
         RefPtr<Ref> target = m_callTarget;
-        (target.get()->*m_selector)(node.get());
+        const SEL_CallFuncN selector = m_selector;
+        (target.get()->*selector)(node.get());
     }
 }
 
@@ -152,7 +155,8 @@ void CallFuncO::execute() {
     RefPtr<Ref> keepSelf(this);
     RefPtr<Ref> target = m_callTarget;
     RefPtr<Ref> object = m_object;
-    (target.get()->*m_selector)(object.get());
+    const SEL_CallFuncO selector = m_selector;
+    (target.get()->*selector)(object.get());
 }
 
 }  // namespace engine
