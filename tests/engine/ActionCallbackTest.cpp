@@ -288,3 +288,14 @@ TEST_F(ActionCallbackTest, RemoveSelfInTheMiddleOfASequenceEndsIt) {
     EXPECT_EQ(log, (Log{"before run"}));
     EXPECT_TRUE(destroyed);
 }
+
+TEST_F(ActionCallbackTest, ANodeLeavingTheStageInACallbackStepsNoFurtherActionThatFrame) {
+    RefPtr<Node> keep(m_node);
+    m_node->runAction(Sequence::create(DelayTime::create(0.1f), CallFuncN::create([](Node* n) {
+                                           n->removeFromParentAndCleanup(false);
+                                       })));
+    m_node->runAction(RotateBy::create(1.f, 60.f));
+    steps(7);
+    EXPECT_NEAR(m_node->getRotation(), 5.f, 1e-4);  // six steps, none in the callback's frame
+    EXPECT_EQ(m_node->numberOfRunningActions(), 1u);
+}

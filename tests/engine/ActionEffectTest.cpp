@@ -278,3 +278,12 @@ TEST_F(ActionEffectTest, ARunningActionIsNotRunTwice) {
     step(0.5);
     EXPECT_EQ(m_node->getPositionX(), 5.f);
 }
+
+TEST_F(ActionEffectTest, RemovingEveryActionStopsEachOne) {
+    m_node->runAction(Blink::create(1.f, 2));
+    step();
+    EXPECT_FALSE(m_node->isVisible());
+    director()->getActionManager()->removeAllActions();
+    EXPECT_TRUE(m_node->isVisible());
+    EXPECT_TRUE(director()->getActionManager()->runningActions().empty());
+}
