@@ -1,0 +1,45 @@
+#include "CoreFramework/CBMobileSDK.h"
+
+#include "CoreFramework/CFJavaClasses.h"
+#include "CoreFramework/CFJniHelper.h"
+
+namespace coreframework {
+
+namespace {
+
+CBMobileSDK* g_sharedSDK = nullptr;
+
+void callResponder(const char* methodName) {
+    CFJniMethod method = CFJniMethod::findStatic(kJavaMobileSDKClass, methodName, "()V");
+    if (!method) return;
+    method.logFound();
+    method.callStaticVoid();
+}
+
+}  // namespace
+
+CBMobileSDK* CBMobileSDK::sharedSDK() {
+    if (!g_sharedSDK) g_sharedSDK = new CBMobileSDK();
+    return g_sharedSDK;
+}
+
+void CBMobileSDK::releaseSDK() {
+    delete g_sharedSDK;
+    g_sharedSDK = nullptr;
+}
+
+void CBMobileSDK::initialize() { callResponder("initialize"); }
+
+bool CBMobileSDK::isMusicEnabled() {
+    CFJniMethod method = CFJniMethod::findStatic(kJavaMobileSDKClass, "isMusicEnabled", "()I");
+    if (!method) return true;
+    method.logFound();
+    const jint answer = method.callStaticInt();
+    return method.raisedException() || answer == 1;
+}
+
+void CBMobileSDK::exit() { callResponder("exit"); }
+
+void CBMobileSDK::viewMoreGames() { callResponder("viewMoreGames"); }
+
+}  // namespace coreframework
