@@ -183,6 +183,7 @@ void JniTest::SetUp() {
 
 void JniTest::TearDown() {
     engine::Director::getInstance()->reset();
+    engine::Director::getInstance()->setClock(nullptr);
     engine::setLogSink(nullptr);
     EXPECT_EQ(takeJvmMessages(), "") << "the JVM reported JNI misuse";
 }
@@ -213,5 +214,6 @@ bool JniTest::logMentions(const std::string& text) {
 // Under AddressSanitizer: the JVM handles SIGSEGV itself (null checks,
 // safepoints), and it keeps what it allocates for its whole life.
 extern "C" const char* __asan_default_options() { return "handle_segv=0"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\nleak:libjava.so\nleak:libjli.so\n"; }
 #endif
