@@ -1,37 +1,21 @@
 #include <gmock/gmock.h>
 
 #include "CoreFramework/CFJniHelper.h"
-#include "engine/base/Log.h"
-#include "engine/core/Director.h"
 #include "jni/support/BridgeCalls.h"
+#include "support/ScreenTest.h"
 
 using namespace coreframework;
 using ::testing::ElementsAre;
 
-namespace {
-
 // The headless client runs without a Java VM: nothing calls the load entry.
-class NoJavaVM : public ::testing::Test {
+class NoJavaVM : public testkit::ScreenTest {
 protected:
-    void SetUp() override {
-        engine::Director::getInstance()->reset();
-        engine::setLogSink([this](const std::string& line) { m_log.push_back(line); });
-    }
-    void TearDown() override {
-        engine::Director::getInstance()->reset();
-        engine::setLogSink(nullptr);
-    }
     std::vector<std::string> takeLog() {
-        std::vector<std::string> lines;
-        lines.swap(m_log);
+        std::vector<std::string> lines = logLines();
+        clearLog();
         return lines;
     }
-
-private:
-    std::vector<std::string> m_log;
 };
-
-}  // namespace
 
 TEST_F(NoJavaVM, EveryBridgeCallLogsTheMissingMethodAndYieldsItsNeutralValue) {
     ASSERT_EQ(CFJniHelper::getJavaVM(), nullptr);
@@ -51,6 +35,6 @@ TEST_F(NoJavaVM, AWebViewStillWorksOnTheGameSide) {
     EXPECT_FALSE(view->isLoading());
     EXPECT_THAT(takeLog(), ElementsAre(webView + "hide() not exist!", webView + "isLoading() not exist!"));
     view.reset();
-    engine::Director::getInstance()->mainLoop();
+    stepFrames();
     EXPECT_THAT(takeLog(), ::testing::IsEmpty());
 }

@@ -35,7 +35,7 @@ TEST_F(DeviceBridge, TheSubscriberIdentityIsNeverLogged) {
     EXPECT_EQ(CFDevice::currentDevice()->getIMSI(), "460029876543210");
     testkit::answerJava("getIMSI", "!throw");
     EXPECT_EQ(CFDevice::currentDevice()->getIMSI(), "");
-    EXPECT_FALSE(logMentions("460029876543210"));
+    EXPECT_FALSE(loggedContaining("460029876543210"));
 }
 
 TEST_F(DeviceBridge, AJavaNullOrExceptionGivesAnEmptyTextAndLaterCallsWork) {

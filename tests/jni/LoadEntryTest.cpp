@@ -51,7 +51,7 @@ TEST_F(LoadEntry, BridgeCallsLeaveNoLocalReferencesBehind) {
         coreframework::CBIAppPaySDK::sharedSDK()->startPay(1, 2, "order", 3, "", "");
         coreframework::CBIAppPaySDK::sharedSDK()->getChannelId();
         coreframework::CBMobileSDK::sharedSDK()->isMusicEnabled();
-        runFrame();
+        stepFrames();
     }
     testkit::takeJavaCalls();
     EXPECT_EQ(testkit::takeJvmMessages(), "");

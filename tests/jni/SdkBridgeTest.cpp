@@ -129,10 +129,10 @@ TEST_F(SdkBridge, APaymentResultFromAJavaThreadReachesTheDelegateOnTheRenderThre
     CBIAppPaySDK::sharedSDK()->setDelegate(&delegate);
     fireResult("payFinish", 0, "支付成功 🎉 order-0001");
     EXPECT_THAT(delegate.results, IsEmpty()) << "not on the Java thread";
-    runFrame();
+    stepFrames();
     EXPECT_THAT(delegate.results, ElementsAre("payFinish 0 支付成功 🎉 order-0001"));
     EXPECT_THAT(delegate.threads, ElementsAre(std::this_thread::get_id()));
-    runFrame();
+    stepFrames();
     EXPECT_EQ(delegate.results.size(), 1u);
 }
 
@@ -141,16 +141,16 @@ TEST_F(SdkBridge, InitAndLoginResultsReachTheirOperations) {
     CBIAppPaySDK::sharedSDK()->setDelegate(&delegate);
     fireResult("initFinish");
     fireResult("loginFinish", 3, "登录失败");
-    runFrame();
+    stepFrames();
     EXPECT_THAT(delegate.results, ElementsAre("initFinish", "loginFinish 3 登录失败"));
 }
 
 TEST_F(SdkBridge, AResultWithoutDelegateIsDropped) {
     fireResult("payFinish", 0, "ok");
-    runFrame();
+    stepFrames();
     RecordingPayDelegate delegate;
     CBIAppPaySDK::sharedSDK()->setDelegate(&delegate);
-    runFrame();
+    stepFrames();
     EXPECT_THAT(delegate.results, IsEmpty());
 }
 
@@ -161,6 +161,6 @@ TEST_F(SdkBridge, AScreenThatClearedItselfAsDelegateBeforeTheFrameIsNotCalled) {
     // The screen goes before the result is delivered; its destructor clears the delegate.
     CBIAppPaySDK::sharedSDK()->setDelegate(nullptr);
     screen.reset();
-    runFrame();
+    stepFrames();
     EXPECT_EQ(CBIAppPaySDK::sharedSDK()->getDelegate(), nullptr);
 }

@@ -132,7 +132,7 @@ TEST_F(WebView, OpensAnAddressInTheBrowser) {
 
 TEST_F(WebView, DestructionTellsTheJavaViewAndLetsItGo) {
     RefPtr<CFWebView> view = CFWebView::create();
-    runFrame();  // the pool lets go of the new view
+    stepFrames();  // the pool lets go of the new view
     testkit::takeJavaCalls();
     EXPECT_FALSE(testkit::isJavaObjectCollected(0)) << "the view holds its Java view";
     view.reset();
@@ -144,7 +144,7 @@ TEST_F(WebView, PageEventsReachTheLiveViewOfTheirIdOnTheRenderThreadNextFrame) {
     RecordingWebViewDelegate first, second, third;
     RefPtr<CFWebView> a = CFWebView::create();
     RefPtr<CFWebView> b = CFWebView::create();
-    runFrame();  // the pool lets go of the new views
+    stepFrames();  // the pool lets go of the new views
     a->setDelegate(&first);
     b->setDelegate(&second);
     const int idA = a->getAndroidListID();
@@ -161,7 +161,7 @@ TEST_F(WebView, PageEventsReachTheLiveViewOfTheirIdOnTheRenderThreadNextFrame) {
     firePageEvent("didFinish", testkit::callStaticInt("com/core/coreframework/CoreFrameworkWebView", "listIdOf", "(I)I",
                                                       static_cast<jint>(1)));
     EXPECT_THAT(second.events, IsEmpty()) << "not before the frame";
-    runFrame();
+    stepFrames();
     EXPECT_THAT(second.events, ElementsAre("didFinish"));
     EXPECT_THAT(second.views, ElementsAre(b.get()));
     EXPECT_THAT(second.threads, ElementsAre(std::this_thread::get_id()));
@@ -169,7 +169,7 @@ TEST_F(WebView, PageEventsReachTheLiveViewOfTheirIdOnTheRenderThreadNextFrame) {
     // Events for the destroyed view and for an id nobody has reach no one.
     firePageEvent("didStart", idA);
     firePageEvent("didFail", c->getAndroidListID() + 1);
-    runFrame();
+    stepFrames();
     EXPECT_THAT(first.events, IsEmpty());
     EXPECT_THAT(second.events, ElementsAre("didFinish"));
     EXPECT_THAT(third.events, IsEmpty());
@@ -178,7 +178,7 @@ TEST_F(WebView, PageEventsReachTheLiveViewOfTheirIdOnTheRenderThreadNextFrame) {
     firePageEvent("didFail", idB);
     b->setDelegate(nullptr);
     firePageEvent("didStart", c->getAndroidListID());
-    runFrame();
+    stepFrames();
     EXPECT_THAT(second.events, ElementsAre("didFinish"));
     EXPECT_THAT(third.events, ElementsAre("didStart"));
 }
@@ -194,7 +194,7 @@ TEST_F(WebView, ShouldStartIsAnsweredAtOnceAndARefusalStopsTheLoad) {
     EXPECT_THAT(testkit::takeJavaCalls(), ElementsAre("shouldStartAnswered(true)", "shouldStartAnswered(true)"));
     EXPECT_THAT(delegate.events, IsEmpty());
 
-    runFrame();
+    stepFrames();
     EXPECT_THAT(delegate.events,
                 ElementsAre("shouldStart https://notice.example.cn/公告", "shouldStart https://blocked.example.com/"));
     EXPECT_THAT(testkit::takeJavaCalls(), ElementsAre("view0.stopLoading()"));
@@ -205,6 +205,6 @@ TEST_F(WebView, AViewWithoutDelegateIgnoresItsEvents) {
     testkit::takeJavaCalls();
     firePageEvent("shouldStart", view->getAndroidListID(), "https://blocked.example.com/");
     firePageEvent("didFinish", view->getAndroidListID());
-    runFrame();
+    stepFrames();
     EXPECT_THAT(testkit::takeJavaCalls(), ElementsAre("shouldStartAnswered(true)"));
 }

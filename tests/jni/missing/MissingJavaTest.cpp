@@ -23,7 +23,7 @@ TEST_F(MissingJava, EveryBridgeCallLogsTheMissingMethodAndYieldsItsNeutralValue)
 
 TEST_F(MissingJava, AWebViewWithoutOperationsLogsEachAndStillGoes) {
     engine::RefPtr<CFWebView> view = CFWebView::createWithFrame(engine::Rect(0, 0, 240, 160));
-    runFrame();  // the pool lets go of the new view
+    stepFrames();  // the pool lets go of the new view
     EXPECT_THAT(testkit::takeJavaCalls(),
                 ElementsAre("createView()", "view0.init(" + std::to_string(view->getAndroidListID()) + ")"));
     const std::string webView = "Java Class com.core.coreframework.CoreFrameworkWebView.";

@@ -5,8 +5,6 @@
 #include <cstdlib>
 
 #include "CoreFramework/CFJniHelper.h"
-#include "engine/base/Log.h"
-#include "engine/core/Director.h"
 
 namespace testkit {
 
@@ -172,40 +170,18 @@ void JniTest::SetUp() {
     javaVM();
     callStaticVoid("testkit/CallLog", "reset", "()V");
     takeJvmMessages();
-    engine::Director::getInstance()->reset();
-    engine::Director::getInstance()->setClock([this] { return m_time; });
-    engine::setLogSink([this](const std::string& line) {
-        std::lock_guard<std::mutex> lock(m_logMutex);
-        m_log.push_back(line);
-        m_allLog.push_back(line);
-    });
+    ScreenTest::SetUp();
 }
 
 void JniTest::TearDown() {
-    engine::Director::getInstance()->reset();
-    engine::Director::getInstance()->setClock(nullptr);
-    engine::setLogSink(nullptr);
+    ScreenTest::TearDown();
     EXPECT_EQ(takeJvmMessages(), "") << "the JVM reported JNI misuse";
 }
 
-void JniTest::runFrame() {
-    m_time += 1.0 / 60.0;
-    engine::Director::getInstance()->mainLoop();
-}
-
 std::vector<std::string> JniTest::takeLog() {
-    std::lock_guard<std::mutex> lock(m_logMutex);
-    std::vector<std::string> lines;
-    lines.swap(m_log);
+    std::vector<std::string> lines = logLines();
+    clearLog();
     return lines;
-}
-
-bool JniTest::logMentions(const std::string& text) {
-    std::lock_guard<std::mutex> lock(m_logMutex);
-    for (const std::string& line : m_allLog) {
-        if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
 }
 
 }  // namespace testkit

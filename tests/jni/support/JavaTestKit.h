@@ -1,11 +1,11 @@
 #pragma once
 
-#include <gtest/gtest.h>
 #include <jni.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "support/ScreenTest.h"
 
 namespace testkit {
 
@@ -44,25 +44,15 @@ void answerJava(const std::string& method, const std::string& value);
 bool isJavaObjectCollected(int index);
 int javaThreadCount();
 
-// A bridge test: the Java side reset, the director fresh with a fake clock,
-// the engine's log captured, and no JNI misuse reported by the JVM.
-class JniTest : public ::testing::Test {
+// A bridge test: a screen test with the Java side reset, failing when the
+// JVM reports JNI misuse.
+class JniTest : public ScreenTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // One frame of the director.
-    void runFrame();
     // The log lines since the last call.
     std::vector<std::string> takeLog();
-    // Whether any line logged so far contains the text.
-    bool logMentions(const std::string& text);
-
-private:
-    std::mutex m_logMutex;
-    std::vector<std::string> m_log;
-    std::vector<std::string> m_allLog;
-    double m_time = 0.0;
 };
 
 }  // namespace testkit
