@@ -118,10 +118,13 @@ TEST_F(LabelTest, AMissingFontFallsBackAndIsLoggedOnce) {
     EXPECT_EQ(bold->getEffectiveFontName(), "Helvetica-Bold");
     EXPECT_EQ(log.lines().size(), 0u);
 
-    LabelTTF* typo = LabelTTF::create("abc", "LabelTest-NoSuchFont", 16);
-    LabelTTF::create("abc", "LabelTest-NoSuchFont", 16);
-    EXPECT_EQ(typo->getFontName(), "LabelTest-NoSuchFont");
+    // Once per process: a name of its own for each run of this test.
+    static int run = 0;
+    const std::string missing = "Helvatica-" + std::to_string(++run);
+    LabelTTF* typo = LabelTTF::create("abc", missing, 16);
+    LabelTTF::create("abc", missing, 16);
+    EXPECT_EQ(typo->getFontName(), missing);
     EXPECT_EQ(typo->getEffectiveFontName(), "Helvetica");
     EXPECT_EQ(typo->getContentSize(), Size(24, 16));
-    EXPECT_EQ(log.count("LabelTest-NoSuchFont"), 1u);
+    EXPECT_EQ(log.count(missing), 1u);
 }
