@@ -38,6 +38,7 @@ constexpr GLenum GL_BLEND = 0x0BE2;
 constexpr GLenum GL_SCISSOR_TEST = 0x0C11;
 constexpr GLenum GL_TRIANGLE_STRIP = 0x0005;
 constexpr GLenum GL_TRIANGLES = 0x0004;
+constexpr GLenum GL_TRIANGLE_FAN = 0x0006;
 constexpr GLenum GL_TEXTURE_2D = 0x0DE1;
 
 struct BlendFunc {
