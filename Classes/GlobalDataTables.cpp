@@ -1,0 +1,40 @@
+#include "GlobalData.h"
+#include "engine/base/Log.h"
+
+ConfigTable* GlobalData::loadTableFromExcelTextFile(const std::string& path) { return ConfigTable::createFromFile(path); }
+
+ConfigTable* GlobalData::sortTable(const ConfigTable* table, std::string_view keyColumn, bool descending) {
+    return table ? table->sortedBy(keyColumn, descending) : nullptr;
+}
+
+const ConfigRow* GlobalData::selectOneFormTableByUniqueKey(const ConfigTable* table, std::string_view keyColumn,
+                                                           std::int64_t key) {
+    return table ? table->findByKey(keyColumn, key) : nullptr;
+}
+
+const ConfigRow* GlobalData::selectOneFormTable(const ConfigTable* table, std::string_view column,
+                                                std::string_view text) {
+    return table ? table->findFirst(column, text) : nullptr;
+}
+
+std::vector<const ConfigRow*> GlobalData::selectFromTable(const ConfigTable* table, std::string_view column,
+                                                          std::string_view text) {
+    return table ? table->findAll(column, text) : std::vector<const ConfigRow*>();
+}
+
+void GlobalData::loadConfigCatalogue(ConfigTables& tables) {
+    for (int i = 0; i < CONFIG_TABLE_COUNT; ++i) {
+        const ConfigTableSpec& spec = kConfigCatalogue[i];
+        ConfigTable* loaded = loadTableFromExcelTextFile(spec.file);
+        ConfigTable* kept = loaded;
+        if (spec.keyColumn) {
+            if (ConfigTable* sorted = sortTable(loaded, spec.keyColumn, false)) {
+                kept = sorted;
+            } else {
+                // Every lookup in it finds nothing, so its readers give default records.
+                engine::log("Config table %s has no rows: %s finds nothing", spec.file, spec.getter);
+            }
+        }
+        tables[i] = kept;
+    }
+}
