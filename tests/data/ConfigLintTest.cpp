@@ -20,7 +20,7 @@ namespace {
 using configschema::Form;
 using configschema::Ref;
 
-std::string resourcePath(const std::string& name) { return std::string(FC_SOURCE_DIR) + "/Resources/" + name; }
+std::string resourcePath(const std::string& name) { return std::string(FC_RESOURCES_DIR) + "/" + name; }
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

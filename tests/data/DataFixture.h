@@ -16,7 +16,7 @@
 // store afterwards, so every test builds its own.
 class DataFixture : public ::testing::Test {
 protected:
-    static std::string shippedResources() { return std::string(FC_SOURCE_DIR) + "/Resources"; }
+    static std::string shippedResources() { return FC_RESOURCES_DIR; }
 
     void useResources(const std::string& root) {
         engine::FileUtils::getInstance()->setSearchPaths({root});
