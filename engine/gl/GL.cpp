@@ -17,7 +17,7 @@ GLRecorder::~GLRecorder() = default;
 
 void GLRecorder::setProgram(GLProgram* program) { m_program = program; }
 
-std::vector<GLRecorder::Call> GLRecorder::callsOf(const std::string& op) const {
+std::vector<GLRecorder::Call> GLRecorder::callsOf(std::string_view op) const {
     std::vector<Call> out;
     for (const Call& c : m_calls)
         if (c.op == op) out.push_back(c);
@@ -34,12 +34,13 @@ void GLRecorder::reset() {
     m_scissorBox = Rect();
     m_blendFunc = BlendFunc();
     m_texture = 0;
+    m_vertexAttribs = 0;
     m_program = nullptr;
     m_drawCalls = 0;
     m_pendingError = GL_NO_ERROR;
 }
 
-void GLRecorder::record(const std::string& op, std::vector<float> args, const std::string& name) {
+void GLRecorder::record(std::string_view op, std::vector<float> args, const std::string& name) {
     if (m_calls.size() >= kMaxCalls) m_calls.pop_front();
     m_calls.push_back(Call{op, std::move(args), name});
 }
@@ -48,6 +49,17 @@ void GLRecorder::setEnabled(GLenum capability, bool enabled) {
     auto it = std::find(m_enabled.begin(), m_enabled.end(), capability);
     if (enabled && it == m_enabled.end()) m_enabled.push_back(capability);
     if (!enabled && it != m_enabled.end()) m_enabled.erase(it);
+}
+
+bool GLRecorder::isVertexAttribEnabled(GLuint index) const { return index < 32 && (m_vertexAttribs >> index) & 1u; }
+
+void GLRecorder::setVertexAttribEnabled(GLuint index, bool enabled) {
+    if (index >= 32) return;
+    if (enabled) {
+        m_vertexAttribs |= 1u << index;
+    } else {
+        m_vertexAttribs &= ~(1u << index);
+    }
 }
 
 GLenum GLRecorder::takeError() {
@@ -91,6 +103,32 @@ void glBindTexture(GLenum target, GLuint texture) {
     GLRecorder& r = GLRecorder::shared();
     r.setBoundTexture(texture);
     r.record("bindTexture", {static_cast<float>(target), static_cast<float>(texture)});
+}
+
+void glEnableVertexAttribArray(GLuint index) {
+    GLRecorder& r = GLRecorder::shared();
+    if (index >= 32) {
+        r.setPendingError(GL_INVALID_VALUE);
+        return;
+    }
+    r.setVertexAttribEnabled(index, true);
+    r.record("enableVertexAttrib", {static_cast<float>(index)});
+}
+
+void glDisableVertexAttribArray(GLuint index) {
+    GLRecorder& r = GLRecorder::shared();
+    if (index >= 32) {
+        r.setPendingError(GL_INVALID_VALUE);
+        return;
+    }
+    r.setVertexAttribEnabled(index, false);
+    r.record("disableVertexAttrib", {static_cast<float>(index)});
+}
+
+void glVertexAttribPointer(GLuint index, GLint size, GLenum type, bool normalized, GLsizei stride, const void*) {
+    GLRecorder::shared().record("vertexAttribPointer",
+                                {static_cast<float>(index), static_cast<float>(size), static_cast<float>(type),
+                                 normalized ? 1.f : 0.f, static_cast<float>(stride)});
 }
 
 void glClearColor(float red, float green, float blue, float alpha) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/Geometry.h"
@@ -40,6 +41,26 @@ constexpr GLenum GL_TRIANGLE_STRIP = 0x0005;
 constexpr GLenum GL_TRIANGLES = 0x0004;
 constexpr GLenum GL_TRIANGLE_FAN = 0x0006;
 constexpr GLenum GL_TEXTURE_2D = 0x0DE1;
+constexpr GLenum GL_UNSIGNED_BYTE = 0x1401;
+constexpr GLenum GL_FLOAT = 0x1406;
+
+// One vertex of a textured quad as GL reads it: 24 bytes.
+struct Vertex3F {
+    float x = 0.f, y = 0.f, z = 0.f;
+};
+struct Tex2F {
+    float u = 0.f, v = 0.f;
+};
+struct V3F_C4B_T2F {
+    Vertex3F vertices;
+    Color4B colors;
+    Tex2F texCoords;
+};
+static_assert(sizeof(V3F_C4B_T2F) == 24, "a quad vertex is 24 bytes");
+// Corners in triangle-strip order.
+struct V3F_C4B_T2F_Quad {
+    V3F_C4B_T2F bl, br, tl, tr;
+};
 
 struct BlendFunc {
     GLenum src = GL_ONE;
@@ -62,8 +83,9 @@ public:
     static GLRecorder& shared();
 
     struct Call {
-        std::string op;           // "enable", "disable", "scissor", "blendFunc", "useProgram", "uniform",
-                                  // "bindTexture", "drawArrays", "clearColor", "bindFramebuffer"
+        std::string_view op;      // "enable", "disable", "scissor", "blendFunc", "useProgram", "uniform",
+                                  // "bindTexture", "enableVertexAttrib", "disableVertexAttrib",
+                                  // "vertexAttribPointer", "drawArrays", "clearColor", "bindFramebuffer"
         std::vector<float> args;  // numeric arguments
         std::string name;         // the program key, uniform or texture name where there is one
     };
@@ -71,7 +93,7 @@ public:
 
     const std::deque<Call>& calls() const { return m_calls; }
     // The calls with this op, oldest first.
-    std::vector<Call> callsOf(const std::string& op) const;
+    std::vector<Call> callsOf(std::string_view op) const;
     void clearCalls() { m_calls.clear(); }
 
     bool isEnabled(GLenum capability) const;
@@ -79,6 +101,7 @@ public:
     const Rect& scissorBox() const { return m_scissorBox; }
     const BlendFunc& blendFunc() const { return m_blendFunc; }
     GLuint boundTexture() const { return m_texture; }
+    bool isVertexAttribEnabled(GLuint index) const;
     GLProgram* currentProgram() const { return m_program.get(); }
     std::size_t drawCalls() const { return m_drawCalls; }
     // The error the next glGetError returns (tests simulate a failing call).
@@ -88,11 +111,13 @@ public:
     void reset();
 
     // Used by the gl* functions below.
-    void record(const std::string& op, std::vector<float> args, const std::string& name = std::string());
+    // `op` is a string literal.
+    void record(std::string_view op, std::vector<float> args, const std::string& name = std::string());
     void setEnabled(GLenum capability, bool enabled);
     void setScissorBox(const Rect& box) { m_scissorBox = box; }
     void setBlendFunc(const BlendFunc& f) { m_blendFunc = f; }
     void setBoundTexture(GLuint texture) { m_texture = texture; }
+    void setVertexAttribEnabled(GLuint index, bool enabled);
     void setProgram(GLProgram* program);
     void countDraw() { ++m_drawCalls; }
     GLenum takeError();
@@ -106,6 +131,7 @@ private:
     Rect m_scissorBox;
     BlendFunc m_blendFunc;
     GLuint m_texture = 0;
+    unsigned int m_vertexAttribs = 0;  // bit per index
     RefPtr<GLProgram> m_program;
     std::size_t m_drawCalls = 0;
     GLenum m_pendingError = GL_NO_ERROR;
@@ -117,6 +143,10 @@ bool glIsEnabled(GLenum capability);
 void glScissor(GLint x, GLint y, GLsizei width, GLsizei height);
 void glBlendFunc(GLenum src, GLenum dst);
 void glBindTexture(GLenum target, GLuint texture);
+void glEnableVertexAttribArray(GLuint index);
+void glDisableVertexAttribArray(GLuint index);
+// The pointer is not kept (headless nothing reads the vertices).
+void glVertexAttribPointer(GLuint index, GLint size, GLenum type, bool normalized, GLsizei stride, const void* pointer);
 void glClearColor(float r, float g, float b, float a);
 void glDrawArrays(GLenum mode, GLint first, GLsizei count);
 // Returns and clears the error flag.

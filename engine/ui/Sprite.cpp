@@ -1,5 +1,7 @@
 #include "engine/ui/Sprite.h"
 
+#include <utility>
+
 #include "engine/ui/RenderTexture.h"
 
 namespace engine {
@@ -165,6 +167,48 @@ Color4B Sprite::getQuadColor() const {
     return Color4B(scaled(m_color.r), scaled(m_color.g), scaled(m_color.b), m_opacity);
 }
 
+V3F_C4B_T2F_Quad Sprite::getQuad() const {
+    V3F_C4B_T2F_Quad q;
+    const float x1 = m_offsetPosition.x;
+    const float y1 = m_offsetPosition.y;
+    const float x2 = x1 + m_rect.size.width;
+    const float y2 = y1 + m_rect.size.height;
+    q.bl.vertices = {x1, y1, 0};
+    q.br.vertices = {x2, y1, 0};
+    q.tl.vertices = {x1, y2, 0};
+    q.tr.vertices = {x2, y2, 0};
+    q.bl.colors = q.br.colors = q.tl.colors = q.tr.colors = getQuadColor();
+    if (!m_texture) return q;
+
+    // Texture space runs from the top left; a rotated rectangle lies turned a
+    // quarter clockwise, so its width runs down the texture.
+    const float scale = m_texture->getContentScale();
+    const float wide = static_cast<float>(m_texture->getPixelsWide());
+    const float high = static_cast<float>(m_texture->getPixelsHigh());
+    const float w = (m_rectRotated ? m_rect.size.height : m_rect.size.width) * scale;
+    const float h = (m_rectRotated ? m_rect.size.width : m_rect.size.height) * scale;
+    float left = m_rect.origin.x * scale / wide;
+    float right = left + w / wide;
+    float top = m_rect.origin.y * scale / high;
+    float bottom = top + h / high;
+    if (m_rectRotated) {
+        if (m_flipX) std::swap(top, bottom);
+        if (m_flipY) std::swap(left, right);
+        q.bl.texCoords = {left, top};
+        q.br.texCoords = {left, bottom};
+        q.tl.texCoords = {right, top};
+        q.tr.texCoords = {right, bottom};
+    } else {
+        if (m_flipX) std::swap(left, right);
+        if (m_flipY) std::swap(top, bottom);
+        q.bl.texCoords = {left, bottom};
+        q.br.texCoords = {right, bottom};
+        q.tl.texCoords = {left, top};
+        q.tr.texCoords = {right, top};
+    }
+    return q;
+}
+
 void Sprite::draw() { drawQuad(); }
 
 void Sprite::drawQuad() {
@@ -176,6 +220,14 @@ void Sprite::drawQuad() {
     program->setUniformsForBuiltins();
     glBlendFunc(m_blendFunc.src, m_blendFunc.dst);
     glBindTexture(GL_TEXTURE_2D, m_texture->getName());
+    glEnableVertexAttribArray(kVertexAttribPosition);
+    glEnableVertexAttribArray(kVertexAttribColor);
+    glEnableVertexAttribArray(kVertexAttribTexCoords);
+    const V3F_C4B_T2F_Quad quad = getQuad();
+    constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
+    glVertexAttribPointer(kVertexAttribPosition, 3, GL_FLOAT, false, kStride, &quad.bl.vertices);
+    glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, true, kStride, &quad.bl.colors);
+    glVertexAttribPointer(kVertexAttribTexCoords, 2, GL_FLOAT, false, kStride, &quad.bl.texCoords);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     RenderTexture::recordDraw(this, getDisplayFrameName(), m_blendFunc);
 }

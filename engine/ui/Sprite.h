@@ -74,6 +74,9 @@ public:
     }
     virtual bool isOpacityModifyRGB() const { return m_opacityModifyRGB; }
     Color4B getQuadColor() const;
+    // The four vertices as drawn: positions in the node's space, the quad
+    // colour, texture coordinates of the rectangle (flips and rotation applied).
+    V3F_C4B_T2F_Quad getQuad() const;
 
     // A blend function set here stays when the texture changes; otherwise
     // it follows the texture (premultiplied or straight alpha).
@@ -89,8 +92,9 @@ public:
 
 protected:
     // The standard drawing of the texture's quad: program and its built-in
-    // uniforms, blend function, texture, four vertices; and a stamp into the
-    // render texture being drawn into, if any. Nothing without a texture.
+    // uniforms, blend function, texture, the three vertex attributes pointed
+    // at the quad, four vertices as a strip; and a stamp into the render
+    // texture being drawn into, if any. Nothing without a texture.
     void drawQuad();
     void updateBlendFunc();
     void updateOffsetPosition();

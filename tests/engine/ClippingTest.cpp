@@ -48,7 +48,7 @@ TEST_F(ClippingTest, TheScissorBoxIsInFramePixelsWithScaleAndLetterbox) {
 
     std::vector<std::string> ops;
     for (const auto& c : GLRecorder::shared().calls())
-        if (c.op == "enable" || c.op == "disable" || c.op == "scissor") ops.push_back(c.op);
+        if (c.op == "enable" || c.op == "disable" || c.op == "scissor") ops.emplace_back(c.op);
     EXPECT_EQ(ops, (std::vector<std::string>{"enable", "scissor", "disable"}));
 }
 

@@ -26,7 +26,7 @@ TEST_F(GLRecorderTest, KeepsStateAndTheOrderOfRequests) {
     EXPECT_EQ(gl().blendFunc(), kBlendFuncAdditive);
 
     std::vector<std::string> ops;
-    for (const auto& c : gl().calls()) ops.push_back(c.op);
+    for (const auto& c : gl().calls()) ops.emplace_back(c.op);
     EXPECT_EQ(ops, (std::vector<std::string>{"enable", "scissor", "blendFunc", "disable"}));
     EXPECT_EQ(gl().callsOf("scissor")[0].args, (std::vector<float>{10, 20, 300, 40}));
     EXPECT_EQ(gl().callsOf("enable")[0].args, (std::vector<float>{float(GL_SCISSOR_TEST)}));

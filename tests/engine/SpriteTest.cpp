@@ -187,3 +187,50 @@ TEST_F(SpriteTest, APerSpriteProgramAndAnOverriddenDraw) {
     EXPECT_EQ(GLRecorder::shared().currentProgram(), grey);
     EXPECT_EQ(grey->getUniform(kUniformMVPMatrix).size(), 16u);
 }
+
+TEST_F(SpriteTest, TheQuadCarriesPositionsColourAndTextureCoordinates) {
+    Sprite* s = Sprite::createWithSpriteFrameName("stand.png");  // (0, 0, 40, 60) of 128 x 128
+    s->setColor(Color3B(200, 100, 0));
+    s->setOpacity(128);
+    V3F_C4B_T2F_Quad q = s->getQuad();
+    EXPECT_EQ(q.bl.vertices.x, 0);
+    EXPECT_EQ(q.tr.vertices.x, 40);
+    EXPECT_EQ(q.tr.vertices.y, 60);
+    EXPECT_EQ(q.tl.colors, Color4B(100, 50, 0, 128));
+    EXPECT_FLOAT_EQ(q.bl.texCoords.u, 0);
+    EXPECT_FLOAT_EQ(q.bl.texCoords.v, 60.f / 128);
+    EXPECT_FLOAT_EQ(q.tr.texCoords.u, 40.f / 128);
+    EXPECT_FLOAT_EQ(q.tr.texCoords.v, 0);
+
+    s->setFlipX(true);
+    q = s->getQuad();
+    EXPECT_FLOAT_EQ(q.bl.texCoords.u, 40.f / 128);
+    EXPECT_FLOAT_EQ(q.tr.texCoords.u, 0);
+
+    // A rotated frame: its 30 x 20 lies 20 wide and 30 high in the texture.
+    s->setFlipX(false);
+    s->setDisplayFrame(SpriteFrameCache::getInstance()->spriteFrameByName("turned.png"));
+    q = s->getQuad();
+    EXPECT_EQ(q.tr.vertices.x, 30);
+    EXPECT_EQ(q.tr.vertices.y, 20);
+    EXPECT_FLOAT_EQ(q.bl.texCoords.u, 0);
+    EXPECT_FLOAT_EQ(q.bl.texCoords.v, 64.f / 128);
+    EXPECT_FLOAT_EQ(q.br.texCoords.v, 94.f / 128);
+    EXPECT_FLOAT_EQ(q.tl.texCoords.u, 20.f / 128);
+}
+
+TEST_F(SpriteTest, DrawingPointsTheThreeAttributesAtTheQuad) {
+    png("p.png", 2, 2);
+    Sprite* s = Sprite::create("p.png");
+    GLRecorder& gl = GLRecorder::shared();
+    gl.reset();
+    s->visit();
+    EXPECT_TRUE(gl.isVertexAttribEnabled(kVertexAttribPosition));
+    EXPECT_TRUE(gl.isVertexAttribEnabled(kVertexAttribColor));
+    EXPECT_TRUE(gl.isVertexAttribEnabled(kVertexAttribTexCoords));
+    const auto pointers = gl.callsOf("vertexAttribPointer");
+    ASSERT_EQ(pointers.size(), 3u);
+    EXPECT_EQ(pointers[0].args, (std::vector<float>{0, 3, float(GL_FLOAT), 0, 24}));
+    EXPECT_EQ(pointers[1].args, (std::vector<float>{1, 4, float(GL_UNSIGNED_BYTE), 1, 24}));
+    EXPECT_EQ(pointers[2].args, (std::vector<float>{2, 2, float(GL_FLOAT), 0, 24}));
+}

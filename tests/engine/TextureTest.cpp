@@ -191,3 +191,14 @@ TEST_F(TextureTest, CancelledAsyncLoadsReleaseTheirTargets) {
     steps(2);
     EXPECT_TRUE(target->loaded.empty());
 }
+
+TEST_F(TextureTest, ReloadingAfterALostContextReadsTheImagesAgain) {
+    png("a.png", 8, 8);
+    Texture2D* t = TextureCache::getInstance()->addImage("a.png");
+    const GLuint before = t->getName();
+    png("a.png", 16, 4);  // the file changed meanwhile
+    TextureCache::getInstance()->reloadAllTextures();
+    EXPECT_EQ(TextureCache::getInstance()->textureForKey("a.png"), t);
+    EXPECT_EQ(t->getContentSize(), Size(16, 4));
+    EXPECT_NE(t->getName(), before);
+}
