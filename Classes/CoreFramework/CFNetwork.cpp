@@ -1,0 +1,180 @@
+#include "CoreFramework/CFNetwork.h"
+
+#include <algorithm>
+
+#include "engine/base/Log.h"
+
+namespace coreframework {
+
+CFNetwork* CFNetwork::m_pInstance = nullptr;
+
+CFNetwork* CFNetwork::sharedNetwork() {
+    if (!m_pInstance) m_pInstance = new CFNetwork();
+    return m_pInstance;
+}
+
+CFNetwork::CFNetwork() : m_socket(NetSocket::sharedSocket()) { m_socket->setDelegate(this); }
+
+CFNetwork::~CFNetwork() {
+    if (m_socket->getDelegate() == this) m_socket->setDelegate(nullptr);
+    m_delegates.clear();
+    m_addList.clear();
+    m_removeList.clear();
+}
+
+void CFNetwork::connect(const std::string& host, unsigned int port) {
+    m_socket->connect(host, static_cast<std::uint16_t>(port), true);
+}
+
+void CFNetwork::disconnect() {
+    m_socket->disconnect();
+    m_bConnected = false;
+    dropLeftover();
+}
+
+void CFNetwork::disconnectWithError(NetSocketError error) {
+    onSocketWillDisconnectWithError(m_socket, error);
+    disconnect();
+}
+
+void CFNetwork::sendMessage(engine::ByteBuffer* body, long tag) {
+    const std::size_t length = body ? body->length() : 0;
+    if (length == 0) {
+        engine::log("CFNetwork: Empty message");
+        return;
+    }
+    if (length > kMaxBodyLength) {
+        // The prefix cannot carry the length: sent, the frame would corrupt
+        // the stream for every message after it.
+        if ((length & 0xffff) == 0) engine::log("Packet Header Zero!!!!!!!!");
+        engine::log("CFNetwork: Message of %zu bytes is too long, not sent", length);
+        return;
+    }
+    engine::RefPtr<engine::ByteBuffer> frame(engine::ByteBuffer::createWithLength(2));
+    frame->mutableBytes()[0] = static_cast<std::uint8_t>(length & 0xff);
+    frame->mutableBytes()[1] = static_cast<std::uint8_t>(length >> 8);
+    frame->append(body);
+    m_socket->writeData(frame.get(), -1, tag);
+}
+
+void CFNetwork::addDelegate(CFNetworkDelegate* delegate, bool immediately) {
+    if (!delegate) return;
+    (immediately ? m_delegates : m_addList).push_back(delegate);
+}
+
+void CFNetwork::removeDelegate(CFNetworkDelegate* delegate, bool immediately) {
+    if (!delegate) return;
+    if (immediately) {
+        m_delegates.erase(std::remove(m_delegates.begin(), m_delegates.end(), delegate), m_delegates.end());
+    } else {
+        m_removeList.push_back(delegate);
+    }
+}
+
+bool CFNetwork::isInRemoveList(CFNetworkDelegate* delegate) const {
+    return std::find(m_removeList.begin(), m_removeList.end(), delegate) != m_removeList.end();
+}
+
+void CFNetwork::setTimeout(double seconds) {
+    m_dTimeout = seconds;
+    m_dCountdown = seconds;
+}
+
+// The active delegates in order, then those pending addition (added ones are
+// told too, also when added during this very telling); never one whose removal
+// is pending, nor one an immediate removal took out meanwhile.
+template <class Event>
+void CFNetwork::tellDelegates(const Event& event) {
+    const std::vector<CFNetworkDelegate*> active = m_delegates;
+    for (CFNetworkDelegate* d : active) {
+        if (isInRemoveList(d)) continue;
+        if (std::find(m_delegates.begin(), m_delegates.end(), d) == m_delegates.end()) continue;
+        event(d);
+    }
+    for (std::size_t i = 0; i < m_addList.size(); ++i) {
+        CFNetworkDelegate* d = m_addList[i];
+        if (!isInRemoveList(d)) event(d);
+    }
+}
+
+void CFNetwork::onSocketWillConnect(NetSocket*) {
+    dropLeftover();
+    tellDelegates([](CFNetworkDelegate* d) { d->onSocketWillConnect(); });
+}
+
+void CFNetwork::onSocketConnected(NetSocket* socket, const std::string& host, unsigned int port) {
+    socket->readDataWithTimeout(-1, 0);
+    // Nothing of an earlier connection stands in front of this one, and its
+    // countdown starts afresh.
+    dropLeftover();
+    if (m_dTimeout > 0) m_dCountdown = m_dTimeout;
+    tellDelegates([&](CFNetworkDelegate* d) { d->onSocketConnected(host, port); });
+    m_bConnected = true;
+}
+
+void CFNetwork::onSocketWillDisconnectWithError(NetSocket*, NetSocketError error) {
+    engine::log("Disconnect");
+    tellDelegates([error](CFNetworkDelegate* d) { d->onSocketWillDisconnectWithError(error); });
+    m_bConnected = false;
+}
+
+void CFNetwork::onSocketDidDisconnected(NetSocket*) {
+    m_bConnected = false;
+    dropLeftover();
+}
+
+void CFNetwork::onSocketDidWriteData(NetSocket*, long tag) {
+    tellDelegates([tag](CFNetworkDelegate* d) { d->onSocketDidWriteData(tag); });
+}
+
+void CFNetwork::onSocketDidReadPartialData(NetSocket*, long, long) {}
+
+void CFNetwork::onSocketDidReadData(NetSocket* socket, engine::ByteBuffer* data, long) {
+    engine::RefPtr<engine::ByteBuffer> working;
+    if (m_leftover) {
+        working = m_leftover;
+        m_leftover = nullptr;
+        working->append(data);
+    } else {
+        working = engine::ByteBuffer::create(data ? data->bytes() : nullptr, data ? data->length() : 0);
+    }
+    const std::uint8_t* bytes = working->bytes();
+    const std::size_t total = working->length();
+    engine::log("Packet Size: %u", static_cast<unsigned>(total));
+
+    // Whole frames are cut from `at` on; the rest waits for the next chunk.
+    const unsigned long connection = socket->getConnectionSerial();
+    std::size_t at = 0;
+    while (total - at >= 2) {
+        const std::size_t length = bytes[at] | (static_cast<std::size_t>(bytes[at + 1]) << 8);
+        engine::log("tempData->length() == %u", static_cast<unsigned>(total - at));
+        if (total - at < length + 2) break;
+        engine::ByteBuffer* message = engine::ByteBuffer::create(bytes + at + 2, length);
+        at += length + 2;
+        engine::log("Still %u of message to be process", static_cast<unsigned>(total - at));
+        tellDelegates([message](CFNetworkDelegate* d) { d->onSocketDidReadData(message); });
+        // A delegate closed the connection (and perhaps opened the next one):
+        // the rest of this one's bytes are dropped, and its read with them.
+        if (!socket->hasConnection() || socket->getConnectionSerial() != connection) return;
+    }
+    socket->readDataWithTimeout(-1, 0);
+    if (at < total) m_leftover = engine::ByteBuffer::create(bytes + at, total - at);
+    if (m_dTimeout > 0) m_dCountdown = m_dTimeout;
+}
+
+void CFNetwork::onSocketUpdate(float seconds) {
+    m_delegates.insert(m_delegates.end(), m_addList.begin(), m_addList.end());
+    m_addList.clear();
+    for (CFNetworkDelegate* d : m_removeList)
+        m_delegates.erase(std::remove(m_delegates.begin(), m_delegates.end(), d), m_delegates.end());
+    m_removeList.clear();
+
+    if (!m_bConnected || m_dTimeout <= 0) return;
+    m_dCountdown -= seconds;
+    if (m_dCountdown > 0) return;
+    // The watch stays set: the next connection is watched again.
+    disconnect();
+    onSocketWillDisconnectWithError(m_socket, NET_SOCKET_ERROR_INACTIVITY_TIMEOUT);
+}
+
+}  // namespace coreframework
