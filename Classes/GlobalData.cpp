@@ -15,8 +15,14 @@ void GlobalData::releaseData() {
     if (data) data->release();
 }
 
-GlobalData::GlobalData() { loadConfigCatalogue(m_tables); }
+GlobalData::GlobalData() {
+    initPlayerState();
+    loadConfigCatalogue(m_tables);
+    // Last, once the store is complete: the clock may tick from the next frame.
+    startAvatarCDTimer();
+}
 
 GlobalData::~GlobalData() {
+    stopAvatarCDTimer();
     for (auto& table : m_tables) table.reset();
 }

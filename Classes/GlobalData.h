@@ -6,16 +6,27 @@
 #include <string_view>
 #include <vector>
 
+#include "Data/BattleRecords.h"
 #include "Data/ConfigCatalogue.h"
 #include "Data/ConfigTable.h"
+#include "Data/PlayerStateTypes.h"
+#include "Data/ServerRecords.h"
+#include "engine/base/Array.h"
+#include "engine/base/ByteBuffer.h"
 #include "engine/base/Ref.h"
+#include "engine/base/String.h"
+
+namespace coreframework {
+class FrameTimer;
+}
 
 // The one store of the client: the configuration tables and the records read
 // from them, the mirror of the player's state, and the rules the screens use.
 //
 // Sources by concern: GlobalData.cpp (the store's life), GlobalDataTables.cpp
 // (table files and lookups), GlobalDataConfig*.cpp (configuration records by
-// family).
+// family), GlobalDataPlayer.cpp (the player's state), GlobalDataClock.cpp (the
+// cooldown clock).
 class GlobalData : public engine::Ref {
 public:
     // The store, created (and every table loaded) on first use.
@@ -91,10 +102,243 @@ public:
     virtual ConfigTable* getAndroidPayTable() const { return getConfigTable(CONFIG_ANDROIDPREPAID); }
     virtual ConfigTable* getHuntFateTable() const { return getConfigTable(CONFIG_HUNTFATE); }
 
+    // ---------------------------------------------------------- player state
+    // The mirror of the logged-in player's state as the server sends it, and
+    // the values screens hand to one another. Getters return copies (the
+    // retained objects and the billboard array excepted); update and delete
+    // act on the first entry whose key matches and change nothing when none
+    // does. GlobalDataPlayer.cpp; the cooldown clock in GlobalDataClock.cpp.
+
+    virtual std::int64_t getAccountID() const { return m_accountID; }
+    virtual void setAccountID(std::int64_t id) { m_accountID = id; }
+    virtual engine::String* getGatewayIP() const { return m_gatewayIP.get(); }
+    virtual void setGatewayIP(engine::String* address) { m_gatewayIP = address; }
+    virtual std::uint16_t getGatewayPort() const { return m_gatewayPort; }
+    virtual void setGatewayPort(std::uint16_t port) { m_gatewayPort = port; }
+    virtual std::uint32_t getBattleEnterAreaID() const { return m_battleEnterAreaID; }
+    virtual void setBattleEnterAreaID(std::uint32_t id) { m_battleEnterAreaID = id; }
+    virtual std::uint32_t getFunctionEnterID() const { return m_functionEnterID; }
+    virtual void setFunctionEnterID(std::uint32_t id) { m_functionEnterID = id; }
+    virtual bool getIgnoreCloseSocket() const { return m_ignoreCloseSocket; }
+    virtual void setIgnoreCloseSocket(bool ignore) { m_ignoreCloseSocket = ignore; }
+    virtual bool getSwitchAccount() const { return m_switchAccount; }
+    virtual void setSwitchAccount(bool switching) { m_switchAccount = switching; }
+    virtual std::uint32_t get91ShopBuyID() const { return m_shopBuyID91; }
+    virtual void set91ShopBuyID(std::uint32_t id) { m_shopBuyID91 = id; }
+    virtual engine::String* get91ShopSerial() const { return m_shopSerial91.get(); }
+    virtual void set91ShopSerial(engine::String* serial) { m_shopSerial91 = serial; }
+    virtual std::int64_t getUnreadChatMsg() const { return m_unreadChatMsg; }
+    virtual void setUnreadChatMsg(std::int64_t count) { m_unreadChatMsg = count; }
+    virtual std::vector<SItemInfoToClient> getNewItemList() const { return m_newItemList; }
+    virtual bool getMovieShown() const { return m_movieShown; }
+    virtual void setMovieShown(bool shown) { m_movieShown = shown; }
+    virtual std::int32_t getServerGroup() const { return m_serverGroup; }
+    virtual void setServerGroup(std::int32_t group) { m_serverGroup = group; }
+    virtual std::int32_t getServerID() const { return m_serverID; }
+    virtual void setServerID(std::int32_t id) { m_serverID = id; }
+    virtual bool getDiscountMallOpened() const { return m_discountMallOpened; }
+    virtual void setDiscountMallOpened(bool opened) { m_discountMallOpened = opened; }
+    // The billboard queue itself, not a copy.
+    virtual engine::Array* getBillboardStrings() const { return m_billboardStrings.get(); }
+    virtual SPlayerBattleInfoToClient getBattleInfo() const { return m_battleInfo; }
+    virtual MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_BEGIN getBattleResult() const { return m_battleResult; }
+    virtual void setBattleResult(const MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_BEGIN& result) {
+        m_battleResult = result;
+    }
+    virtual MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_BEGIN_TEAMBATTLE getTeamBattleResult() const {
+        return m_teamBattleResult;
+    }
+    virtual void setTeamBattleResult(const MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_BEGIN_TEAMBATTLE& result) {
+        m_teamBattleResult = result;
+    }
+    virtual std::vector<SCOMMAND> getBattleCommandList() const { return m_battleCommandList; }
+    virtual bool getIsMainLineBattle() const { return m_isMainLineBattle; }
+    virtual void setIsMainLineBattle(bool mainLine) { m_isMainLineBattle = mainLine; }
+
+    virtual bool getGameDataLoaded() const { return m_gameDataLoaded; }
+    virtual void setGameDataLoaded(bool loaded) { m_gameDataLoaded = loaded; }
+    // The server's opening time: 18 bytes of "yy:mm:dd:hh:mm:ss" text.
+    virtual engine::ByteBuffer* getOpenServerTimer() const { return m_openServerTimer.get(); }
+    virtual void setOpenServerTimer(engine::ByteBuffer* time) { m_openServerTimer = time; }
+    virtual SAvatarInfoToClient getAvatarInfo() const { return m_avatarInfo; }
+    virtual void setAvatarInfo(const SAvatarInfoToClient& info) { m_avatarInfo = info; }
+    virtual SPlayerAccountInfoToClient getAccountInfo() const { return m_accountInfo; }
+    virtual void setAccountInfo(const SPlayerAccountInfoToClient& info) { m_accountInfo = info; }
+    virtual SAvatarCDInfoToClient getAvatarCDInfo() const { return m_avatarCDInfo; }
+    virtual void setAvatarCDInfo(const SAvatarCDInfoToClient& info) { m_avatarCDInfo = info; }
+    virtual SBuildingInfoToClient getBuildingInfo() const { return m_buildingInfo; }
+    virtual void setBuildingInfo(const SBuildingInfoToClient& info) { m_buildingInfo = info; }
+    virtual std::vector<SFriendInfoToClient> getFriendList() const { return m_friendList; }
+    virtual std::vector<SItemInfoToClient> getItemList() const { return m_itemList; }
+    virtual std::vector<SMailInfoToClent> getMailList() const { return m_mailList; }
+    virtual std::vector<SMissionInfo> getMissionList() const { return m_missionList; }
+    virtual std::vector<SNPCStateInfoToClient> getNPCList() const { return m_npcList; }
+    virtual std::vector<std::uint32_t> getPetList() const { return m_petList; }
+    virtual std::vector<SSpecialInfoToClient> getActivityList() const { return m_activityList; }
+    virtual std::vector<SSpecialTimeToClient> getOpenActivityList() const { return m_openActivityList; }
+    virtual std::vector<MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT> getChatList() const { return m_chatList; }
+    virtual std::vector<sDaysBitAckListStrToClient> getAthleticsList() const { return m_athleticsList; }
+    virtual std::vector<SNPCComposeToClient> getNPCCompostList() const { return m_npcCompostList; }
+    virtual std::vector<TradeGoodInfo> getTradeList() const { return m_tradeList; }
+    virtual std::vector<SDragonballInfo> getDragonBallList() const { return m_dragonBallList; }
+    virtual bool getOnlineReward() const { return m_onlineReward; }
+    virtual void setOnlineReward(bool ready) { m_onlineReward = ready; }
+    virtual bool getSymbolReward() const { return m_symbolReward; }
+    virtual void setSymbolReward(bool ready) { m_symbolReward = ready; }
+    virtual bool getRndToBattle() const { return m_rndToBattle; }
+    virtual void setRndToBattle(bool random) { m_rndToBattle = random; }
+
+    void addItemInfo(const SItemInfoToClient& item) { m_itemList.push_back(item); }
+    // Marks an item received since the bag was last shown.
+    void addNewItem(const SItemInfoToClient& item) { m_newItemList.push_back(item); }
+    void clearNewItemList() { m_newItemList.clear(); }
+    // The caller then rebuilds the pet's detail.
+    void addNPCStateInfo(const SNPCStateInfoToClient& pet) { m_npcList.push_back(pet); }
+    void addPetInfo(std::uint32_t petId) { m_petList.push_back(petId); }
+    void clearPetInfo() { m_petList.clear(); }
+    void addFriendInfo(const SFriendInfoToClient& info) { m_friendList.push_back(info); }
+    void addMailInfo(const SMailInfoToClent& info) { m_mailList.push_back(info); }
+    void addMissionInfo(const SMissionInfo& info) { m_missionList.push_back(info); }
+    void addTradeInfo(const TradeGoodInfo& info) { m_tradeList.push_back(info); }
+    void addDragonBallInfo(const SDragonballInfo& info) { m_dragonBallList.push_back(info); }
+    void addChatInfo(const MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT& line) { m_chatList.push_back(line); }
+    // Keeps the first record of an activity id; later ones change nothing.
+    void addActivityInfo(const SSpecialInfoToClient& info);
+    // Keeps the latest times of an activity id.
+    void addOpenActivityInfo(const SSpecialTimeToClient& info);
+    // Replaces the record of the same activity id; nothing when there is none.
+    void updateSpecialInfo(SSpecialInfoToClient info);
+    void clearAthleticsInfo() { m_athleticsList.clear(); }
+    void addAthleticsInfo(const sDaysBitAckListStrToClient& entry) { m_athleticsList.push_back(entry); }
+    void setCanReconnect(bool can) { m_canReconnect = can; }
+
+    // Single-field changes; a field narrower than 32 bits takes the value's
+    // low bytes. A type outside the record's table changes nothing and is logged.
+    void updateAvatarInfo(eUPDATE_AVATAR_INFO_TYPE type, std::uint32_t value);
+    void updateAccountInfo(int type, std::uint32_t value);
+    void updateAvatarCDInfo(eUPDATE_AVATAR_CD_TYPE type, std::uint32_t value);
+    void updateBuildingInfo(eBUILDING_DATA_TYPE type, std::uint32_t value);
+    // Type 0 moves the item (a swap when the target position is taken); every
+    // pet detail is rebuilt afterwards, also when no item is at the position.
+    void updateItemInfo(std::uint16_t position, eUPDATE_ITEM_DATA_TYPE type, std::uint32_t value);
+    void updateMailInfo(std::uint32_t mailId, eUPDATE_MAIL_DATA_TYPE type, std::uint32_t value);
+    void updateMissionInfo(std::uint8_t key, eUPDATE_MISSION_DATA_TYPE type, std::uint32_t value);
+    // Then rebuilds that pet's detail.
+    void updateNPCInfo(std::uint16_t key, eUPDATE_NPC_DATA_TYPE type, std::uint32_t value);
+    void updateFriendInfo(std::uint8_t key, std::uint32_t level, bool online);
+    // A tech value 1000000 + slot * 1000 + level into entry slot - 1.
+    void updateTechInfo(int techValue);
+    void updateTradeInfo(std::uint8_t slot, eTradeUpdateType type, std::uint32_t value);
+    // Matched by mission id.
+    void updateDragonBallInfo(std::uint8_t key, std::uint32_t missionId, int value, std::uint8_t state);
+
+    // Then rebuilds every pet detail.
+    void deleteItemInfo(std::uint16_t position);
+    // Then drops the pet's detail.
+    void deleteNPCInfo(std::uint16_t key);
+    void deleteFriendInfo(std::uint8_t key);
+    void deleteMissionInfo(std::uint8_t key);
+    void deleteTradeInfo(std::uint8_t slot);
+    void deleteDragonBallInfo(std::uint8_t key);
+    void deleteMailInfo(std::uint32_t mailId);
+    void deletePetInfo(std::uint32_t petId);
+
+    // Entries 0 to 44; 0 for any other index.
+    std::uint32_t getTech(int index) const;
+    void setTech(std::uint32_t value, int index);
+    const std::uint32_t* getTechList(int& count) const {
+        count = kTechListCount;
+        return m_techList.data();
+    }
+    // Replaces the first `count` entries and rebuilds every pet detail; false
+    // (nothing changed) for a count outside 0 to 45.
+    bool setTechList(const std::uint32_t* list, int count);
+
+    static std::uint32_t getBuildingLevel(std::uint32_t buildingValue) { return buildingValue % 1000; }
+    std::uint32_t getMainCityLevel() const { return getBuildingLevel(m_buildingInfo.mainCity); }
+    std::uint32_t getPetRoomLevel() const { return getBuildingLevel(m_buildingInfo.petRoom); }
+    std::uint32_t getWarehouseLevel() const { return getBuildingLevel(m_buildingInfo.warehouse); }
+    std::uint32_t getTechRoomLevel() const { return getBuildingLevel(m_buildingInfo.techRoom); }
+    std::uint32_t getRefiningHouseLevel() const { return getBuildingLevel(m_buildingInfo.refiningHouse); }
+
+    // The battle record: a setup whose side-0 owner id is 0 is ignored; a
+    // result header empties the command list (the caller clears it).
+    void setBattleInfo(const SPlayerBattleInfoToClient& info);
+    void addBattleCommand(const SCOMMAND& command) { m_battleCommandList.push_back(command); }
+    void clearBattleCommand() { m_battleCommandList.clear(); }
+
+    // The pet detail cache (GlobalDataPetCache.cpp).
+    void updateNPCDetailCacheInfo(std::uint32_t key);
+    void updateAllNPCDetailCacheInfo();
+    void deleteNPCDetailCacheInfo(std::uint32_t key);
+
+    // The logout reset: drops everything of the account that was logged in,
+    // so the next login starts clean. Keeps the tables, the clock, the
+    // account-server answers (account id, gateway), the flags of the logout
+    // itself and the purchase in progress.
+    void clear();
+
+    // The one-second cooldown clock's tick; `elapsed` in scaled seconds.
+    void onAvatarCDTimer(float elapsed);
+
 protected:
     GlobalData();
     ~GlobalData() override;
 
 private:
     ConfigTables m_tables;
+
+    // ---------------------------------------------------------- player state
+    void initPlayerState();
+    void startAvatarCDTimer();
+    void stopAvatarCDTimer();
+
+    bool m_canReconnect = false;
+    std::int64_t m_accountID = 0;
+    engine::RefPtr<engine::String> m_gatewayIP;
+    std::uint16_t m_gatewayPort = 0;
+    std::uint32_t m_battleEnterAreaID = 0;
+    std::uint32_t m_functionEnterID = 0;
+    bool m_ignoreCloseSocket = false;
+    bool m_switchAccount = false;
+    std::uint32_t m_shopBuyID91 = 0;
+    engine::RefPtr<engine::String> m_shopSerial91;
+    std::int64_t m_unreadChatMsg = 0;
+    std::vector<SItemInfoToClient> m_newItemList;
+    bool m_movieShown = false;
+    std::int32_t m_serverGroup = 0;
+    std::int32_t m_serverID = 0;
+    bool m_discountMallOpened = false;
+    engine::RefPtr<engine::Array> m_billboardStrings;
+    SPlayerBattleInfoToClient m_battleInfo{};
+    MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_BEGIN m_battleResult;
+    MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_BEGIN_TEAMBATTLE m_teamBattleResult;
+    std::vector<SCOMMAND> m_battleCommandList;
+    bool m_isMainLineBattle = false;
+    std::array<std::uint32_t, kTechListCount> m_techList{};
+    coreframework::FrameTimer* m_avatarCDTimer = nullptr;  // retained
+    // Real seconds counted but not yet taken off the second-based cooldowns.
+    float m_cdCarrySeconds = 0.f;
+    bool m_gameDataLoaded = false;
+    engine::RefPtr<engine::ByteBuffer> m_openServerTimer;
+    SAvatarInfoToClient m_avatarInfo{};
+    SPlayerAccountInfoToClient m_accountInfo{};
+    SAvatarCDInfoToClient m_avatarCDInfo{};
+    SBuildingInfoToClient m_buildingInfo{};
+    std::vector<SFriendInfoToClient> m_friendList;
+    std::vector<SItemInfoToClient> m_itemList;
+    std::vector<SNPCStateInfoToClient> m_npcList;
+    std::vector<std::uint32_t> m_petList;
+    std::vector<SMailInfoToClent> m_mailList;
+    std::vector<SMissionInfo> m_missionList;
+    std::vector<SSpecialInfoToClient> m_activityList;
+    std::vector<SSpecialTimeToClient> m_openActivityList;
+    std::vector<MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT> m_chatList;
+    std::vector<sDaysBitAckListStrToClient> m_athleticsList;
+    std::vector<SNPCComposeToClient> m_npcCompostList;
+    std::vector<TradeGoodInfo> m_tradeList;
+    std::vector<SDragonballInfo> m_dragonBallList;
+    bool m_onlineReward = false;
+    bool m_symbolReward = false;
+    bool m_rndToBattle = false;
 };

@@ -7,28 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/Log.h"
-
-// Collects the engine's log lines while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        m_previous = engine::setLogSink([this](const std::string& line) { m_lines.push_back(line); });
-    }
-    ~LogCapture() { engine::setLogSink(m_previous); }
-    const std::vector<std::string>& lines() const { return m_lines; }
-    bool contains(const std::string& part) const {
-        for (const auto& line : m_lines) {
-            if (line.find(part) != std::string::npos) return true;
-        }
-        return false;
-    }
-
-private:
-    std::vector<std::string> m_lines;
-    engine::LogSink m_previous;
-};
-
 // The bytes of a record, to compare records whole.
 template <class Record>
 std::vector<std::uint8_t> bytesOf(const Record& record) {

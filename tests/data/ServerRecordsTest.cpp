@@ -3,6 +3,7 @@
 #include "Data/BattleRecords.h"
 #include "Data/ServerRecordReader.h"
 #include "Data/ServerRecords.h"
+#include "DataFixture.h"
 #include "RecordBytes.h"
 
 // Records are read in place from the wire: the unaligned fields must decode
