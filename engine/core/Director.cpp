@@ -219,7 +219,8 @@ void Director::reset() {
         s->release();
     }
     m_sceneStack.clear();
-    m_renderQueue.drain();
+    // Tasks may post tasks; a bounded number of rounds drops them all.
+    for (int round = 0; round < 8 && m_renderQueue.pending() > 0; ++round) m_renderQueue.drain();
     AutoreleasePool::shared().drain();
     m_actionManager->removeAllActions();
     m_scheduler->unscheduleAll();

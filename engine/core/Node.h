@@ -78,9 +78,9 @@ public:
     bool isVisibleInTree() const;
     // Opacity and colour do not cascade to children.
     virtual void setOpacity(std::uint8_t o) { m_opacity = o; }
-    std::uint8_t getOpacity() const { return m_opacity; }
+    virtual std::uint8_t getOpacity() const { return m_opacity; }
     virtual void setColor(const Color3B& c) { m_color = c; }
-    const Color3B& getColor() const { return m_color; }
+    virtual const Color3B& getColor() const { return m_color; }
     int getTag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }
     int getZOrder() const { return m_zOrder; }
