@@ -62,7 +62,7 @@ public:
     const Point& getAnchorPoint() const { return m_anchorPoint; }
     const Point& getAnchorPointInPoints() const { return m_anchorPointInPoints; }
     virtual void setContentSize(const Size& s);
-    const Size& getContentSize() const { return m_contentSize; }
+    virtual const Size& getContentSize() const { return m_contentSize; }
     virtual void setScale(float s) { m_scaleX = m_scaleY = s; }
     float getScale() const { return m_scaleX; }
     virtual void setScaleX(float s) { m_scaleX = s; }

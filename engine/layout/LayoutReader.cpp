@@ -337,6 +337,18 @@ bool LayoutReader::applyProperty(const pugi::xml_node& element, const std::strin
             loader->onHandleSize(node, parent, name, Size(s->first, s->second), this);
             return true;
         }
+        case PropertyKind::Rect: {
+            const auto parts = splitList(value, ',');
+            if (parts.size() != 4) return false;
+            float v[4];
+            for (int i = 0; i < 4; ++i) {
+                const auto n = parseNumber(parts[i]);
+                if (!n) return false;
+                v[i] = static_cast<float>(*n);
+            }
+            loader->onHandleRect(node, parent, name, Rect(v[0], v[1], v[2], v[3]), this);
+            return true;
+        }
         case PropertyKind::Scale: {
             if (value.find(',') != std::string::npos) {
                 const auto s = parsePair(value, 0, 0, false);

@@ -35,6 +35,7 @@ const std::unordered_map<std::string, PropertyKind>& standardKinds() {
         {"flipY", K::Bool},
         {"blendFunc", K::BlendFunc},
         {"preferredSize", K::Size},
+        {"capInsets", K::Rect},
         // Labels and text fields.
         {"string", K::Text},
         {"fontName", K::Font},
@@ -74,6 +75,9 @@ const std::unordered_map<std::string, PropertyKind>& standardKinds() {
         {"direction", K::Labeled},
         {"bounceable", K::Bool},
         {"clipping", K::Bool},
+        {"paging", K::Bool},
+        {"scrollBarImages", K::Text},
+        {"scrollBarAutoHide", K::Bool},
         // Progress timers.
         {"percentage", K::Float},
         {"type", K::Labeled},
@@ -115,6 +119,10 @@ void NodeLoader::onHandleSize(Node* node, Node*, const std::string& name, const 
     } else {
         ignored(node, name);
     }
+}
+
+void NodeLoader::onHandleRect(Node* node, Node*, const std::string& name, const Rect&, LayoutReader*) {
+    ignored(node, name);
 }
 
 void NodeLoader::onHandleScale(Node* node, Node*, const std::string& name, float scaleX, float scaleY,

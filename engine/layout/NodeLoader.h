@@ -20,6 +20,7 @@ enum class PropertyKind {
     Position,         // "x,y" in points, each may be "n%" of the parent's size
     Point,            // "x,y" (anchor, content offset)
     Size,             // "w,h" in points, each may be "n%" of the parent's size
+    Rect,             // "x,y,w,h" (cap insets)
     Scale,            // "s" or "sx,sy"
     Float,            // "n" (rotation, font size)
     Integer,          // "n" (tag, z order, priority)
@@ -57,6 +58,8 @@ public:
     virtual void onHandlePoint(Node* node, Node* parent, const std::string& name, const Point& value,
                                LayoutReader* reader);
     virtual void onHandleSize(Node* node, Node* parent, const std::string& name, const Size& value,
+                              LayoutReader* reader);
+    virtual void onHandleRect(Node* node, Node* parent, const std::string& name, const Rect& value,
                               LayoutReader* reader);
     virtual void onHandleScale(Node* node, Node* parent, const std::string& name, float scaleX, float scaleY,
                                LayoutReader* reader);

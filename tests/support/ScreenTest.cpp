@@ -12,6 +12,10 @@
 #include "engine/base/Log.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/io/FileUtils.h"
+#include "engine/gl/GL.h"
+#include "engine/ui/SpriteFrame.h"
+#include "engine/ui/Texture.h"
+#include "engine/ui/TextField.h"
 
 using namespace engine;
 
@@ -60,6 +64,7 @@ void ScreenTest::SetUp() {
     });
     m_savedSearchPaths = FileUtils::getInstance()->getSearchPaths();
     SimpleAudioEngine::getInstance()->reset();
+    GLRecorder::shared().reset();
     director()->mainLoop();  // the first frame only starts the clock
 }
 
@@ -76,6 +81,10 @@ void ScreenTest::TearDown() {
     }
     director()->reset();
     director()->setClock(nullptr);
+    TextureCache::getInstance()->cancelAsyncLoads();
+    SpriteFrameCache::getInstance()->removeSpriteFrames();
+    TextureCache::getInstance()->removeAllTextures();
+    GLRecorder::shared().reset();
     FileUtils::getInstance()->setSearchPaths(m_savedSearchPaths);
     SimpleAudioEngine::getInstance()->reset();
     setLogSink(nullptr);
@@ -204,6 +213,32 @@ void ScreenTest::touchCancel(int id, const Point& p) {
     director()->getTouchDispatcher()->handleTouch(TouchPhase::Cancelled, id, p);
 }
 
+bool ScreenTest::type(TextField* field, const std::string& text) {
+    if (!field) {
+        ADD_FAILURE() << "typing into a missing text field";
+        return false;
+    }
+    RefPtr<TextField> keep(field);
+    if (!field->isAttachedWithIME() && !field->attachWithIME()) return false;
+    bool all = true;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = static_cast<unsigned char>(text[i]) >= 0x80 ? 3 : 1;
+        const std::string character = text.substr(i, length);
+        i += length;
+        const std::string before = field->getString();
+        const bool attached = field->isAttachedWithIME();
+        field->insertText(character);
+        const bool tookIt = character == "\n" ? attached && !field->isAttachedWithIME()
+                                                : field->getString() == before + character;
+        all = all && tookIt;
+    }
+    return all;
+}
+
+void ScreenTest::pressReturn() {
+    if (TextField* field = TextField::getKeyboardOwner()) field->insertText("\n");
+}
+
 void ScreenTest::pressBack() { director()->getKeypadDispatcher()->dispatchBackKey(); }
 
 void ScreenTest::pressMenu() { director()->getKeypadDispatcher()->dispatchMenuKey(); }
@@ -253,6 +288,15 @@ int ScreenTest::effectPlays(const std::string& file) {
     for (const AudioCall& call : audioCalls())
         if (call.kind == AudioCall::Kind::PlayEffect && call.file == file) ++plays;
     return plays;
+}
+
+SpriteFrame* ScreenTest::addSpriteFrame(const std::string& name, const Size& size) {
+    Texture2D* texture = Texture2D::createWithSize(static_cast<unsigned int>(size.width),
+                                                   static_cast<unsigned int>(size.height));
+    if (!texture) return nullptr;
+    SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(0, 0, size.width, size.height));
+    SpriteFrameCache::getInstance()->addSpriteFrame(frame, name);
+    return frame;
 }
 
 const std::string& ScreenTest::tempDir() {

@@ -12,6 +12,11 @@
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 
+namespace engine {
+class SpriteFrame;
+class TextField;
+}
+
 namespace testkit {
 
 struct MessageBoxCall {
@@ -100,6 +105,13 @@ protected:
     void touchCancel(int id, const engine::Point& p);
     static engine::Point centreOf(engine::Node* node);
 
+    // Typing into a text field as the keyboard does: it asks for the keyboard
+    // when the field does not have it, then inserts one character at a time
+    // (a byte of 0x80 or more starts a three-byte character) through the
+    // field, so its delegate may refuse each. True when every character went in.
+    bool type(engine::TextField* field, const std::string& text);
+    // The return key ("\n") on the field that has the keyboard, if any.
+    void pressReturn();
     void pressBack();
     void pressMenu();
 
@@ -121,6 +133,10 @@ protected:
     // FC_SNAPSHOT_DIR (or the test's temporary folder); returns the path.
     std::string snapshot() const { return snapshotSvg(runningScene()); }
     std::string writeSnapshot(const std::string& name) const;
+
+    // A sprite frame of a blank texture in the frame cache, for tests that
+    // need images by name without files (the cache is emptied after each test).
+    static engine::SpriteFrame* addSpriteFrame(const std::string& name, const engine::Size& size);
 
     // A fresh folder for this test, removed afterwards.
     const std::string& tempDir();

@@ -2,6 +2,13 @@
 #include <sstream>
 
 #include "engine/core/Director.h"
+#include "engine/ui/ControlButton.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Menu.h"
+#include "engine/ui/Scale9Sprite.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/TextField.h"
 #include "support/ScreenTest.h"
 
 using namespace engine;
@@ -32,7 +39,40 @@ std::string number(float v) {
 }
 
 // Extra facts about a node for the picture: frame, state.
-std::string detailsOf(Node*) { return std::string(); }
+std::string detailsOf(Node* node) {
+    std::string out;
+    auto add = [&](const std::string& fact) {
+        if (fact.empty()) return;
+        if (!out.empty()) out += " ";
+        out += fact;
+    };
+    if (auto* field = dynamic_cast<TextField*>(node)) {
+        if (field->isSecureTextEntry()) add("secure");
+        if (field->isAttachedWithIME()) add("keyboard");
+    } else if (dynamic_cast<LabelTTF*>(node)) {
+        // its text is drawn
+    } else if (auto* sprite = dynamic_cast<Sprite*>(node)) {
+        add(sprite->getDisplayFrameName());
+    } else if (auto* nine = dynamic_cast<Scale9Sprite*>(node)) {
+        add(nine->getDisplayFrameName());
+    }
+    if (auto* item = dynamic_cast<MenuItem*>(node)) {
+        if (!item->isEnabled()) add("disabled");
+        if (item->isSelected()) add("selected");
+    }
+    if (auto* control = dynamic_cast<Control*>(node)) {
+        if (!control->isEnabled()) add("disabled");
+        if (control->isSelected()) add("selected");
+        if (control->isHighlighted()) add("highlighted");
+    }
+    if (auto* view = dynamic_cast<ScrollView*>(node)) {
+        const Point offset = view->getContentOffset();
+        add("offset " + number(offset.x) + "," + number(offset.y));
+        if (view->isPagingEnabled())
+            add("page " + std::to_string(view->getCurrentPage()) + "/" + std::to_string(view->getPageCount()));
+    }
+    return out;
+}
 
 const char* strokeOf(Node* node) {
     if (dynamic_cast<Scene*>(node)) return "#888888";
@@ -43,7 +83,13 @@ const char* strokeOf(Node* node) {
 
 }  // namespace
 
-const std::string* textOf(Node*) { return nullptr; }
+const std::string* textOf(Node* node) {
+    if (auto* field = dynamic_cast<TextField*>(node))
+        return field->getString().empty() ? &field->getPlaceHolder() : &field->getString();
+    if (auto* label = dynamic_cast<LabelProtocol*>(node)) return &label->getString();
+    if (auto* button = dynamic_cast<ControlButton*>(node)) return &button->getCurrentTitle();
+    return nullptr;
+}
 
 std::string snapshotSvg(Node* root) {
     const Size win = Director::getInstance()->getWinSize();
