@@ -1,11 +1,10 @@
 #include "engine/layout/LayoutReader.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <optional>
+#include <pugixml.hpp>
 #include <unordered_map>
 
 #include "engine/core/Director.h"
@@ -149,9 +148,8 @@ std::optional<unsigned int> parseBlendFactor(const std::string& text) {
 // Control events by name, joined with '|', or a number; touch-up-inside when absent.
 std::optional<unsigned int> parseEvents(const char* attribute) {
     static const std::unordered_map<std::string, unsigned int> events = {
-        {"touchDown", 1},      {"dragInside", 2},      {"dragOutside", 4},    {"dragEnter", 8},
-        {"dragExit", 16},      {"touchUpInside", 32},  {"touchUpOutside", 64}, {"touchCancel", 128},
-        {"valueChanged", 256},
+        {"touchDown", 1},      {"dragInside", 2},      {"dragOutside", 4},   {"dragEnter", 8},      {"dragExit", 16},
+        {"touchUpInside", 32}, {"touchUpOutside", 64}, {"touchCancel", 128}, {"valueChanged", 256},
     };
     if (!attribute || !*attribute) return 32u;
     unsigned int mask = 0;
@@ -172,10 +170,13 @@ std::optional<unsigned int> parseEvents(const char* attribute) {
 // last, everything else in the order written.
 int rankOf(PropertyKind kind) {
     switch (kind) {
-        case PropertyKind::Image: return 0;
+        case PropertyKind::Image:
+            return 0;
         case PropertyKind::MenuSelector:
-        case PropertyKind::ControlSelector: return 2;
-        default: return 1;
+        case PropertyKind::ControlSelector:
+            return 2;
+        default:
+            return 1;
     }
 }
 
@@ -241,9 +242,13 @@ Node* LayoutReader::read(const std::string& text, Ref* owner, const Size& parent
     return result.get();  // still held by the pool, as a create() result is
 }
 
-Size LayoutReader::parentSizeOf(Node* parent) const {
-    return parent ? parent->getContentSize() : m_rootParentSize;
+const char* LayoutReader::getAttribute(const std::string& name) const {
+    if (!m_element) return nullptr;
+    const pugi::xml_attribute attribute = m_element->attribute(name.c_str());
+    return attribute ? attribute.value() : nullptr;
 }
+
+Size LayoutReader::parentSizeOf(Node* parent) const { return parent ? parent->getContentSize() : m_rootParentSize; }
 
 Ref* LayoutReader::targetOf(const pugi::xml_node& element) const {
     const char* target = element.attribute("target").as_string();
@@ -265,14 +270,18 @@ Node* LayoutReader::readNode(const pugi::xml_node& element, Node* parent) {
         return nullptr;
     }
     RefPtr<NodeLoader> keepLoader(loader);
+    const pugi::xml_node* outer = m_element;
+    m_element = &element;
     RefPtr<Node> node(loader->createNode(parent, this));
     if (!node) {
+        m_element = outer;
         log("layout: <%s> could not be built", element.name());
         return nullptr;
     }
     if (!m_root) m_root = node;
 
     applyProperties(element, node.get(), parent, loader);
+    m_element = outer;
 
     for (const pugi::xml_node& childElement : element.children()) {
         if (childElement.type() != pugi::node_element) continue;
@@ -284,7 +293,8 @@ Node* LayoutReader::readNode(const pugi::xml_node& element, Node* parent) {
     if (*member) {
         node->setName(member);
         Ref* target = targetOf(element);
-        if (auto* assigner = dynamic_cast<MemberAssigner*>(target)) assigner->onAssignMember(target, member, node.get());
+        if (auto* assigner = dynamic_cast<MemberAssigner*>(target))
+            assigner->onAssignMember(target, member, node.get());
     }
 
     if (auto* listener = dynamic_cast<NodeLoadedListener*>(node.get())) listener->onNodeLoaded(node.get(), loader);
@@ -441,7 +451,8 @@ bool LayoutReader::applyProperty(const pugi::xml_node& element, const std::strin
             }
             return true;
         }
-        case PropertyKind::Unknown: break;
+        case PropertyKind::Unknown:
+            break;
     }
     return false;
 }

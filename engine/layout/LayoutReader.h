@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Selectors.h"
+#include "engine/layout/Loaders.h"
 #include "engine/layout/NodeLoader.h"
 
 namespace pugi {
@@ -67,6 +68,9 @@ public:
     Node* getRootNode() const { return m_root.get(); }
     // The file being read ("" for a text).
     const std::string& getFileName() const { return m_file; }
+    // An attribute of the element being built, for loaders whose nodes need
+    // their properties to be made (nullptr when it is absent).
+    const char* getAttribute(const std::string& name) const;
 
 private:
     Node* read(const std::string& text, Ref* owner, const Size& parentSize);
@@ -82,6 +86,7 @@ private:
     RefPtr<Node> m_root;
     Size m_rootParentSize;
     std::string m_file;
+    const pugi::xml_node* m_element = nullptr;  // while it is built
 };
 
 namespace layout {
@@ -112,11 +117,11 @@ bool assignMember(RefPtr<T>& member, Node* node) {
 // For use inside onAssignMember(Ref* target, const std::string& name, Node* node):
 // binds the node when the target and name match; a node that is not a TYPE
 // raises the "Assert error" box from the calling function.
-#define LAYOUT_ASSIGN_MEMBER(TARGET, NAME, TYPE, MEMBER)                  \
-    if (target == (TARGET) && name == (NAME)) {                           \
+#define LAYOUT_ASSIGN_MEMBER(TARGET, NAME, TYPE, MEMBER)                       \
+    if (target == (TARGET) && name == (NAME)) {                                \
         if (::engine::layout::assignMember<TYPE>((MEMBER), node)) return true; \
-        ENGINE_ASSERT_BOX();                                              \
-        return false;                                                     \
+        ENGINE_ASSERT_BOX();                                                   \
+        return false;                                                          \
     }
 
 // For use inside the resolver's functions (Ref* target, const std::string& name).

@@ -3,10 +3,13 @@
 #include "engine/base/Log.h"
 #include "engine/core/Node.h"
 #include "engine/layout/LayoutReader.h"
+#include "engine/ui/ClippingRectNode.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/ImageNames.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/LabelAtlas.h"
 #include "engine/ui/Menu.h"
+#include "engine/ui/ProgressTimer.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Sprite.h"
@@ -42,8 +45,7 @@ bool stateOfSuffix(const std::string& name, const std::string& stem, ControlStat
 
 Node* LayerLoader::createNode(Node*, LayoutReader*) { return Layer::create(); }
 
-void LayerLoader::onHandleBool(Node* node, Node* parent, const std::string& name, bool value,
-                               LayoutReader* reader) {
+void LayerLoader::onHandleBool(Node* node, Node* parent, const std::string& name, bool value, LayoutReader* reader) {
     auto* layer = dynamic_cast<Layer*>(node);
     if (!layer) {
         NodeLoader::onHandleBool(node, parent, name, value, reader);
@@ -58,8 +60,7 @@ void LayerLoader::onHandleBool(Node* node, Node* parent, const std::string& name
     }
 }
 
-void LayerLoader::onHandleInteger(Node* node, Node* parent, const std::string& name, int value,
-                                  LayoutReader* reader) {
+void LayerLoader::onHandleInteger(Node* node, Node* parent, const std::string& name, int value, LayoutReader* reader) {
     auto* layer = dynamic_cast<Layer*>(node);
     if (layer && name == "touchPriority") {
         layer->setTouchPriority(value);
@@ -87,8 +88,7 @@ void SpriteLoader::onHandleImage(Node* node, Node* parent, const std::string& na
     }
 }
 
-void SpriteLoader::onHandleBool(Node* node, Node* parent, const std::string& name, bool value,
-                                LayoutReader* reader) {
+void SpriteLoader::onHandleBool(Node* node, Node* parent, const std::string& name, bool value, LayoutReader* reader) {
     auto* sprite = dynamic_cast<Sprite*>(node);
     if (sprite && name == "flipX") {
         sprite->setFlipX(value);
@@ -264,8 +264,7 @@ Node* MenuLoader::createNode(Node*, LayoutReader*) {
     return menu;
 }
 
-void MenuLoader::onHandleBool(Node* node, Node* parent, const std::string& name, bool value,
-                              LayoutReader* reader) {
+void MenuLoader::onHandleBool(Node* node, Node* parent, const std::string& name, bool value, LayoutReader* reader) {
     auto* menu = dynamic_cast<Menu*>(node);
     if (menu && name == "enabled") {
         menu->setEnabled(value);
@@ -276,8 +275,7 @@ void MenuLoader::onHandleBool(Node* node, Node* parent, const std::string& name,
 
 Node* MenuItemLoader::createNode(Node*, LayoutReader*) { return MenuItem::create(); }
 
-void MenuItemLoader::onHandleBool(Node* node, Node* parent, const std::string& name, bool value,
-                                  LayoutReader* reader) {
+void MenuItemLoader::onHandleBool(Node* node, Node* parent, const std::string& name, bool value, LayoutReader* reader) {
     auto* item = dynamic_cast<MenuItem*>(node);
     if (item && name == "enabled") {
         item->setEnabled(value);
@@ -488,6 +486,124 @@ void ScrollViewLoader::onHandleText(Node* node, Node* parent, const std::string&
     view->setScrollBarImages(value.substr(0, comma), value.substr(comma + 1), view->isScrollBarAutoHide());
 }
 
+// LabelAtlas
+
+Node* LabelAtlasLoader::createNode(Node*, LayoutReader* reader) {
+    const char* sheet = reader->getAttribute("sheet");
+    const char* prefix = reader->getAttribute("prefix");
+    const char* text = reader->getAttribute("string");
+    if (!sheet) {
+        log("layout: <LabelAtlas> needs a \"sheet\"");
+        return nullptr;
+    }
+    return LabelAtlas::create(text ? text : "", sheet, prefix ? prefix : "");
+}
+
+void LabelAtlasLoader::onHandleText(Node* node, Node* parent, const std::string& name, const std::string& value,
+                                    LayoutReader* reader) {
+    auto* label = dynamic_cast<LabelAtlas*>(node);
+    if (label && name == "string") {
+        label->setString(value);
+    } else if (!label || (name != "sheet" && name != "prefix")) {  // those made the label
+        NodeLoader::onHandleText(node, parent, name, value, reader);
+    }
+}
+
+void LabelAtlasLoader::onHandleFloat(Node* node, Node* parent, const std::string& name, float value,
+                                     LayoutReader* reader) {
+    auto* label = dynamic_cast<LabelAtlas*>(node);
+    if (label && name == "spacing") {
+        label->setSpacing(value);
+    } else {
+        NodeLoader::onHandleFloat(node, parent, name, value, reader);
+    }
+}
+
+// ProgressTimer
+
+Node* ProgressTimerLoader::createNode(Node*, LayoutReader* reader) {
+    const char* image = reader->getAttribute("image");
+    Sprite* sprite = image ? spriteForImage(image) : Sprite::create();
+    if (!sprite) {
+        missingImage("image", image);
+        sprite = Sprite::create();
+    }
+    return ProgressTimer::create(sprite);
+}
+
+void ProgressTimerLoader::onHandleImage(Node* node, Node* parent, const std::string& name, const std::string& value,
+                                        LayoutReader* reader) {
+    // The image made the timer.
+    if (!dynamic_cast<ProgressTimer*>(node) || name != "image")
+        NodeLoader::onHandleImage(node, parent, name, value, reader);
+}
+
+void ProgressTimerLoader::onHandleInteger(Node* node, Node* parent, const std::string& name, int value,
+                                          LayoutReader* reader) {
+    auto* timer = dynamic_cast<ProgressTimer*>(node);
+    if (timer && name == "type" && (value == 0 || value == 1)) {
+        timer->setType(static_cast<ProgressTimer::Type>(value));
+    } else {
+        NodeLoader::onHandleInteger(node, parent, name, value, reader);
+    }
+}
+
+void ProgressTimerLoader::onHandleFloat(Node* node, Node* parent, const std::string& name, float value,
+                                        LayoutReader* reader) {
+    auto* timer = dynamic_cast<ProgressTimer*>(node);
+    if (timer && name == "percentage") {
+        timer->setPercentage(value);
+    } else {
+        NodeLoader::onHandleFloat(node, parent, name, value, reader);
+    }
+}
+
+void ProgressTimerLoader::onHandlePoint(Node* node, Node* parent, const std::string& name, const Point& value,
+                                        LayoutReader* reader) {
+    auto* timer = dynamic_cast<ProgressTimer*>(node);
+    if (timer && name == "midpoint") {
+        timer->setMidpoint(value);
+    } else if (timer && name == "barChangeRate") {
+        timer->setBarChangeRate(value);
+    } else {
+        NodeLoader::onHandlePoint(node, parent, name, value, reader);
+    }
+}
+
+void ProgressTimerLoader::onHandleBool(Node* node, Node* parent, const std::string& name, bool value,
+                                       LayoutReader* reader) {
+    auto* timer = dynamic_cast<ProgressTimer*>(node);
+    if (timer && name == "reverse") {
+        timer->setReverseDirection(value);
+    } else {
+        NodeLoader::onHandleBool(node, parent, name, value, reader);
+    }
+}
+
+// ClippingRectNode
+
+Node* ClippingRectNodeLoader::createNode(Node*, LayoutReader*) { return ClippingRectNode::create(); }
+
+void ClippingRectNodeLoader::onHandleRect(Node* node, Node* parent, const std::string& name, const Rect& value,
+                                          LayoutReader* reader) {
+    auto* clipper = dynamic_cast<ClippingRectNode*>(node);
+    if (clipper && name == "clippingRegion") {
+        clipper->setClippingRegion(value);
+    } else {
+        NodeLoader::onHandleRect(node, parent, name, value, reader);
+    }
+}
+
+void ClippingRectNodeLoader::onHandleBool(Node* node, Node* parent, const std::string& name, bool value,
+                                          LayoutReader* reader) {
+    auto* clipper = dynamic_cast<ClippingRectNode*>(node);
+    if (clipper && name == "clippingEnabled") {
+        clipper->setClippingEnabled(value);
+    } else {
+        NodeLoader::onHandleBool(node, parent, name, value, reader);
+    }
+}
+
 void NodeLoaderLibrary::registerDefaultLoaders() {
     registerLoader("Node", NodeLoader::loader());
     registerLoader("Layer", LayerLoader::loader());
@@ -503,6 +619,9 @@ void NodeLoaderLibrary::registerDefaultLoaders() {
     registerLoader("MenuItemSprite", MenuItemImageLoader::loader());
     registerLoader("ControlButton", ControlButtonLoader::loader());
     registerLoader("ScrollView", ScrollViewLoader::loader());
+    registerLoader("LabelAtlas", LabelAtlasLoader::loader());
+    registerLoader("ProgressTimer", ProgressTimerLoader::loader());
+    registerLoader("ClippingRectNode", ClippingRectNodeLoader::loader());
 }
 
 }  // namespace engine

@@ -13,8 +13,7 @@ public:
     static LayerLoader* loader() { return createAutoreleased<LayerLoader>(); }
     Node* createNode(Node* parent, LayoutReader* reader) override;
     void onHandleBool(Node* node, Node* parent, const std::string& name, bool value, LayoutReader* reader) override;
-    void onHandleInteger(Node* node, Node* parent, const std::string& name, int value,
-                         LayoutReader* reader) override;
+    void onHandleInteger(Node* node, Node* parent, const std::string& name, int value, LayoutReader* reader) override;
 };
 
 class LayerColorLoader : public LayerLoader {
@@ -65,8 +64,7 @@ public:
     void onHandleFloat(Node* node, Node* parent, const std::string& name, float value, LayoutReader* reader) override;
     void onHandleSize(Node* node, Node* parent, const std::string& name, const Size& value,
                       LayoutReader* reader) override;
-    void onHandleInteger(Node* node, Node* parent, const std::string& name, int value,
-                         LayoutReader* reader) override;
+    void onHandleInteger(Node* node, Node* parent, const std::string& name, int value, LayoutReader* reader) override;
 };
 
 // "size" of a text field is its dimensions (its touch box).
@@ -96,8 +94,8 @@ public:
     static MenuItemLoader* loader() { return createAutoreleased<MenuItemLoader>(); }
     Node* createNode(Node* parent, LayoutReader* reader) override;
     void onHandleBool(Node* node, Node* parent, const std::string& name, bool value, LayoutReader* reader) override;
-    void onHandleMenuSelector(Node* node, Node* parent, const std::string& name, Ref* target,
-                              SEL_MenuHandler selector, LayoutReader* reader) override;
+    void onHandleMenuSelector(Node* node, Node* parent, const std::string& name, Ref* target, SEL_MenuHandler selector,
+                              LayoutReader* reader) override;
 };
 
 class MenuItemImageLoader : public MenuItemLoader {
@@ -141,11 +139,43 @@ public:
                       LayoutReader* reader) override;
     void onHandlePoint(Node* node, Node* parent, const std::string& name, const Point& value,
                        LayoutReader* reader) override;
-    void onHandleInteger(Node* node, Node* parent, const std::string& name, int value,
-                         LayoutReader* reader) override;
+    void onHandleInteger(Node* node, Node* parent, const std::string& name, int value, LayoutReader* reader) override;
     void onHandleBool(Node* node, Node* parent, const std::string& name, bool value, LayoutReader* reader) override;
     void onHandleText(Node* node, Node* parent, const std::string& name, const std::string& value,
                       LayoutReader* reader) override;
+};
+
+// An art-font label; "sheet", "prefix" and "string" make it.
+class LabelAtlasLoader : public NodeLoader {
+public:
+    static LabelAtlasLoader* loader() { return createAutoreleased<LabelAtlasLoader>(); }
+    Node* createNode(Node* parent, LayoutReader* reader) override;
+    void onHandleText(Node* node, Node* parent, const std::string& name, const std::string& value,
+                      LayoutReader* reader) override;
+    void onHandleFloat(Node* node, Node* parent, const std::string& name, float value, LayoutReader* reader) override;
+};
+
+// A progress timer over the sprite of its "image".
+class ProgressTimerLoader : public NodeLoader {
+public:
+    static ProgressTimerLoader* loader() { return createAutoreleased<ProgressTimerLoader>(); }
+    Node* createNode(Node* parent, LayoutReader* reader) override;
+    void onHandleImage(Node* node, Node* parent, const std::string& name, const std::string& value,
+                       LayoutReader* reader) override;
+    void onHandleInteger(Node* node, Node* parent, const std::string& name, int value, LayoutReader* reader) override;
+    void onHandleFloat(Node* node, Node* parent, const std::string& name, float value, LayoutReader* reader) override;
+    void onHandlePoint(Node* node, Node* parent, const std::string& name, const Point& value,
+                       LayoutReader* reader) override;
+    void onHandleBool(Node* node, Node* parent, const std::string& name, bool value, LayoutReader* reader) override;
+};
+
+class ClippingRectNodeLoader : public NodeLoader {
+public:
+    static ClippingRectNodeLoader* loader() { return createAutoreleased<ClippingRectNodeLoader>(); }
+    Node* createNode(Node* parent, LayoutReader* reader) override;
+    void onHandleRect(Node* node, Node* parent, const std::string& name, const Rect& value,
+                      LayoutReader* reader) override;
+    void onHandleBool(Node* node, Node* parent, const std::string& name, bool value, LayoutReader* reader) override;
 };
 
 }  // namespace engine

@@ -84,6 +84,13 @@ const std::unordered_map<std::string, PropertyKind>& standardKinds() {
         {"midpoint", K::Point},
         {"barChangeRate", K::Point},
         {"reverse", K::Bool},
+        // Art-font labels.
+        {"sheet", K::Text},
+        {"prefix", K::Text},
+        {"spacing", K::Float},
+        // Clipping nodes.
+        {"clippingRegion", K::Rect},
+        {"clippingEnabled", K::Bool},
     };
     return kinds;
 }
@@ -125,8 +132,7 @@ void NodeLoader::onHandleRect(Node* node, Node*, const std::string& name, const 
     ignored(node, name);
 }
 
-void NodeLoader::onHandleScale(Node* node, Node*, const std::string& name, float scaleX, float scaleY,
-                               LayoutReader*) {
+void NodeLoader::onHandleScale(Node* node, Node*, const std::string& name, float scaleX, float scaleY, LayoutReader*) {
     if (name == "scale") {
         node->setScaleX(scaleX);
         node->setScaleY(scaleY);

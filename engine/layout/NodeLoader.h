@@ -123,7 +123,7 @@ public:
 // Declares the static `loader()` factory of a loader class and its node
 // factory: `class LoginSceneLoader : public engine::LayerLoader {
 // LAYOUT_LOADER_FACTORY(LoginSceneLoader, LoginScene) };`
-#define LAYOUT_LOADER_FACTORY(LOADER, NODE)                                                           \
-public:                                                                                               \
-    static LOADER* loader() { return ::engine::createAutoreleased<LOADER>(); }                        \
+#define LAYOUT_LOADER_FACTORY(LOADER, NODE)                                    \
+public:                                                                        \
+    static LOADER* loader() { return ::engine::createAutoreleased<LOADER>(); } \
     ::engine::Node* createNode(::engine::Node*, ::engine::LayoutReader*) override { return NODE::create(); }

@@ -142,9 +142,7 @@ void ControlButton::setTitleForState(const std::string& title, ControlState stat
     needsLayout();
 }
 
-std::string ControlButton::getTitleForState(ControlState state) const {
-    return lookup(m_titles, state, std::string());
-}
+std::string ControlButton::getTitleForState(ControlState state) const { return lookup(m_titles, state, std::string()); }
 
 void ControlButton::setTitleColorForState(const Color3B& color, ControlState state) {
     m_titleColors[state] = color;
@@ -169,9 +167,7 @@ void ControlButton::setTitleTTFSizeForState(float size, ControlState state) {
     needsLayout();
 }
 
-float ControlButton::getTitleTTFSizeForState(ControlState state) const {
-    return lookup(m_titleFontSizes, state, 12.f);
-}
+float ControlButton::getTitleTTFSizeForState(ControlState state) const { return lookup(m_titleFontSizes, state, 12.f); }
 
 void ControlButton::setBackgroundSpriteForState(Scale9Sprite* sprite, ControlState state) {
     auto it = m_backgrounds.find(state);

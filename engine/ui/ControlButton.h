@@ -14,14 +14,14 @@ class Scale9Sprite;
 
 // Control events; each is delivered with the touch that causes it.
 enum ControlEvent : unsigned int {
-    kControlEventTouchDown = 1,           // a touch began inside
-    kControlEventTouchDragInside = 2,     // it moved inside
-    kControlEventTouchDragOutside = 4,    // it moved outside
-    kControlEventTouchDragEnter = 8,      // it moved from outside to inside
-    kControlEventTouchDragExit = 16,      // it moved from inside to outside
-    kControlEventTouchUpInside = 32,      // it ended inside
-    kControlEventTouchUpOutside = 64,     // it ended outside
-    kControlEventTouchCancel = 128,       // it was cancelled
+    kControlEventTouchDown = 1,         // a touch began inside
+    kControlEventTouchDragInside = 2,   // it moved inside
+    kControlEventTouchDragOutside = 4,  // it moved outside
+    kControlEventTouchDragEnter = 8,    // it moved from outside to inside
+    kControlEventTouchDragExit = 16,    // it moved from inside to outside
+    kControlEventTouchUpInside = 32,    // it ended inside
+    kControlEventTouchUpOutside = 64,   // it ended outside
+    kControlEventTouchCancel = 128,     // it was cancelled
     kControlEventValueChanged = 256,
 };
 
@@ -145,7 +145,7 @@ protected:
     void needsLayout() override;
     bool hasTouch(Touch* touch) const { return m_pushed && touch && touch->getID() == m_touchId; }
 
-    LabelTTF* m_titleLabel = nullptr;  // child
+    LabelTTF* m_titleLabel = nullptr;            // child
     Scale9Sprite* m_backgroundSprite = nullptr;  // the shown one; a child
     std::map<unsigned int, std::string> m_titles;
     std::map<unsigned int, Color3B> m_titleColors;

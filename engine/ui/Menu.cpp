@@ -431,7 +431,8 @@ void Menu::onExit() {
 
 void Menu::alignItemsVertically(float padding) {
     float height = -padding;
-    for (Ref* r : *m_children) height += static_cast<Node*>(r)->getContentSize().height * static_cast<Node*>(r)->getScaleY() + padding;
+    for (Ref* r : *m_children)
+        height += static_cast<Node*>(r)->getContentSize().height * static_cast<Node*>(r)->getScaleY() + padding;
     float y = height / 2;
     for (Ref* r : *m_children) {
         auto* child = static_cast<Node*>(r);
@@ -443,7 +444,8 @@ void Menu::alignItemsVertically(float padding) {
 
 void Menu::alignItemsHorizontally(float padding) {
     float width = -padding;
-    for (Ref* r : *m_children) width += static_cast<Node*>(r)->getContentSize().width * static_cast<Node*>(r)->getScaleX() + padding;
+    for (Ref* r : *m_children)
+        width += static_cast<Node*>(r)->getContentSize().width * static_cast<Node*>(r)->getScaleX() + padding;
     float x = -width / 2;
     for (Ref* r : *m_children) {
         auto* child = static_cast<Node*>(r);

@@ -93,12 +93,11 @@ class MenuItemImage : public MenuItemSprite {
 public:
     static MenuItemImage* create();
     static MenuItemImage* create(const std::string& normal, const std::string& selected);
-    static MenuItemImage* create(const std::string& normal, const std::string& selected,
-                                 const std::string& disabled);
+    static MenuItemImage* create(const std::string& normal, const std::string& selected, const std::string& disabled);
     static MenuItemImage* create(const std::string& normal, const std::string& selected, Ref* target,
                                  SEL_MenuHandler selector);
-    static MenuItemImage* create(const std::string& normal, const std::string& selected,
-                                 const std::string& disabled, Ref* target, SEL_MenuHandler selector);
+    static MenuItemImage* create(const std::string& normal, const std::string& selected, const std::string& disabled,
+                                 Ref* target, SEL_MenuHandler selector);
     bool init() override;
     bool initWithNormalImage(const std::string& normal, const std::string& selected, const std::string& disabled,
                              Ref* target, SEL_MenuHandler selector);

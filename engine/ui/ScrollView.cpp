@@ -76,11 +76,11 @@ void ScrollView::setContentSize(const Size& size) {
     layoutScrollBars();
 }
 
-const Size& ScrollView::getContentSize() const {
-    return m_container ? m_container->getContentSize() : m_contentSize;
-}
+const Size& ScrollView::getContentSize() const { return m_container ? m_container->getContentSize() : m_contentSize; }
 
-void ScrollView::addChild(Node* child) { addChild(child, child ? child->getZOrder() : 0, child ? child->getTag() : kInvalidTag); }
+void ScrollView::addChild(Node* child) {
+    addChild(child, child ? child->getZOrder() : 0, child ? child->getTag() : kInvalidTag);
+}
 
 void ScrollView::addChild(Node* child, int zOrder) { addChild(child, zOrder, child ? child->getTag() : kInvalidTag); }
 
@@ -181,7 +181,8 @@ float ScrollView::getZoomScale() const { return m_container->getScale(); }
 unsigned int ScrollView::getPageCount() const {
     const Size& content = getContentSize();
     const bool vertical = m_direction == Direction::Vertical;
-    const float length = vertical ? content.height * m_container->getScaleY() : content.width * m_container->getScaleX();
+    const float length =
+        vertical ? content.height * m_container->getScaleY() : content.width * m_container->getScaleX();
     const float page = vertical ? m_viewSize.height : m_viewSize.width;
     if (page <= 0.f || length <= page) return 1;
     return static_cast<unsigned int>(std::ceil(length / page - 1e-4f));
@@ -437,7 +438,8 @@ void ScrollView::layoutScrollBars() {
         m_barTrack->setPreferredSize(Size(trackOriginal.width, m_viewSize.height));
         m_barTrack->setPosition(m_viewSize.width - trackOriginal.width / 2, m_viewSize.height / 2);
         const float markLength =
-            std::min(viewLength, std::max(markOriginal.height, scrollable ? viewLength * viewLength / contentLength : viewLength));
+            std::min(viewLength,
+                     std::max(markOriginal.height, scrollable ? viewLength * viewLength / contentLength : viewLength));
         m_barMark->setPreferredSize(Size(markOriginal.width, markLength));
         // The top of the content shows at the lowest offset.
         const float range = -lo.y;
@@ -448,7 +450,8 @@ void ScrollView::layoutScrollBars() {
         m_barTrack->setPreferredSize(Size(m_viewSize.width, trackOriginal.height));
         m_barTrack->setPosition(m_viewSize.width / 2, trackOriginal.height / 2);
         const float markLength =
-            std::min(viewLength, std::max(markOriginal.width, scrollable ? viewLength * viewLength / contentLength : viewLength));
+            std::min(viewLength,
+                     std::max(markOriginal.width, scrollable ? viewLength * viewLength / contentLength : viewLength));
         m_barMark->setPreferredSize(Size(markLength, markOriginal.height));
         const float range = -lo.x;
         const float f = scrollable && range > 0.f ? std::clamp(-offset.x / range, 0.f, 1.f) : 0.f;

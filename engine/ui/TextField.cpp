@@ -115,8 +115,7 @@ void TextField::insertText(const char* text, int length) {
     const std::size_t lineFeed = typed.find('\n');
     const std::string head = typed.substr(0, lineFeed);
     if (!head.empty()) {
-        if (m_delegate && m_delegate->onTextFieldInsertText(this, head.c_str(), static_cast<int>(head.size())))
-            return;
+        if (m_delegate && m_delegate->onTextFieldInsertText(this, head.c_str(), static_cast<int>(head.size()))) return;
         m_input += head;
         updateDisplay();
     }

@@ -115,8 +115,7 @@ TEST_F(ControlButtonTest, SendsOnlyTheEventsATargetAskedFor) {
     tap(button);
     EXPECT_EQ(upOnly->events, (std::vector<unsigned int>{1, 32}));
     EXPECT_EQ(upOnly->senders, (std::vector<Ref*>{button, button}));
-    button->removeTargetWithActionForControlEvents(upOnly, control_selector(EventLog::onEvent),
-                                                   kControlEventTouchDown);
+    button->removeTargetWithActionForControlEvents(upOnly, control_selector(EventLog::onEvent), kControlEventTouchDown);
     tap(button);
     EXPECT_EQ(upOnly->events, (std::vector<unsigned int>{1, 32, 32}));
     upOnly->release();

@@ -97,8 +97,8 @@ public:
         if (name == "controlSelector") return PropertyKind::ControlSelector;
         return NodeLoader::propertyKind(name);
     }
-    void onHandleMenuSelector(Node* node, Node* parent, const std::string& name, Ref* target,
-                              SEL_MenuHandler selector, LayoutReader* reader) override {
+    void onHandleMenuSelector(Node* node, Node* parent, const std::string& name, Ref* target, SEL_MenuHandler selector,
+                              LayoutReader* reader) override {
         if (name != "selector") return NodeLoader::onHandleMenuSelector(node, parent, name, target, selector, reader);
         static_cast<SelectorProbe*>(node)->menuTarget = target;
         static_cast<SelectorProbe*>(node)->menuSelector = selector;
@@ -311,8 +311,8 @@ TEST_F(LayoutReaderTest, ReportsWhatItCannotReadAndGoesOn) {
         clearLog();
         Node* root = read(c.text);
         EXPECT_EQ(root != nullptr, c.builds) << c.text;
-        EXPECT_TRUE(loggedContaining(c.logPart)) << c.text << " logged: "
-                                                 << (logLines().empty() ? "" : logLines().front());
+        EXPECT_TRUE(loggedContaining(c.logPart))
+            << c.text << " logged: " << (logLines().empty() ? "" : logLines().front());
     }
     // The good sibling of an unreadable node is still built.
     Node* root = read(R"(<Layer><Gadget/><Node tag="5"/></Layer>)");

@@ -154,7 +154,7 @@ TEST_F(ScrollViewTest, ScrollBarsShowWhileTheContentMovesAndHideThemselves) {
     EXPECT_TRUE(view->isScrollBarShown());
     Scale9Sprite* mark = view->getScrollBarMark();
     EXPECT_FLOAT_EQ(mark->getContentSize().height, 64);  // 160 x 160 / 400
-    stepSeconds(1.0);  // still held: stays
+    stepSeconds(1.0);                                    // still held: stays
     EXPECT_TRUE(view->isScrollBarShown());
     touchUp(id, Point(175, 100.5f + ScrollView::kDragThreshold));
     stepSeconds(ScrollView::kScrollBarHideDelay + 0.1);

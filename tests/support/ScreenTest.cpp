@@ -10,12 +10,12 @@
 #include <iostream>
 
 #include "engine/base/Log.h"
+#include "engine/gl/GL.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/io/FileUtils.h"
-#include "engine/gl/GL.h"
 #include "engine/ui/SpriteFrame.h"
-#include "engine/ui/Texture.h"
 #include "engine/ui/TextField.h"
+#include "engine/ui/Texture.h"
 
 using namespace engine;
 
@@ -228,8 +228,8 @@ bool ScreenTest::type(TextField* field, const std::string& text) {
         const std::string before = field->getString();
         const bool attached = field->isAttachedWithIME();
         field->insertText(character);
-        const bool tookIt = character == "\n" ? attached && !field->isAttachedWithIME()
-                                                : field->getString() == before + character;
+        const bool tookIt =
+            character == "\n" ? attached && !field->isAttachedWithIME() : field->getString() == before + character;
         all = all && tookIt;
     }
     return all;
@@ -291,8 +291,8 @@ int ScreenTest::effectPlays(const std::string& file) {
 }
 
 SpriteFrame* ScreenTest::addSpriteFrame(const std::string& name, const Size& size) {
-    Texture2D* texture = Texture2D::createWithSize(static_cast<unsigned int>(size.width),
-                                                   static_cast<unsigned int>(size.height));
+    Texture2D* texture =
+        Texture2D::createWithSize(static_cast<unsigned int>(size.width), static_cast<unsigned int>(size.height));
     if (!texture) return nullptr;
     SpriteFrame* frame = SpriteFrame::createWithTexture(texture, Rect(0, 0, size.width, size.height));
     SpriteFrameCache::getInstance()->addSpriteFrame(frame, name);
@@ -302,9 +302,9 @@ SpriteFrame* ScreenTest::addSpriteFrame(const std::string& name, const Size& siz
 const std::string& ScreenTest::tempDir() {
     if (m_tempDir.empty()) {
         static std::atomic<int> counter{0};
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                          ("fc-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) +
-                                           "-" + currentTestName());
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() /
+            ("fc-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + currentTestName());
         std::filesystem::create_directories(dir);
         m_tempDir = dir.string();
     }

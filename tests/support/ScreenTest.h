@@ -15,7 +15,7 @@
 namespace engine {
 class SpriteFrame;
 class TextField;
-}
+}  // namespace engine
 
 namespace testkit {
 
@@ -123,7 +123,9 @@ protected:
     std::vector<MessageBoxCall> messageBoxes() const;
     void clearMessageBoxes();
     // What the audio engine was asked, in order (reset for every test).
-    static const std::vector<engine::AudioCall>& audioCalls() { return engine::SimpleAudioEngine::getInstance()->getCalls(); }
+    static const std::vector<engine::AudioCall>& audioCalls() {
+        return engine::SimpleAudioEngine::getInstance()->getCalls();
+    }
     // The calls as text ("PlayEffect Sound/UI.wav", ...).
     static std::vector<std::string> audioCallTexts();
     // How many times an effect file was played.

@@ -21,12 +21,23 @@ std::string escape(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\n': out += "\\n"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -120,7 +131,8 @@ std::string snapshotSvg(Node* root) {
         } else {
             svg << "<rect x=\"" << number(x) << "\" y=\"" << number(y) << "\" width=\"" << number(box.size.width)
                 << "\" height=\"" << number(box.size.height) << "\" fill=\"none\" stroke=\"" << strokeOf(node)
-                << "\" stroke-width=\"0.5\"" << (shown ? "" : " stroke-dasharray=\"2,2\"") << "/>";
+                << "\" stroke-width=\"0.5\"" << (dynamic_cast<Layer*>(node) ? " stroke-opacity=\"0.4\"" : "")
+                << (shown ? "" : " stroke-dasharray=\"2,2\"") << "/>";
         }
         svg << "<text x=\"" << number(x + 1) << "\" y=\"" << number(y + 4) << "\" font-size=\"3.5\" fill=\""
             << strokeOf(node) << "\">" << escape(label) << "</text>";
