@@ -215,4 +215,71 @@ TEST_F(LayoutWidgetsTest, MissingImagesAreReportedAndTheNodeStays) {
     EXPECT_TRUE(loggedContaining("layout: no image \"Nothing.png\" for \"background\""));
 }
 
+// An outlined-label-like node: a sprite whose loader takes label properties
+// by their kinds and leaves the rest to the sprite loader.
+class StrokeLabel : public Sprite {
+public:
+    static StrokeLabel* create() { return createAutoreleased<StrokeLabel>(); }
+    std::vector<std::string> got;
+};
+
+class StrokeLabelLoader : public SpriteLoader {
+public:
+    LAYOUT_LOADER_FACTORY(StrokeLabelLoader, StrokeLabel)
+    static void note(Node* node, const std::string& what) { static_cast<StrokeLabel*>(node)->got.push_back(what); }
+    void onHandleColor(Node* node, Node*, const std::string& name, const Color3B& c, LayoutReader*) override {
+        note(node, name + " " + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b));
+    }
+    void onHandleByte(Node* node, Node*, const std::string& name, std::uint8_t v, LayoutReader*) override {
+        note(node, name + " " + std::to_string(v));
+    }
+    void onHandleBlendFunc(Node* node, Node*, const std::string& name, unsigned int src, unsigned int dst,
+                           LayoutReader*) override {
+        note(node, name + " " + std::to_string(src) + "," + std::to_string(dst));
+    }
+    void onHandleFont(Node* node, Node*, const std::string& name, const std::string& v, LayoutReader*) override {
+        note(node, name + " " + v);
+    }
+    void onHandleText(Node* node, Node*, const std::string& name, const std::string& v, LayoutReader*) override {
+        note(node, name + " " + v);
+    }
+    void onHandleFloat(Node* node, Node* parent, const std::string& name, float v, LayoutReader* reader) override {
+        if (name != "fontSize") return SpriteLoader::onHandleFloat(node, parent, name, v, reader);
+        note(node, name + " " + std::to_string(static_cast<int>(v)));
+    }
+    void onHandleInteger(Node* node, Node* parent, const std::string& name, int v, LayoutReader* reader) override {
+        if (name != "horizontalAlignment" && name != "verticalAlignment")
+            return SpriteLoader::onHandleInteger(node, parent, name, v, reader);
+        note(node, name + " " + std::to_string(v));
+    }
+    void onHandleSize(Node* node, Node* parent, const std::string& name, const Size& v, LayoutReader* reader) override {
+        if (name != "dimensions") return SpriteLoader::onHandleSize(node, parent, name, v, reader);
+        note(node,
+             name + " " + std::to_string(static_cast<int>(v.width)) + "x" + std::to_string(static_cast<int>(v.height)));
+    }
+};
+
+TEST_F(LayoutWidgetsTest, ACustomLoaderTakesItsPropertiesByKindAndPassesTheRestOn) {
+    library->registerLoader("CFLabelStroke", StrokeLabelLoader::loader());
+    RefPtr<LayoutReader> reader = LayoutReader::create(library.get());
+    Node* root = reader->readNodeGraphFromString(R"(
+        <Layer>
+          <Sprite class="CFLabelStroke" member="stroke" color="1,2,3" opacity="200" blendFunc="srcAlpha,one"
+                  fontName="Scene/Font/FZCuYuan-M03S.ttf" string="银两" fontSize="16"
+                  horizontalAlignment="center" verticalAlignment="bottom" dimensions="100,20"
+                  position="10,20" tag="5" rotation="90"/>
+        </Layer>)");
+    ASSERT_NE(root, nullptr);
+    auto* label = dynamic_cast<StrokeLabel*>(findByName("stroke", root));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->got,
+              (std::vector<std::string>{"color 1,2,3", "opacity 200", "blendFunc 770,1",
+                                        "fontName Scene/Font/FZCuYuan-M03S.ttf", "string 银两", "fontSize 16",
+                                        "horizontalAlignment 1", "verticalAlignment 2", "dimensions 100x20"}));
+    EXPECT_EQ(label->getPosition(), Point(10, 20));
+    EXPECT_EQ(label->getTag(), 5);
+    EXPECT_EQ(label->getRotation(), 90);
+    EXPECT_TRUE(logLines().empty());
+}
+
 }  // namespace
