@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "CoreFramework/FrameTimer.h"
 #include "GlobalData.h"
 #include "engine/core/Director.h"
 
@@ -22,9 +23,19 @@ std::uint32_t countDown(std::uint32_t seconds, std::uint32_t passed) { return se
 
 }  // namespace
 
-void GlobalData::startAvatarCDTimer() {}
+void GlobalData::startAvatarCDTimer() {
+    m_avatarCDTimer =
+        coreframework::FrameTimer::timerWithTarget(this, schedule_selector(GlobalData::onAvatarCDTimer), 1.f);
+    m_avatarCDTimer->retain();
+    m_avatarCDTimer->validate();
+}
 
-void GlobalData::stopAvatarCDTimer() {}
+void GlobalData::stopAvatarCDTimer() {
+    if (!m_avatarCDTimer) return;
+    m_avatarCDTimer->invalidate();
+    m_avatarCDTimer->release();
+    m_avatarCDTimer = nullptr;
+}
 
 void GlobalData::onAvatarCDTimer(float elapsed) {
     const float scale = engine::Director::getInstance()->getTimeScale();

@@ -15,9 +15,7 @@
 #include <string>
 #include <type_traits>
 
-#if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
-#error "Server records are read in place: a little-endian host is required"
-#endif
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "server records are read in place");
 
 // Item position of no item.
 constexpr std::uint16_t POSITION_NONE = 0xffff;
@@ -237,13 +235,13 @@ struct __attribute__((packed)) SSpecialTimeToClient {
 struct __attribute__((packed)) MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT {
     static constexpr const char* kRecordName = "MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT";
 
-    std::uint8_t category;  // 0: 24
-    std::uint8_t id;        // 1: 1
-    std::uint8_t forward[8];
-    char senderName[39];   // 10
-    std::uint8_t channel;  // 49: see eCHAT_CHANNEL
-    char otherName[37];    // 50: the other party of a private chat
-    char text[150];        // 87
+    std::uint8_t category = 24;
+    std::uint8_t id = 1;
+    std::uint8_t forward[8] = {};
+    char senderName[39] = {};  // 10
+    std::uint8_t channel = 0;  // 49: see eCHAT_CHANNEL
+    char otherName[37] = {};   // 50: the other party of a private chat
+    char text[150] = {};       // 87
 };
 
 enum eCHAT_CHANNEL {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CoreFramework/FrameTimer.h"
 #include "StoreFixture.h"
 
 namespace {
@@ -137,4 +138,73 @@ TEST_F(CooldownClock, APushedValueIsCountedFromTheNextTick) {
     m_data->onAvatarCDTimer(1.f);
     EXPECT_EQ(59u, m_data->getAvatarCDInfo().arenaCooldown);
     EXPECT_EQ(1u, m_data->getAvatarCDInfo().collectCooldown);
+}
+
+// The clock as the frame loop drives it: frames of a quarter second.
+class CooldownClockFrames : public StoreFixture {
+protected:
+    void SetUp() override {
+        StoreFixture::SetUp();
+        director()->mainLoop();  // the clock's first update only starts it
+        m_data->setAvatarCDInfo(cooldowns(100, 0));
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) step(0.25);
+    }
+    std::uint32_t onlineMs() const { return m_data->getAvatarCDInfo().onlineGiftTime; }
+    std::uint32_t arena() const { return m_data->getAvatarCDInfo().arenaCooldown; }
+};
+
+TEST_F(CooldownClockFrames, TicksOnceASecondOfGameTime) {
+    frames(3);
+    EXPECT_EQ(0u, onlineMs());
+    frames(1);  // one second counted
+    EXPECT_EQ(1000u, onlineMs());
+    EXPECT_EQ(99u, arena());
+    frames(36);  // ten seconds in all
+    EXPECT_EQ(10000u, onlineMs());
+    EXPECT_EQ(90u, arena());
+}
+
+// The battle speed-up: twice the ticks, each standing for half a second.
+TEST_F(CooldownClockFrames, SpeedUpKeepsEveryValueInRealTime) {
+    director()->setTimeScale(2.f);
+    frames(2);
+    EXPECT_EQ(500u, onlineMs());
+    EXPECT_EQ(100u, arena());
+    frames(38);  // ten real seconds, twenty ticks
+    EXPECT_EQ(10000u, onlineMs());
+    EXPECT_EQ(90u, arena());
+    expectSeconds(m_data->getAvatarCDInfo(), 90);
+}
+
+TEST_F(CooldownClockFrames, StandsStillWhileThePlayIsPaused) {
+    frames(4);
+    director()->pause();
+    frames(40);
+    EXPECT_EQ(1000u, onlineMs());
+    EXPECT_EQ(99u, arena());
+    director()->resume();
+    frames(4);  // the first frame after the pause counts no time
+    EXPECT_EQ(1000u, onlineMs());
+    frames(1);
+    EXPECT_EQ(2000u, onlineMs());
+}
+
+TEST_F(CooldownClockFrames, RunsOnAcrossALogoutAndStopsWithTheStore) {
+    m_data->addNPCStateInfo(timedPet(0, 5000));
+    frames(4);
+    EXPECT_EQ(4000u, m_data->getNPCList()[0].timedStateLeft);
+    m_data->clear();
+    frames(4);
+    EXPECT_EQ(1000u, onlineMs());  // counting again from the reset record
+
+    engine::Array* timers = coreframework::FrameTimer::getAllTimer();
+    ASSERT_NE(nullptr, timers);
+    const std::size_t listed = timers->count();
+    GlobalData::releaseData();
+    EXPECT_EQ(listed - 1, timers->count());
+    frames(8);  // nothing left to tick
+    m_data = GlobalData::sharedData();
+    EXPECT_EQ(listed, timers->count());
 }

@@ -88,7 +88,7 @@ TEST(ServerRecordReader, ReadsARecordOnlyWhenTheBodyHoldsIt) {
     const auto message = ByteWriter(39).u8(0, 21).u8(1, 20).u32(10, 123).u16(14, 101).u8(34, 9).bytes();
 
     SItemInfoToClient item{};
-    EXPECT_TRUE(serverrecord::read(message.data(), message.size(), 10, item));
+    EXPECT_TRUE(serverrecord::read(coreframework::CFMessageReader(message.data(), message.size()), 10, item));
     EXPECT_EQ(123u, item.itemType);
     EXPECT_EQ(101, item.position);
     EXPECT_EQ(9, item.strengthenLevel);
@@ -102,14 +102,14 @@ TEST(ServerRecordReader, ReadsARecordOnlyWhenTheBodyHoldsIt) {
         LogCapture log;
         SItemInfoToClient untouched{};
         untouched.itemType = 77;
-        EXPECT_FALSE(serverrecord::read(message.data(), c.length, c.offset, untouched));
+        EXPECT_FALSE(serverrecord::read(coreframework::CFMessageReader(message.data(), c.length), c.offset, untouched));
         EXPECT_EQ(77u, untouched.itemType);
         ASSERT_EQ(1u, log.lines().size());
         EXPECT_NE(std::string::npos, log.lines()[0].find("SItemInfoToClient"));
     }
 
     LogCapture log;
-    EXPECT_FALSE(serverrecord::read(static_cast<const engine::ByteBuffer*>(nullptr), 0, item));
+    EXPECT_FALSE(serverrecord::read(coreframework::CFMessageReader(nullptr), 0, item));
     EXPECT_EQ(1u, log.lines().size());
 }
 
@@ -117,24 +117,25 @@ TEST(ServerRecordReader, ReadsAListOnlyWhenTheBodyHoldsEveryRecord) {
     // Two missions from offset 11 of a list message.
     const auto message = ByteWriter(33).u8(10, 2).u8(11, 1).u32(12, 100001).u8(22, 2).u32(23, 100002).bytes();
     engine::RefPtr<engine::ByteBuffer> buffer = engine::ByteBuffer::create(message.data(), message.size());
+    const coreframework::CFMessageReader in(buffer.get());
 
     std::vector<SMissionInfo> missions;
-    EXPECT_TRUE(serverrecord::readList(buffer.get(), 11, 2, missions));
+    EXPECT_TRUE(serverrecord::readList(in, 11, 2, missions));
     ASSERT_EQ(2u, missions.size());
     EXPECT_EQ(100001u, missions[0].missionId);
     EXPECT_EQ(100002u, missions[1].missionId);
 
-    EXPECT_TRUE(serverrecord::readList(buffer.get(), 11, 0, missions));
+    EXPECT_TRUE(serverrecord::readList(in, 11, 0, missions));
     EXPECT_EQ(2u, missions.size());
 
     // A count the body cannot hold drops the whole list, appending nothing.
     for (std::size_t count : {std::size_t{3}, std::size_t{255}, SIZE_MAX}) {
         LogCapture log;
-        EXPECT_FALSE(serverrecord::readList(buffer.get(), 11, count, missions));
+        EXPECT_FALSE(serverrecord::readList(in, 11, count, missions));
         EXPECT_EQ(2u, missions.size());
         EXPECT_TRUE(log.contains("SMissionInfo"));
     }
     LogCapture log;
-    EXPECT_FALSE(serverrecord::readList(buffer.get(), 34, 1, missions));
+    EXPECT_FALSE(serverrecord::readList(in, 34, 1, missions));
     EXPECT_EQ(2u, missions.size());
 }
