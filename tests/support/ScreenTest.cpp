@@ -16,6 +16,7 @@
 #include "engine/ui/SpriteFrame.h"
 #include "engine/ui/TextField.h"
 #include "engine/ui/Texture.h"
+#include "tools/resgen/BuildResources.h"
 
 using namespace engine;
 
@@ -63,6 +64,7 @@ void ScreenTest::SetUp() {
         m_boxes.push_back({message, title});
     });
     m_savedSearchPaths = FileUtils::getInstance()->getSearchPaths();
+    resgen::useBuildResources();
     SimpleAudioEngine::getInstance()->reset();
     GLRecorder::shared().reset();
     director()->mainLoop();  // the first frame only starts the clock

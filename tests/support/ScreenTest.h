@@ -39,6 +39,8 @@ std::string snapshotSvg(engine::Node* root);
 
 // A headless screen test: the director on a fake clock at 480x320, the
 // engine log, message boxes and keyboard captured, and the player's hands.
+// Files are looked up in the repository's Resources/ and then in the
+// placeholder resources the build generates (tools/resgen/BuildResources.h).
 // When FC_SNAPSHOT_DIR is set, a failing test leaves an SVG of its running
 // scene there (<suite>.<test>.svg).
 class ScreenTest : public ::testing::Test {

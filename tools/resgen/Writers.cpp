@@ -3,6 +3,7 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -57,13 +58,17 @@ void onJpegError(j_common_ptr info) {
 
 void onJpegMessage(j_common_ptr) {}
 
+// One pixel, then the filled part copied onto the rest in doubling steps:
+// quick even in an unoptimised build.
 void fillSpan(std::uint8_t* row, unsigned int from, unsigned int to, const Colour& c) {
-    for (unsigned int x = from; x < to; ++x) {
-        row[x * 4] = c.r;
-        row[x * 4 + 1] = c.g;
-        row[x * 4 + 2] = c.b;
-        row[x * 4 + 3] = c.a;
-    }
+    if (from >= to) return;
+    std::uint8_t* start = row + static_cast<std::size_t>(from) * 4;
+    const std::size_t bytes = static_cast<std::size_t>(to - from) * 4;
+    start[0] = c.r;
+    start[1] = c.g;
+    start[2] = c.b;
+    start[3] = c.a;
+    for (std::size_t done = 4; done < bytes; done *= 2) std::memcpy(start + done, start, std::min(done, bytes - done));
 }
 
 Colour darker(const Colour& c) { return {static_cast<std::uint8_t>(c.r / 2), static_cast<std::uint8_t>(c.g / 2),
@@ -111,9 +116,10 @@ bool writePng(const std::string& path, unsigned int width, unsigned int height, 
         return false;
     }
     png_init_io(png, file.handle);
-    // Flat colours compress to almost nothing at any level; the fastest keeps
-    // the build quick.
+    // Flat colours compress to almost nothing without row filters and at the
+    // fastest level; trying every filter on every row would dominate the build.
     png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_text text;
