@@ -1,0 +1,52 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "SaveData.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
+#include "support/ScreenTest.h"
+
+// A screen test whose data folder (user defaults, password key) is the test's
+// own temporary folder, with a fresh SaveData.
+class AppTest : public testkit::ScreenTest {
+protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        m_savedWritablePath = engine::FileUtils::getInstance()->getWritablePath();
+        engine::FileUtils::getInstance()->setWritablePath(tempDir());
+        engine::UserDefault::getInstance()->setStoragePath(tempDir());
+        SaveData::releaseData();
+    }
+    void TearDown() override {
+        SaveData::releaseData();
+        engine::FileUtils::getInstance()->setWritablePath(m_savedWritablePath);
+        ScreenTest::TearDown();
+    }
+
+    // As after a restart: the store's memory dropped, the file read again.
+    void restartStore() {
+        SaveData::releaseData();
+        engine::UserDefault::getInstance()->setStoragePath(tempDir());
+    }
+
+    std::string storePath() { return tempDir() + "/UserDefault.xml"; }
+    std::string keyPath() { return tempDir() + "/" + FileKeyStore::kFileName; }
+    static std::string readFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    static bool fileExists(const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0;
+    }
+
+private:
+    std::string m_savedWritablePath;
+};
