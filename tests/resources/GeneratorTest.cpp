@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 
 #include <cstdio>
 #include <filesystem>
+#include <pugixml.hpp>
 
 #include "ResourceFixtures.h"
 #include "engine/base/Array.h"
@@ -61,10 +61,10 @@ protected:
 TEST_F(GeneratorTest, PicturesHaveTheirSizeInBothSetsAndCarryTheirName) {
     run("Dialog/dlg_bg.png image 350x220\n"
         "MapBackground/field_1.jpg image 480x320\n");
-    for (const auto& [name, w, h] : {std::tuple{"Dialog/dlg_bg.png", 350u, 220u},
-                                     std::tuple{"hd/Dialog/dlg_bg.png", 700u, 440u},
-                                     std::tuple{"MapBackground/field_1.jpg", 480u, 320u},
-                                     std::tuple{"hd/MapBackground/field_1.jpg", 960u, 640u}}) {
+    for (const auto& [name, w, h] :
+         {std::tuple{"Dialog/dlg_bg.png", 350u, 220u}, std::tuple{"hd/Dialog/dlg_bg.png", 700u, 440u},
+          std::tuple{"MapBackground/field_1.jpg", 480u, 320u},
+          std::tuple{"hd/MapBackground/field_1.jpg", 960u, 640u}}) {
         const PictureInfo info = picture(name);
         ASSERT_TRUE(info.ok) << name;
         EXPECT_EQ(info.width, w) << name;

@@ -3,10 +3,11 @@
 // of the layout files and every resource column of the configuration tables.
 // A missing entry fails here rather than on a screen at run time.
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <sstream>
 
@@ -82,7 +83,8 @@ public:
         pugi::xml_document doc;
         if (!doc.load_file(FileUtils::getInstance()->fullPathForFilename(xml).c_str())) return false;
         std::set<std::string> present;
-        for (pugi::xml_node a : doc.child("animations").children("animation")) present.insert(a.attribute("name").value());
+        for (pugi::xml_node a : doc.child("animations").children("animation"))
+            present.insert(a.attribute("name").value());
         for (const std::string& n : names)
             if (!present.count(n)) return false;
         return true;
@@ -123,7 +125,7 @@ protected:
 
     static resgen::Manifest shippedManifest() {
         resgen::Manifest manifest;
-        for (const std::string& file : split(FC_RESOURCE_MANIFESTS, ';')) resgen::loadManifest(file, manifest);
+        resgen::loadManifest(FC_RESOURCE_MANIFESTS, manifest);
         EXPECT_TRUE(manifest.errors.empty()) << joined(manifest.errors);
         return manifest;
     }
@@ -172,15 +174,19 @@ TEST_F(ResolutionTest, EveryManifestEntryResolvesInBothResourceSets) {
     EXPECT_TRUE(missing.empty()) << "not generated:" << joined(missing);
 }
 
-TEST_F(ResolutionTest, EveryImageAndFontFileOfTheLayoutsResolves) {
+namespace {
+
+// What the layout files under `scenes` name that resolves nowhere: every
+// property the layout reader takes as an image (a frame of any sheet, else a
+// file) or as a font that is a file name.
+std::vector<std::string> layoutProblems(Resources& res, const fs::path& scenes) {
     engine::RefPtr<engine::NodeLoaderLibrary> loaders = engine::NodeLoaderLibrary::createDefault();
     engine::RefPtr<engine::NodeLoader> plain = engine::NodeLoader::loader();
-    const fs::path scenes = fs::path(FC_RESOURCES_DIR) / "Scene";
     std::vector<std::string> missing;
     std::error_code ec;
     for (fs::recursive_directory_iterator it(scenes, ec), end; !ec && it != end; it.increment(ec)) {
         if (it->path().extension() != ".xml") continue;
-        const std::string name = fs::relative(it->path(), FC_RESOURCES_DIR).string();
+        const std::string name = fs::relative(it->path(), scenes.parent_path()).string();
         pugi::xml_document doc;
         if (!doc.load_file(it->path().c_str())) {
             missing.push_back(name + ": not XML");
@@ -199,14 +205,22 @@ TEST_F(ResolutionTest, EveryImageAndFontFileOfTheLayoutsResolves) {
                 const engine::PropertyKind kind = loader->propertyKind(a.name());
                 bool ok = true;
                 if (kind == engine::PropertyKind::Image) {
-                    ok = value.empty() || m_res.anyFrame(value) || m_res.file(value);
+                    ok = value.empty() || res.anyFrame(value) || res.file(value);
                 } else if (kind == engine::PropertyKind::Font && fs::path(value).has_extension()) {
-                    ok = m_res.file(value);
+                    ok = res.file(value);
                 }
                 if (!ok) missing.push_back(name + ": " + a.name() + "=\"" + value + "\"");
             }
         }
     }
+    std::sort(missing.begin(), missing.end());  // the folder's order is the file system's
+    return missing;
+}
+
+}  // namespace
+
+TEST_F(ResolutionTest, EveryImageAndFontFileOfTheLayoutsResolves) {
+    const std::vector<std::string> missing = layoutProblems(m_res, fs::path(FC_RESOURCES_DIR) / "Scene");
     EXPECT_TRUE(missing.empty()) << "named by layout files, found nowhere:" << joined(missing);
 }
 
@@ -291,7 +305,8 @@ bool resolves(Resources& res, const Column& c, const std::string& cell) {
         }
         case Rule::MovieInsert:
             if (cell == "0") return true;
-            if (split(cell, '.').size() < 2) return res.animations("Effect/" + cell + "/" + cell + ".xml", {"untitle0"});
+            if (split(cell, '.').size() < 2)
+                return res.animations("Effect/" + cell + "/" + cell + ".xml", {"untitle0"});
             return res.frame("EventMovie.plist", cell);
     }
     return false;
@@ -309,11 +324,16 @@ std::vector<std::vector<std::string>> readTable(const std::string& path) {
 
 }  // namespace
 
-TEST_F(ResolutionTest, EveryResourceColumnOfTheTablesResolves) {
+namespace {
+
+// What the resource columns of the tables under `config` name that resolves
+// nowhere. A table that is not there names nothing; a table without one of
+// its resource columns is reported.
+std::vector<std::string> tableProblems(Resources& res, const fs::path& config) {
     std::vector<std::string> missing;
     for (const Column& c : kColumns) {
-        const fs::path path = fs::path(FC_RESOURCES_DIR) / "Config" / c.table;
-        if (!fs::exists(path)) continue;  // a table not shipped yet names nothing
+        const fs::path path = config / c.table;
+        if (!fs::exists(path)) continue;
         const std::vector<std::vector<std::string>> rows = readTable(path.string());
         if (rows.empty()) continue;
         const auto& header = rows.front();
@@ -326,11 +346,52 @@ TEST_F(ResolutionTest, EveryResourceColumnOfTheTablesResolves) {
         for (std::size_t r = 1; r < rows.size(); ++r) {
             if (index >= rows[r].size() || rows[r][index].empty()) continue;
             const std::string& cell = rows[r][index];
-            if (!resolves(m_res, c, cell))
-                missing.push_back(std::string(c.table) + " row " + std::to_string(r + 1) + " " + c.column + ": " + cell);
+            if (!resolves(res, c, cell))
+                missing.push_back(std::string(c.table) + " row " + std::to_string(r + 1) + " " + c.column + ": " +
+                                  cell);
         }
     }
+    return missing;
+}
+
+}  // namespace
+
+TEST_F(ResolutionTest, EveryResourceColumnOfTheTablesResolves) {
+    const std::vector<std::string> missing = tableProblems(m_res, fs::path(FC_RESOURCES_DIR) / "Config");
     EXPECT_TRUE(missing.empty()) << "named by the tables, found nowhere:" << joined(missing);
+}
+
+TEST_F(ResolutionTest, TheWalksReportWhatResolvesNowhere) {
+    ScratchFolder folder;
+    writeText(folder.file("Res/Scene/LoginScene.xml"),
+              "<Layer class=\"LoginScene\">\n"
+              "  <Sprite image=\"Login_bg.png\"/>\n"
+              "  <Sprite image=\"Dialog/dlg_bg.png\"/>\n"
+              "  <Menu><MenuItemImage normal=\"Login_btn.png\" selected=\"Login_btnGone.png\"/></Menu>\n"
+              "  <Label fontName=\"Helvetica\" string=\"Dialog/gone.png\"/>\n"
+              "  <Label fontName=\"Scene/Font/Gone.ttf\"/>\n"
+              "</Layer>\n");
+    writeText(folder.file("Res/Scene/Broken.xml"), "<Layer");
+    writeText(folder.file("Res/Login.plist"),
+              "<plist><dict><key>frames</key><dict><key>Login_btn.png</key><dict/></dict></dict></plist>");
+    writeText(folder.file("Res/Login_bg.png"), "x");
+    writeText(folder.file("Res/Dialog/dlg_bg.png"), "x");
+    writeText(folder.file("Res/Config/npc.txt"),
+              "No.\tIcon_for\tModel_for\r\n1\tpet_1.png\tpet_1.png\r\n2\tpet_2.png\tpet_1.png\r\n");
+    writeText(folder.file("Res/Config/skill.txt"), "No.\tName\r\n1\ta\r\n");
+    writeText(folder.file("Res/NPCIcon/pet_1.png"), "x");
+    writeText(folder.file("Res/NPCModel/pet_1.png"), "x");
+    FileUtils::getInstance()->setSearchPaths({folder.file("Res/")});
+    Resources res;
+
+    EXPECT_EQ(
+        layoutProblems(res, folder.file("Res/Scene")),
+        (std::vector<std::string>{"Scene/Broken.xml: not XML", "Scene/LoginScene.xml: fontName=\"Scene/Font/Gone.ttf\"",
+                                  "Scene/LoginScene.xml: selected=\"Login_btnGone.png\""}));
+    EXPECT_EQ(tableProblems(res, folder.file("Res/Config")),
+              (std::vector<std::string>{"npc.txt row 3 Icon_for: pet_2.png", "skill.txt: no column Icon_for",
+                                        "skill.txt: no column Casting_EFFE", "skill.txt: no column Flight_EFFE",
+                                        "skill.txt: no column Hit_EFFE", "skill.txt: no column Casting_Sound"}));
 }
 
 TEST_F(ResolutionTest, TheRulesFindWhatTheyShouldAndNothingElse) {

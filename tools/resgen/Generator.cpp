@@ -1,11 +1,10 @@
 #include "tools/resgen/Generator.h"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <sstream>
 
@@ -50,7 +49,8 @@ public:
         declaration.append_attribute("version") = "1.0";
         declaration.append_attribute("encoding") = "UTF-8";
         m_doc.append_child(pugi::node_doctype)
-            .set_value("plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
+            .set_value(
+                "plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
         pugi::xml_node plist = m_doc.append_child("plist");
         plist.append_attribute("version") = "1.0";
         m_root = plist.append_child("dict");
@@ -264,15 +264,17 @@ bool writeOutput(const std::string& full, const Output& o, const Planner& plan, 
         case Output::What::EffectTexture: {
             const Entry& e = *o.entry;
             return writeAtlas(full, e.width * s * e.frameCount,
-                              e.height * s * static_cast<unsigned int>(e.animations.size()), effectRects(e, s),
-                              e.path, error);
+                              e.height * s * static_cast<unsigned int>(e.animations.size()), effectRects(e, s), e.path,
+                              error);
         }
         case Output::What::ParticlePlist:
             return writeBytes(full, particlePlist(*o.entry, baseName(texturePathFor(o.entry->path)), s), error);
         case Output::What::Bytes: {
             const Entry& e = *o.entry;
             const std::string ext = e.path.substr(e.path.rfind('.') + 1);
-            const std::string bytes = e.kind == Kind::Font ? placeholderTtf() : ext == "mp3" ? silentMp3() : silentWav();
+            const std::string bytes = e.kind == Kind::Font ? placeholderTtf()
+                                      : ext == "mp3"       ? silentMp3()
+                                                           : silentWav();
             return writeBytes(full, bytes, error);
         }
     }

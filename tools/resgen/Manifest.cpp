@@ -24,8 +24,8 @@ struct KindName {
     Kind kind;
 };
 constexpr KindName kKinds[] = {
-    {"image", Kind::Image},   {"frame", Kind::Frame}, {"effect", Kind::Effect}, {"particle", Kind::Particle},
-    {"font", Kind::Font},     {"sound", Kind::Sound}, {"music", Kind::Music},
+    {"image", Kind::Image}, {"frame", Kind::Frame}, {"effect", Kind::Effect}, {"particle", Kind::Particle},
+    {"font", Kind::Font},   {"sound", Kind::Sound}, {"music", Kind::Music},
 };
 
 bool parseKind(const std::string& word, Kind& out) {

@@ -71,8 +71,10 @@ void fillSpan(std::uint8_t* row, unsigned int from, unsigned int to, const Colou
     for (std::size_t done = 4; done < bytes; done *= 2) std::memcpy(start + done, start, std::min(done, bytes - done));
 }
 
-Colour darker(const Colour& c) { return {static_cast<std::uint8_t>(c.r / 2), static_cast<std::uint8_t>(c.g / 2),
-                                         static_cast<std::uint8_t>(c.b / 2), c.a}; }
+Colour darker(const Colour& c) {
+    return {static_cast<std::uint8_t>(c.r / 2), static_cast<std::uint8_t>(c.g / 2), static_cast<std::uint8_t>(c.b / 2),
+            c.a};
+}
 
 bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -229,13 +231,13 @@ std::string silentWav() {
     std::string out = "RIFF";
     putLE(out, 36 + kDataBytes, 4);
     out += "WAVEfmt ";
-    putLE(out, 16, 4);        // fmt chunk size
-    putLE(out, 1, 2);         // PCM
-    putLE(out, 1, 2);         // mono
-    putLE(out, kRate, 4);     // sample rate
-    putLE(out, kRate * 2, 4); // bytes per second
-    putLE(out, 2, 2);         // block align
-    putLE(out, 16, 2);        // bits per sample
+    putLE(out, 16, 4);         // fmt chunk size
+    putLE(out, 1, 2);          // PCM
+    putLE(out, 1, 2);          // mono
+    putLE(out, kRate, 4);      // sample rate
+    putLE(out, kRate * 2, 4);  // bytes per second
+    putLE(out, 2, 2);          // block align
+    putLE(out, 16, 2);         // bits per sample
     out += "data";
     putLE(out, kDataBytes, 4);
     out.append(kDataBytes, '\0');

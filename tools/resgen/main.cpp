@@ -50,8 +50,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::cout << "resgen: " << manifest.entries.size() << " resources, " << result.written.size()
-              << " files in " << outDir;
+    std::cout << "resgen: " << manifest.entries.size() << " resources, " << result.written.size() << " files in "
+              << outDir;
     if (!result.removed.empty()) std::cout << ", " << result.removed.size() << " stale removed";
     std::cout << "\n";
     return 0;
