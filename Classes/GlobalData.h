@@ -275,7 +275,7 @@ public:
     // The logout reset: drops everything of the account that was logged in,
     // so the next login starts clean. Keeps the tables, the clock, the
     // account-server answers (account id, gateway), the flags of the logout
-    // itself and the purchase in progress.
+    // itself, the purchase in progress and the server's discount-mall flag.
     void clear();
 
     // The one-second cooldown clock's tick; `elapsed` in scaled seconds.

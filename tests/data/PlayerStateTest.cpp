@@ -323,22 +323,26 @@ TEST_F(PlayerState, AvatarFieldsByUpdateType) {
 }
 
 TEST_F(PlayerState, PetFieldsByUpdateType) {
-    std::vector<std::pair<int, std::pair<std::size_t, std::size_t>>> cases = {
-        {0, {2, 4}},  {1, {6, 4}},  {2, {10, 1}},  {3, {11, 1}}, {4, {12, 1}}, {5, {13, 4}},
-        {6, {17, 4}}, {7, {21, 4}}, {23, {63, 4}}, {24, {0, 0}}, {-1, {0, 0}}, {200, {0, 0}},
+    struct Case {
+        int type;
+        std::size_t offset;
+        std::size_t width;  // 0: the type names no field
     };
-    for (int i = 0; i < 4; ++i) cases.push_back({8 + i, {25 + 4u * i, 4}});
-    for (int i = 0; i < 6; ++i) cases.push_back({12 + i, {41 + 2u * i, 2}});
-    for (int i = 0; i < 5; ++i) cases.push_back({18 + i, {53 + 2u * i, 2}});
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << c.first);
+    std::vector<Case> cases = {
+        {0, 2, 4},  {1, 6, 4},  {2, 10, 1},  {3, 11, 1}, {4, 12, 1}, {5, 13, 4},
+        {6, 17, 4}, {7, 21, 4}, {23, 63, 4}, {24, 0, 0}, {-1, 0, 0}, {200, 0, 0},
+    };
+    for (int i = 0; i < 4; ++i) cases.push_back({8 + i, 25 + 4u * i, 4});   // skills
+    for (int i = 0; i < 6; ++i) cases.push_back({12 + i, 41 + 2u * i, 2});  // aptitudes
+    for (int i = 0; i < 5; ++i) cases.push_back({18 + i, 53 + 2u * i, 2});  // their limits
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type);
         m_data->clear();
         m_data->addNPCStateInfo(SNPCStateInfoToClient{});  // key 0, the main character
         m_data->addNPCStateInfo(SNPCStateInfoToClient{});  // a second entry of key 0 stays as it is
-        m_data->updateNPCInfo(0, static_cast<eUPDATE_NPC_DATA_TYPE>(c.first), 0x12345678);
-        const auto expected = expectedWrite<SNPCStateInfoToClient>(c.second.first, c.second.second, 0x12345678);
+        m_data->updateNPCInfo(0, static_cast<eUPDATE_NPC_DATA_TYPE>(c.type), 0x12345678);
         const auto pets = m_data->getNPCList();
-        EXPECT_EQ(expected, bytesOf(pets[0]));
+        EXPECT_EQ(expectedWrite<SNPCStateInfoToClient>(c.offset, c.width, 0x12345678), bytesOf(pets[0]));
         EXPECT_EQ(std::vector<std::uint8_t>(67, 0), bytesOf(pets[1]));
     }
 
