@@ -368,7 +368,6 @@ int NetSocket::connect(const std::string& host, std::uint16_t port, bool asynchr
     // One connection at a time: one that still stands (or is still being
     // opened) is closed first, so nothing of it reaches the new one.
     if (m_link) close();
-    ++m_connectionSerial;
     m_host = host;
     m_port = port;
     if (m_delegate) m_delegate->onSocketWillConnect(this);

@@ -133,8 +133,6 @@ public:
 
     // Whether a connection stands or is being opened.
     bool hasConnection() const { return m_link != nullptr; }
-    // Counts connects: tells one connection from the next.
-    unsigned long getConnectionSerial() const { return m_connectionSerial; }
 
     // Diagnostics.
     bool isReaderRunning() const;
@@ -196,7 +194,6 @@ private:
     FrameTimer* m_writeTimer = nullptr;
     std::string m_host;
     std::uint16_t m_port = 0;
-    unsigned long m_connectionSerial = 0;
 };
 
 }  // namespace coreframework

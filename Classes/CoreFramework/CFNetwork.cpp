@@ -80,9 +80,11 @@ void CFNetwork::setTimeout(double seconds) {
     m_dCountdown = seconds;
 }
 
-// The active delegates in order, then those pending addition (added ones are
-// told too, also when added during this very telling); never one whose removal
-// is pending, nor one an immediate removal took out meanwhile.
+// The active delegates in order, then those pending addition (one added while
+// the active ones are told is told too); never one whose removal is pending,
+// nor one an immediate removal took out meanwhile. Each list is walked as it
+// stood when its turn came, so delegates that add each other cannot make a
+// telling endless.
 template <class Event>
 void CFNetwork::tellDelegates(const Event& event) {
     const std::vector<CFNetworkDelegate*> active = m_delegates;
@@ -91,8 +93,8 @@ void CFNetwork::tellDelegates(const Event& event) {
         if (std::find(m_delegates.begin(), m_delegates.end(), d) == m_delegates.end()) continue;
         event(d);
     }
-    for (std::size_t i = 0; i < m_addList.size(); ++i) {
-        CFNetworkDelegate* d = m_addList[i];
+    const std::vector<CFNetworkDelegate*> added = m_addList;
+    for (CFNetworkDelegate* d : added) {
         if (!isInRemoveList(d)) event(d);
     }
 }
@@ -119,6 +121,7 @@ void CFNetwork::onSocketWillDisconnectWithError(NetSocket*, NetSocketError error
 }
 
 void CFNetwork::onSocketDidDisconnected(NetSocket*) {
+    ++m_closes;
     m_bConnected = false;
     dropLeftover();
 }
@@ -143,7 +146,7 @@ void CFNetwork::onSocketDidReadData(NetSocket* socket, engine::ByteBuffer* data,
     engine::log("Packet Size: %u", static_cast<unsigned>(total));
 
     // Whole frames are cut from `at` on; the rest waits for the next chunk.
-    const unsigned long connection = socket->getConnectionSerial();
+    const unsigned long closes = m_closes;
     std::size_t at = 0;
     while (total - at >= 2) {
         const std::size_t length = bytes[at] | (static_cast<std::size_t>(bytes[at + 1]) << 8);
@@ -155,7 +158,7 @@ void CFNetwork::onSocketDidReadData(NetSocket* socket, engine::ByteBuffer* data,
         tellDelegates([message](CFNetworkDelegate* d) { d->onSocketDidReadData(message); });
         // A delegate closed the connection (and perhaps opened the next one):
         // the rest of this one's bytes are dropped, and its read with them.
-        if (!socket->hasConnection() || socket->getConnectionSerial() != connection) return;
+        if (m_closes != closes) return;
     }
     socket->readDataWithTimeout(-1, 0);
     if (at < total) m_leftover = engine::ByteBuffer::create(bytes + at, total - at);

@@ -84,6 +84,7 @@ private:
     engine::RefPtr<engine::ByteBuffer> m_leftover;
     double m_dTimeout = 0;
     NetSocket* m_socket = nullptr;
+    unsigned long m_closes = 0;  // counts the socket's closes
 };
 
 }  // namespace coreframework

@@ -201,6 +201,21 @@ TEST_F(CFNetworkTest, AMessageJustBeforeThePeerClosesIsDeliveredBeforeTheClose) 
     EXPECT_FALSE(net()->isConnected());
 }
 
+// A delegate that closes the connection on a message ends that connection's
+// delivery: the rest of its chunk is dropped and no read is armed for it.
+TEST_F(CFNetworkTest, NothingOfAChunkIsDeliveredAfterADelegateClosedTheConnection) {
+    auto connection = connectToPeer();
+    m_app.onMessage = [](const CFMessageReader& in) {
+        if (in.is(2, 2)) net()->disconnect();
+    };
+    deliver(*connection, loopback::frames({message(12, 1), message(2, 2), message(12, 3)}));
+    EXPECT_EQ(take(), (Events{"app: message 12,1 length 2", "app: message 2,2 length 2"}));
+    EXPECT_FALSE(net()->isConnected());
+    EXPECT_EQ(socket()->getReadQueueCount(), 0u);
+    EXPECT_EQ(net()->getLeftoverLength(), 0u);
+    m_app.onMessage = nullptr;
+}
+
 // A partial frame of an old connection never stands in front of the next
 // connection's bytes, however the old one ended.
 TEST_F(CFNetworkTest, APartialFrameIsDroppedWhenItsConnectionEnds) {
