@@ -46,7 +46,10 @@ public:
         CFNetwork* net = CFNetwork::sharedNetwork();
         switch (data->bytes()[0]) {
             case 0xf0:
-                net->addDelegate(other);
+                // Once: delegates that add each other on every message would
+                // double their listings with each one.
+                if (!added) net->addDelegate(other);
+                added = true;
                 break;
             case 0xf1:
                 net->removeDelegate(other);
@@ -65,6 +68,7 @@ public:
         }
     }
     Actor* other = nullptr;
+    bool added = false;
 };
 
 // What the witness must hear: the frames of the stream; a close drops the
