@@ -8,6 +8,12 @@
 
 #include "Data/BattleRecords.h"
 #include "Data/ConfigCatalogue.h"
+#include "Data/ConfigRecordsEvents.h"
+#include "Data/ConfigRecordsItems.h"
+#include "Data/ConfigRecordsMissions.h"
+#include "Data/ConfigRecordsPets.h"
+#include "Data/ConfigRecordsShops.h"
+#include "Data/ConfigRecordsWorld.h"
 #include "Data/ConfigTable.h"
 #include "Data/PlayerStateTypes.h"
 #include "Data/ServerRecords.h"
@@ -119,6 +125,9 @@ public:
     virtual void setBattleEnterAreaID(std::uint32_t id) { m_battleEnterAreaID = id; }
     virtual std::uint32_t getFunctionEnterID() const { return m_functionEnterID; }
     virtual void setFunctionEnterID(std::uint32_t id) { m_functionEnterID = id; }
+    // The mission whose battle or jump is under way.
+    virtual GLOBAL_MISSION_INFO getLastMission() const { return m_lastMission; }
+    virtual void setLastMission(const GLOBAL_MISSION_INFO& mission) { m_lastMission = mission; }
     virtual bool getIgnoreCloseSocket() const { return m_ignoreCloseSocket; }
     virtual void setIgnoreCloseSocket(bool ignore) { m_ignoreCloseSocket = ignore; }
     virtual bool getSwitchAccount() const { return m_switchAccount; }
@@ -281,6 +290,77 @@ public:
     // The one-second cooldown clock's tick; `elapsed` in scaled seconds.
     void onAvatarCDTimer(float elapsed);
 
+    // The row of a keyed catalogue table with that key, or nullptr.
+    const ConfigRow* findConfigRow(ConfigTableIndex index, std::int64_t key) const;
+
+    // ------------------------------------------------------ configuration records
+    // Each reader builds its record from the row on every call and returns the
+    // record's default when the key is absent.
+
+    // Pets, skills and combat effects (GlobalDataConfigPets.cpp).
+    GLOBAL_NPC_INFO getNPCInfo(std::uint32_t npcType) const;
+    GLOBAL_SKILL_INFO getSkillInfo(std::uint32_t skillId) const;
+    GLOBAL_BUFF_INFO getBuffInfo(std::uint32_t buffId) const;
+    GLOBAL_ATTRIBUTE_INFO getAttributeInfo(std::uint32_t attributeId) const;
+    GLOBAL_SERIES_CONFICIENT_INFO getSeriesConficientInfo(std::uint32_t series) const;
+    GLOBAL_LEVELUP_INFO getLevelUpInfo(std::uint16_t level) const;
+
+    // Items, strengthening, drops, boxes, recipes, fate hunters (GlobalDataConfigItems.cpp).
+    GLOBAL_ITEM_INFO getItemInfo(std::uint32_t itemType) const;
+    GLOBAL_STRE_ACTIVE_INFO getStrengthenActiveInfo(std::uint32_t id) const;
+    GLOBAL_STRENGENING_INFO getStrentheningInfo(std::uint32_t level) const;
+    GLOBAL_DROPITEM_INFO getDropItemInfo(std::uint32_t dropId) const;
+    GLOBAL_BOX_INFO getBoxInfo(std::uint32_t boxId) const;
+    GLOBAL_FOMULA_INFO getFomulaInfo(std::uint32_t formulaId) const;
+    GLOBAL_HUNTFATE_INFO getHuntFateInfo(std::uint32_t hunterId) const;
+
+    // Buildings, techs, spirits, maps, areas, stages, roulettes (GlobalDataConfigWorld.cpp).
+    GLOBAL_BUILDINGTYPE_INFO getBuildingInfo(std::uint32_t buildingValue) const;
+    GLOBAL_TECH_INFO getTechInfo(std::uint32_t techValue) const;
+    // The five techs of the tech room (slots 1 to 5): the next level of a learnt
+    // tech when there is one, else its level; the first level of one not learnt.
+    std::vector<GLOBAL_TECH_INFO> getTechListAll() const;
+    GLOBAL_SPIRIT_INFO getSpiritInfo(std::uint32_t spiritId) const;
+    GLOBAL_MAP_INFO getMapInfo(std::uint32_t mapId) const;
+    GLOBAL_AREA_INFO getAreaInfo(std::uint32_t areaId) const;
+    GLOBAL_PVE_INFO getPVEInfo(std::uint32_t pveId) const;
+    GLOBAL_ROTARY_INFO getRotaryInfo(std::uint32_t rotaryId) const;
+
+    // Shops, VIP, currency packs, price steps (GlobalDataConfigShops.cpp).
+    GLOBAL_SHOP_INFO getShopInfo(std::uint32_t shopId) const;
+    GLOBAL_MALL_INFO getMallInfo(std::uint32_t mallId) const;
+    GLOBAL_GLAMOUR_MALL_INFO getGlamourMallInfo(std::uint32_t charMallId) const;
+    GLOBAL_VIP_INFO getVIPInfo(std::uint32_t vipLevel) const;
+    GLOBAL_91SHOP_INFO get91ShopInfo(std::uint32_t packId) const;
+    GLOBAL_ANDROIDPAY_INFO getAndroidPayInfo(std::uint32_t packId) const;
+    GLOBAL_TIMES_INFO getTimesInfo(std::uint32_t timesId) const;
+
+    // Missions, tutorial, features, cutscenes, texts (GlobalDataConfigMissions.cpp).
+    GLOBAL_MISSION_INFO getMissionInfo(std::uint32_t missionId) const;
+    GLOBAL_MANUAL_INFO getManualInfo(std::uint32_t stepId) const;
+    GLOBAL_FORCE_MANUAL_INFO getForceManualInfo(std::uint32_t blackId) const;
+    GLOBAL_SYSOPEN_INFO getSystemOpenInfo(std::int32_t featureId) const;
+    GLOBAL_SYSTEMINTRO_INFO getSystemIntroductionInfo(std::uint32_t introId) const;
+    GLOBAL_MOVIE_INFO getMovieInfo(std::uint32_t frameId) const;
+    std::vector<GLOBAL_SECRETARY_INFO> getSecretaryInfoList(std::uint32_t secretaryType) const;
+    // A family name and a given name drawn from the random-name table
+    // (autoreleased); empty when either kind has no names.
+    engine::String* getRandomName() const;
+    // The table's own "Format" text of that id, or nullptr.
+    const char* getFormatString(std::uint32_t formatId) const;
+
+    // Events, rewards, world bosses, resource war, dragon balls, arena (GlobalDataConfigEvents.cpp).
+    GLOBAL_OPERATION_INFO getOperationInfo(std::uint32_t operationId) const;
+    GLOBAL_SIGNAWARD_INFO getSignAwardInfo(std::uint32_t signRewardId) const;
+    GLOBAL_ONLINEAWARD_INFO getOnlineAwardInfo(std::uint32_t awardId) const;
+    GLOBAL_WORLDBOSS_INFO getWorldBossInfo(std::uint32_t bossType) const;
+    GLOBAL_RESOURCESWAR_INFO getResourceWarInfo(std::uint32_t resourceId) const;
+    GLOBAL_DRAGONBALL_INFO getDragonBallInfo(std::uint32_t projectId) const;
+    // The reward of an arena rank: the first row, by ascending "RankingReq",
+    // that reaches the rank, its amounts by the row's formula and the current
+    // main-city level; no rewards when no row reaches the rank.
+    GLOBAL_ARENA_INFO getArenaInfo(std::uint32_t rank) const;
+
 protected:
     GlobalData();
     ~GlobalData() override;
@@ -299,6 +379,7 @@ private:
     std::uint16_t m_gatewayPort = 0;
     std::uint32_t m_battleEnterAreaID = 0;
     std::uint32_t m_functionEnterID = 0;
+    GLOBAL_MISSION_INFO m_lastMission;
     bool m_ignoreCloseSocket = false;
     bool m_switchAccount = false;
     std::uint32_t m_shopBuyID91 = 0;

@@ -500,6 +500,7 @@ void GlobalData::clear() {
     m_techList.fill(0);
     m_battleEnterAreaID = 0;
     m_functionEnterID = 0;
+    m_lastMission = GLOBAL_MISSION_INFO();
     m_movieShown = false;
     m_isMainLineBattle = false;
     m_battleInfo = SPlayerBattleInfoToClient{};

@@ -38,3 +38,8 @@ void GlobalData::loadConfigCatalogue(ConfigTables& tables) {
         tables[i] = kept;
     }
 }
+
+const ConfigRow* GlobalData::findConfigRow(ConfigTableIndex index, std::int64_t key) const {
+    const char* keyColumn = kConfigCatalogue[index].keyColumn;
+    return keyColumn ? getConfigTable(index)->findByKey(keyColumn, key) : nullptr;
+}
