@@ -23,6 +23,7 @@
 #include "engine/base/String.h"
 
 namespace coreframework {
+class CFDate;
 class FrameTimer;
 }
 
@@ -351,6 +352,11 @@ public:
 
     // Events, rewards, world bosses, resource war, dragon balls, arena (GlobalDataConfigEvents.cpp).
     GLOBAL_OPERATION_INFO getOperationInfo(std::uint32_t operationId) const;
+    // The moment of a game time "yy:mm:dd:hh:mi:ss" (autoreleased): from the
+    // year 2000 for types 0 and 2, added field by field to the server's opening
+    // time for type 1; nullptr for other types and, for type 1, while the
+    // opening time is not known.
+    coreframework::CFDate* getDateFromGameTime(const char* gameTime, std::uint32_t timeType) const;
     GLOBAL_SIGNAWARD_INFO getSignAwardInfo(std::uint32_t signRewardId) const;
     GLOBAL_ONLINEAWARD_INFO getOnlineAwardInfo(std::uint32_t awardId) const;
     GLOBAL_WORLDBOSS_INFO getWorldBossInfo(std::uint32_t bossType) const;

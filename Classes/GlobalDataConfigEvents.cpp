@@ -1,4 +1,8 @@
 // Operation event, reward, world-boss, resource-war, dragon-ball and arena records.
+#include <array>
+#include <cstring>
+
+#include "CoreFramework/CFDate.h"
 #include "Data/ConfigCells.h"
 #include "GlobalData.h"
 #include "engine/base/String.h"
@@ -17,6 +21,14 @@ std::vector<GLOBAL_ITEM_REWARD> rewards(const char* itemCell, const char* amount
         out.push_back({static_cast<std::uint32_t>(toInt32(items[i].c_str())),
                        static_cast<std::uint32_t>(toInt32(pieceAt(amounts, i)))});
     return out;
+}
+
+// The six numbers of a game time (missing ones 0).
+std::array<std::uint32_t, 6> gameTimeFields(const std::string& text) {
+    const std::vector<std::string> parts = engine::splitString(text, ':');
+    std::array<std::uint32_t, 6> fields{};
+    for (std::size_t i = 0; i < fields.size(); ++i) fields[i] = static_cast<std::uint32_t>(toInt32(pieceAt(parts, i)));
+    return fields;
 }
 
 // "每周" with the days of "Opendaybyweek", then the hour and minute of a game
@@ -50,6 +62,27 @@ GLOBAL_OPERATION_INFO GlobalData::getOperationInfo(std::uint32_t operationId) co
     copyText(info.EndMoment, row->text("EndMoment"));
     copyText(info.OperInterview, row->text("OperInterview"));
     return info;
+}
+
+coreframework::CFDate* GlobalData::getDateFromGameTime(const char* gameTime, std::uint32_t timeType) const {
+    const std::array<std::uint32_t, 6> t = gameTimeFields(gameTime ? gameTime : "");
+    switch (timeType) {
+        case OPERATION_TIME_ABSOLUTE:
+        case OPERATION_TIME_ABSOLUTE_B:
+            return coreframework::CFDate::create(t[0] + 2000, t[1], t[2], t[3], t[4], t[5]);
+        case OPERATION_TIME_FROM_SERVER_OPENING: {
+            // The opening time comes with the character (push 21,74); before it there is no base.
+            const engine::ByteBuffer* opening = getOpenServerTimer();
+            if (!opening) return nullptr;
+            const std::string text(reinterpret_cast<const char*>(opening->bytes()),
+                                   ::strnlen(reinterpret_cast<const char*>(opening->bytes()), opening->length()));
+            const std::array<std::uint32_t, 6> o = gameTimeFields(text);
+            return coreframework::CFDate::create(t[0] + 2000 + o[0], t[1] + o[1], t[2] + o[2], t[3] + o[3], t[4] + o[4],
+                                                 t[5] + o[5]);
+        }
+        default:
+            return nullptr;
+    }
 }
 
 GLOBAL_SIGNAWARD_INFO GlobalData::getSignAwardInfo(std::uint32_t signRewardId) const {

@@ -1,5 +1,6 @@
 // Operation event, reward, world-boss, resource-war, dragon-ball and arena records
 // read from the shipped tables.
+#include "CoreFramework/CFDate.h"
 #include "data/StoreFixture.h"
 
 using EventRecords = StoreFixture;
@@ -112,4 +113,30 @@ TEST_F(EventRecords, ArenaRewardsByRankFormulaAndMainCityLevel) {
     // Past the last row: no rewards.
     EXPECT_EQ(m_data->getArenaInfo(601).RankingReq, 0u);
     EXPECT_TRUE(m_data->getArenaInfo(601).Rewards.empty());
+}
+
+namespace {
+std::string dateText(const coreframework::CFDate* date) {
+    return date ? engine::formatString("%u-%02u-%02u %02u:%02u:%02u", date->getYear(), date->getMonth(),
+                                       date->getDay(), date->getHour(), date->getMinute(), date->getSecond())
+                : std::string("none");
+}
+}  // namespace
+
+TEST_F(EventRecords, GameTimesAbsoluteAndFromTheServersOpening) {
+    EXPECT_EQ(dateText(m_data->getDateFromGameTime("13:06:01:10:30:00", 0)), "2013-06-01 10:30:00");
+    EXPECT_EQ(dateText(m_data->getDateFromGameTime("24:10:07:23:59:59", 2)), "2024-10-07 23:59:59");
+    EXPECT_EQ(dateText(m_data->getDateFromGameTime("13:06:01:10:30:00", 5)), "none");
+    // Mended: relative to an opening time not yet known, there is no date.
+    EXPECT_EQ(dateText(m_data->getDateFromGameTime("00:00:07:23:59:59", 1)), "none");
+
+    const char opening[] = "13:05:30:10:00:00";
+    m_data->setOpenServerTimer(engine::ByteBuffer::create(opening, 17));
+    // Field by field: day 33, hour 30, carried by the date.
+    EXPECT_EQ(dateText(m_data->getDateFromGameTime("00:00:03:20:00:00", 1)), "2013-06-03 06:00:00");
+    // The shipped opening event runs for a week from the opening.
+    const GLOBAL_OPERATION_INFO event = m_data->getOperationInfo(1);
+    EXPECT_EQ(dateText(m_data->getDateFromGameTime(event.EndMoment, event.Timetype)), "2013-06-07 09:59:59");
+    // Months past December go into the next year.
+    EXPECT_EQ(dateText(m_data->getDateFromGameTime("00:08:00:00:00:00", 1)), "2014-01-30 10:00:00");
 }
