@@ -411,7 +411,7 @@ TEST_F(Dialog, NothingBelowReceivesATouchWhileItIsOnTheStage) {
     const int reachable = screen->received();
     ASSERT_EQ(reachable, 6);
 
-    CFDialog* dialog = shown(oneButton());
+    RefPtr<CFDialog> dialog = shown(oneButton());
     for (const Point& p : everywhere) tapAt(p);
     drag(ScreenBelow::kOnMenuItem, ScreenBelow::kOnButton);
     stepSeconds(0.5);
@@ -423,7 +423,7 @@ TEST_F(Dialog, NothingBelowReceivesATouchWhileItIsOnTheStage) {
                 ElementsAre(::testing::StartsWith("willPresent"), ::testing::StartsWith("didPresent")));
 
     // Its own buttons still work, and it swallows until it has left the stage.
-    press(dialog, 0);
+    press(dialog.get(), 0);
     for (const Point& p : everywhere) tapAt(p);
     stepFrames(6);
     for (const Point& p : everywhere) tapAt(p);
@@ -503,7 +503,7 @@ TEST_F(Dialog, ASenderThatIsNoButtonOfTheDialogPressesIndexMinusOne) {
 TEST_F(Dialog, ADelegateMayShowTheNextDialogFromItsCallbacks) {
     struct Chain : RecordingDelegate {
         Node* parent = nullptr;
-        CFDialog* next = nullptr;
+        RefPtr<CFDialog> next;
         void dialogClickedButtonAtIndex(CFDialog* d, int index) override {
             RecordingDelegate::dialogClickedButtonAtIndex(d, index);
             if (d->getTag() != 1) return;
@@ -514,17 +514,17 @@ TEST_F(Dialog, ADelegateMayShowTheNextDialogFromItsCallbacks) {
         }
     } chain;
     chain.parent = screen;
-    CFDialog* first = oneButton();
+    RefPtr<CFDialog> first = oneButton();
     first->setTag(1);
     first->setDelegate(&chain);
     first->show(screen, Point(0, 0));
     stepSeconds(0.5);
-    press(first, 0);
+    press(first.get(), 0);
     stepSeconds(0.5);
-    ASSERT_NE(chain.next, nullptr);
+    ASSERT_TRUE(chain.next);
     EXPECT_EQ(chain.next->getParent(), screen);
     EXPECT_EQ(first->getParent(), nullptr);
-    press(chain.next, 0);
+    press(chain.next.get(), 0);
     stepSeconds(0.5);
     std::vector<std::string> kinds;
     for (const std::string& e : chain.take()) kinds.push_back(e.substr(0, e.find('@')));
@@ -535,10 +535,10 @@ TEST_F(Dialog, ADelegateMayShowTheNextDialogFromItsCallbacks) {
 }
 
 TEST_F(Dialog, WorksWithoutADelegate) {
-    CFDialog* dialog = oneButton();
+    RefPtr<CFDialog> dialog = oneButton();
     dialog->show(screen, Point(0, 0));
     stepSeconds(0.5);
-    press(dialog, 0);
+    press(dialog.get(), 0);
     stepSeconds(0.2);
     EXPECT_EQ(dialog->getParent(), nullptr);
 }
