@@ -52,6 +52,9 @@ struct NetSocket::Link {
     std::mutex m_mutexThreadErrorCallback;
     std::atomic<bool> error{false};
     std::atomic<bool> failed{false};
+    // Render thread only: the connection was reported; before that, nothing
+    // is read from it or handed to its writer.
+    bool reported = false;
 
     // The read pool: the waiting bytes lie at [m_readStart, m_readStart + count).
     std::mutex m_mutexRead;
@@ -446,6 +449,7 @@ void NetSocket::update(float seconds) {
 
     if (link->connected) {
         link->setConnected(false);
+        link->reported = true;
         if (m_delegate) m_delegate->onSocketConnected(this, m_host, m_port);
     }
     bool completed = false;
@@ -501,7 +505,7 @@ bool NetSocket::hasBytesAvailable() const {
 // completed. The pool outlives a failed reader, so what arrived before the
 // failure is still served.
 bool NetSocket::maybeDequeueRead() {
-    if (!m_link) return false;
+    if (!m_link || !m_link->reported) return false;
     if (!m_currentRead) {
         if (m_readQueue->count() == 0) return false;
         m_currentRead = static_cast<NetSocketReadPacket*>(m_readQueue->objectAtIndex(0));
@@ -518,7 +522,7 @@ bool NetSocket::maybeDequeueRead() {
 }
 
 bool NetSocket::doBytesAvailable() {
-    if (!m_currentRead || !m_link) return false;
+    if (!m_currentRead || !m_link || !m_link->reported) return false;
     engine::RefPtr<NetSocketReadPacket> packet(m_currentRead);
     engine::ByteBuffer* buffer = packet->m_buffer.get();
     const engine::ByteBuffer* term = packet->m_terminator.get();
@@ -757,7 +761,8 @@ void NetSocket::doWriteTimeout(float) {
 }
 
 bool NetSocket::writeStreamCanAcceptBytes() const {
-    return m_link && m_link->m_bWriteStreamCreated && m_link->m_nWriteBufferRequired < kSendBufferSize;
+    return m_link && m_link->reported && m_link->m_bWriteStreamCreated &&
+           m_link->m_nWriteBufferRequired < kSendBufferSize;
 }
 
 long NetSocket::writeStreamWrite(const std::uint8_t* source, long length) {

@@ -82,7 +82,8 @@ public:
 // The dispatch tick, in order: onSocketUpdate; a new connection is reported;
 // reads are served from what has arrived; a stalled write is resumed; a failed
 // reader or writer closes the connection with -1 once the bytes that arrived
-// before the failure were delivered; a failed connect closes with 2.
+// before the failure were delivered; a failed connect closes with 2. Nothing
+// is read from a connection or handed to its writer before it was reported.
 //
 // A close shuts the descriptor down, so its reader and writer end for good;
 // the descriptor itself is released by the last of its threads, so its number

@@ -198,8 +198,8 @@ TEST_F(NetSocketTest, APeerThatClosesIsReportedAfterTheDataItSentBeforeClosing) 
     socket()->readDataWithTimeout(-1, 0);
     socket()->writeData(bufferOf(Bytes{1}), -1, 0);
     EXPECT_EQ(m_recorder.take(), Events{"write 0"});
-    ASSERT_TRUE(waitUntil([] { return !socket()->isReaderRunning(); }));
-    EXPECT_TRUE(socket()->isErrorFlagRaised());
+    ASSERT_TRUE(waitUntil([] { return socket()->isErrorFlagRaised(); }));
+    EXPECT_FALSE(socket()->isReaderRunning());  // both loops ended
     EXPECT_FALSE(socket()->isWriterRunning());
     step();
     EXPECT_EQ(m_recorder.take(), (Events{"read 7 tag 0", "error -1", "disconnected"}));
