@@ -30,13 +30,14 @@ protected:
 };
 
 TEST_F(ApplicationConfigTest, TheShippedFilePointsAtTheLocalDevelopmentServer) {
-    engine::FileUtils::getInstance()->setSearchPaths({FC_RESOURCES_DIR});
     ASSERT_TRUE(config()->isLoaded());
     EXPECT_EQ(config()->getServerLoginIP(), "127.0.0.1");
     EXPECT_EQ(config()->getServerLoginPort(), 7701);
     EXPECT_GT(config()->getServerTimeout(), 0);
     EXPECT_EQ(config()->getScreenAdapt(), 2);
     EXPECT_FALSE(config()->getIncentiveWallEnabled());
+    EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(config()->getAthleticsBG() + ".jpg"))
+        << "the arena background is a generated resource";
     // Nothing secret ships: no payment credentials, no test accounts.
     EXPECT_EQ(config()->getPayAppID(), "");
     EXPECT_EQ(config()->getPayAppKey(), "");
