@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "GlobalData.h"
 #include "engine/base/Log.h"
 #include "engine/io/UserDefault.h"
 
@@ -180,7 +181,7 @@ void SaveData::save() {
     }
 
     if (m_activeUser)
-        m_store->setIntegerForKey(kLastEnterArea + m_activeUser->getString(), static_cast<int>(m_lastEnterAreaID));
+        m_store->setIntegerForKey(kLastEnterArea + m_activeUser->getString(), static_cast<int>(m_lastEnterAreaInfo.AreaID));
 
     m_store->setBoolForKey(kMusicEnabled, m_musicEnabled);
     m_store->setBoolForKey(kSoundEnabled, m_soundEnabled);
@@ -222,9 +223,12 @@ void SaveData::load() {
     const std::string lastActive = m_store->getStringForKey(kLastActiveUser);
     if (!lastActive.empty()) setLastActiveUser(lastActive);
 
-    if (m_activeUser)
-        m_lastEnterAreaID =
+    // Per account: only once the login screen has made one active.
+    if (m_activeUser) {
+        const auto areaID =
             static_cast<std::uint32_t>(m_store->getIntegerForKey(kLastEnterArea + m_activeUser->getString(), 0));
+        m_lastEnterAreaInfo = areaID ? GlobalData::sharedData()->getAreaInfo(areaID) : GLOBAL_AREA_INFO();
+    }
 
     m_musicEnabled = m_store->getBoolForKey(kMusicEnabled, true);
     m_soundEnabled = m_store->getBoolForKey(kSoundEnabled, true);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Data/ConfigRecordsWorld.h"
 #include "PasswordProtection.h"
 #include "engine/base/Ref.h"
 #include "engine/base/String.h"
@@ -58,9 +59,9 @@ public:
     virtual void setServerList(const std::vector<SServerInfo>& list) { m_serverList = list; }
     virtual std::uint32_t getLastUsedServer() const { return m_lastUsedServer; }
     virtual void setLastUsedServer(std::uint32_t serverID) { m_lastUsedServer = serverID; }
-    // The area the active account entered last (0: none).
-    virtual std::uint32_t getLastEnterAreaID() const { return m_lastEnterAreaID; }
-    virtual void setLastEnterAreaID(std::uint32_t areaID) { m_lastEnterAreaID = areaID; }
+    // The area the active account entered last (AreaID 0: none).
+    virtual GLOBAL_AREA_INFO getLastEnterAreaInfo() const { return m_lastEnterAreaInfo; }
+    virtual void setLastEnterAreaInfo(const GLOBAL_AREA_INFO& area) { m_lastEnterAreaInfo = area; }
     virtual std::vector<SAVEDATA_USER_INFO> getUserList() const { return m_userList; }
     virtual void setUserList(const std::vector<SAVEDATA_USER_INFO>& list) { m_userList = list; }
     virtual engine::String* getActiveUser() const { return m_activeUser.get(); }
@@ -116,7 +117,7 @@ private:
     engine::UserDefault* m_store;
     std::unique_ptr<PasswordKeyStore> m_keyStore;
     std::vector<SServerInfo> m_serverList;
-    std::uint32_t m_lastEnterAreaID = 0;
+    GLOBAL_AREA_INFO m_lastEnterAreaInfo;
     std::vector<SAVEDATA_USER_INFO> m_userList;
     std::uint32_t m_serverListVersion = 0;
     std::uint32_t m_lastUsedServer = 0;

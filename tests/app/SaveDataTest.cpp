@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "AppFixture.h"
+#include "GlobalData.h"
 #include "SaveData.h"
 #include "engine/io/UserDefault.h"
 
@@ -53,7 +54,7 @@ TEST_F(SaveDataTest, AnEmptyStoreGivesTheDefaults) {
     EXPECT_TRUE(data()->getUserList().empty());
     EXPECT_EQ(data()->getServerListVersion(), 0u);
     EXPECT_EQ(data()->getLastUsedServer(), 0u);
-    EXPECT_EQ(data()->getLastEnterAreaID(), 0u);
+    EXPECT_EQ(data()->getLastEnterAreaInfo().AreaID, 0u);
     EXPECT_EQ(data()->getActiveUser(), nullptr);
     EXPECT_EQ(data()->getLastActiveUser(), nullptr);
     EXPECT_TRUE(data()->isMusicEnabled());
@@ -99,7 +100,7 @@ TEST_F(SaveDataTest, TheStoreHoldsTheDocumentedKeysAndForms) {
     data()->addServerInfo(server(1, 3, "east"));
     data()->addUserInfo(0, "bob", "secret");
     data()->setActiveUser("bob");
-    data()->setLastEnterAreaID(2);
+    data()->setLastEnterAreaInfo(GlobalData::sharedData()->getAreaInfo(1002));
     data()->save();
     restartStore();
 
@@ -112,7 +113,7 @@ TEST_F(SaveDataTest, TheStoreHoldsTheDocumentedKeysAndForms) {
     EXPECT_EQ(user.rfind("0:bob:", 0), 0u) << user;
     EXPECT_TRUE(PasswordProtection::isProtected(user.substr(6))) << user;
     EXPECT_EQ(store()->getStringForKey("LastActiveUser"), "bob");
-    EXPECT_EQ(store()->getIntegerForKey("LastEnterAreabob"), 2);
+    EXPECT_EQ(store()->getIntegerForKey("LastEnterAreabob"), 1002);
     EXPECT_TRUE(store()->getBoolForKey("MusicEnabled", false));
     EXPECT_TRUE(store()->getBoolForKey("SoundEnabled", false));
     EXPECT_TRUE(store()->getBoolForKey("GoldTipsEnabled", false));
@@ -331,30 +332,43 @@ TEST_F(SaveDataTest, AccountsAreReplacedInPlaceSetByIndexAndRemoved) {
     EXPECT_EQ(SaveData::passwordOf(last), std::string(255, 'y'));
 }
 
-TEST_F(SaveDataTest, TheLastEnteredAreaIsKeptPerAccountAndOnlyWhileOneIsActive) {
+TEST_F(SaveDataTest, TheLastEnteredAreaIsKeptPerAccountAndReadOnlyWhileOneIsActive) {
+    GlobalData* tables = GlobalData::sharedData();
+    ASSERT_EQ(tables->getAreaInfo(1001).AreaID, 1001u);
     data()->setActiveUser("alice");
-    data()->setLastEnterAreaID(3);
+    data()->setLastEnterAreaInfo(tables->getAreaInfo(1001));
     data()->save();
     data()->setActiveUser("bob");
-    data()->setLastEnterAreaID(5);
+    data()->setLastEnterAreaInfo(tables->getAreaInfo(1003));
+    data()->save();
+    data()->setActiveUser("carol");
+    GLOBAL_AREA_INFO gone;
+    gone.AreaID = 999999;  // no longer in the table
+    data()->setLastEnterAreaInfo(gone);
     data()->save();
 
     restartStore();
-    data()->setLastEnterAreaID(9);
+    GLOBAL_AREA_INFO before = tables->getAreaInfo(1002);
+    data()->setLastEnterAreaInfo(before);
     data()->load();
-    EXPECT_EQ(data()->getLastEnterAreaID(), 9u) << "no account active: the area is not read";
+    EXPECT_EQ(data()->getLastEnterAreaInfo().AreaID, 1002u) << "no account active: the area is not read";
     ASSERT_NE(data()->getLastActiveUser(), nullptr);
-    EXPECT_EQ(data()->getLastActiveUser()->getString(), "bob");
+    EXPECT_EQ(data()->getLastActiveUser()->getString(), "carol");
 
     data()->setActiveUser("alice");
     data()->load();
-    EXPECT_EQ(data()->getLastEnterAreaID(), 3u);
+    EXPECT_EQ(data()->getLastEnterAreaInfo().AreaID, 1001u);
+    EXPECT_STREQ(data()->getLastEnterAreaInfo().AreaName, tables->getAreaInfo(1001).AreaName)
+        << "the whole record comes from the area table";
     data()->setActiveUser("bob");
     data()->load();
-    EXPECT_EQ(data()->getLastEnterAreaID(), 5u);
+    EXPECT_EQ(data()->getLastEnterAreaInfo().AreaID, 1003u);
     data()->setActiveUser("carol");
     data()->load();
-    EXPECT_EQ(data()->getLastEnterAreaID(), 0u);
+    EXPECT_EQ(data()->getLastEnterAreaInfo().AreaID, 0u) << "an id the table lacks gives the empty record";
+    data()->setActiveUser("dave");
+    data()->load();
+    EXPECT_EQ(data()->getLastEnterAreaInfo().AreaID, 0u);
 }
 
 TEST_F(SaveDataTest, ShrinkingAListLeavesOldRecordsUnread) {
