@@ -1,0 +1,265 @@
+#include "CoreFramework/CFLabelFormatted.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/String.h"
+#include "engine/core/Director.h"
+#include "engine/gl/GL.h"
+
+using namespace engine;
+
+namespace coreframework {
+
+namespace {
+
+// Bytes of the UTF-8 character at `i`: the length its lead byte announces,
+// cut at the end of the text and at the first byte that does not continue
+// it. A stray byte is a character of its own.
+std::size_t characterLength(const std::string& text, std::size_t i) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    std::size_t n = 1;
+    if (lead >= 0xF0 && lead <= 0xF7) {
+        n = 4;
+    } else if (lead >= 0xE0) {
+        n = lead <= 0xEF ? 3 : 1;
+    } else if (lead >= 0xC0) {
+        n = 2;
+    }
+    std::size_t length = 1;
+    while (length < n && i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
+        ++length;
+    return length;
+}
+
+std::uint8_t colourValue(const std::string& text) {
+    const std::int64_t v = parseInt64(text);
+    return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255));
+}
+
+}  // namespace
+
+CFLabelFormatted* CFLabelFormatted::create(const std::string& text, const Size& dimensions, TextAlignment hAlignment,
+                                           VerticalTextAlignment vAlignment, const std::string& fontName,
+                                           float fontSize) {
+    auto* label = new CFLabelFormatted();
+    if (label->initWithFormattedString(text, dimensions, hAlignment, vAlignment, fontName, fontSize)) {
+        label->autorelease();
+        return label;
+    }
+    delete label;
+    return nullptr;
+}
+
+CFLabelFormatted* CFLabelFormatted::create(const std::string& text, const std::string& fontName, float fontSize) {
+    return create(text, Size(0, 0), TextAlignment::Center, VerticalTextAlignment::Center, fontName, fontSize);
+}
+
+CFLabelFormatted::CFLabelFormatted() : m_pLines(Array::create()) { m_pLines->retain(); }
+
+CFLabelFormatted::~CFLabelFormatted() {
+    m_pLines->release();
+    if (m_pCurrentLine) m_pCurrentLine->release();
+}
+
+bool CFLabelFormatted::initWithFormattedString(const std::string& text, const Size& dimensions,
+                                               TextAlignment hAlignment, VerticalTextAlignment vAlignment,
+                                               const std::string& fontName, float fontSize) {
+    if (!Layer::init()) return false;
+    m_strFormat = text;
+    m_tDimensions = dimensions;
+    m_eHAlignment = hAlignment;
+    m_eVAlignment = vAlignment;
+    m_strFontName = fontName;
+    m_fFontSize = fontSize;
+    updateLabel();
+    return true;
+}
+
+bool CFLabelFormatted::initWithFormattedString(const std::string& text, const std::string& fontName, float fontSize) {
+    return initWithFormattedString(text, Size(0, 0), TextAlignment::Center, VerticalTextAlignment::Center, fontName,
+                                   fontSize);
+}
+
+void CFLabelFormatted::setDimensions(const Size& dimensions) {
+    m_tDimensions = dimensions;
+    updateLabel();
+}
+
+void CFLabelFormatted::setHorizontalAlignment(TextAlignment alignment) {
+    m_eHAlignment = alignment;
+    updateLabel();
+}
+
+void CFLabelFormatted::setVerticalAlignment(VerticalTextAlignment alignment) {
+    m_eVAlignment = alignment;
+    updateLabel();
+}
+
+Color3B CFLabelFormatted::phaseColor3(const std::string& specification) {
+    if (std::count(specification.begin(), specification.end(), ',') != 2) return colors::white;
+    const std::size_t first = specification.find(',');
+    const std::size_t second = specification.find(',', first + 1);
+    return Color3B(colourValue(specification.substr(0, first)),
+                   colourValue(specification.substr(first + 1, second - first - 1)),
+                   colourValue(specification.substr(second + 1)));
+}
+
+void CFLabelFormatted::startLine() {
+    Layer* line = Layer::create();
+    line->setContentSize(Size(0, 0));
+    line->retain();
+    if (m_pCurrentLine) m_pCurrentLine->release();
+    m_pCurrentLine = line;
+}
+
+void CFLabelFormatted::updateLabel() {
+    m_tPen = Point(0, 0);
+    removeAllChildrenWithCleanup(true);
+    m_pLines->removeAllObjects();
+    if (m_pCurrentLine) {
+        m_pCurrentLine->release();
+        m_pCurrentLine = nullptr;
+    }
+
+    Color3B colour = colors::white;
+    const std::string& text = m_strFormat;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '{') {
+            const std::size_t close = text.find('}', i + 1);
+            // A specification that is never closed hides the rest of the text.
+            if (close == std::string::npos) break;
+            colour = phaseColor3(text.substr(i + 1, close - i - 1));
+            i = close + 1;
+        } else if (text[i] == '}') {
+            ++i;  // a closing brace without its opening one is mark-up all the same
+        } else {
+            const std::size_t n = characterLength(text, i);
+            createSingleLabel(text.data() + i, n, colour);
+            i += n;
+        }
+    }
+    if (m_pCurrentLine) {
+        m_pLines->addObject(m_pCurrentLine);
+        m_pCurrentLine->release();
+        m_pCurrentLine = nullptr;
+    }
+    updateAlignment();
+
+    if (hasDimensions()) {
+        setContentSize(m_tDimensions);
+    } else {
+        float widest = 0.f;
+        float height = 0.f;
+        for (Ref* r : *m_pLines) {
+            const Size& s = static_cast<Layer*>(r)->getContentSize();
+            widest = std::max(widest, s.width);
+            height += s.height;
+        }
+        setContentSize(Size(widest, height));
+    }
+}
+
+void CFLabelFormatted::createSingleLabel(const char* start, std::size_t length, const Color3B& colour) {
+    if (length == 0) return;
+    if (!m_pCurrentLine) startLine();
+    LabelTTF* label = LabelTTF::create(std::string(start, length), m_strFontName, m_fFontSize);
+    if (!label) return;
+    label->setAnchorPoint(Point(0, 0));
+    const Size size = label->getContentSize();
+    if (hasDimensions() && m_tPen.x + size.width > m_tDimensions.width) {
+        m_tPen.x = 0;
+        m_pLines->addObject(m_pCurrentLine);
+        startLine();
+    }
+    label->setPosition(m_tPen);
+    label->setColor(colour);
+    m_pCurrentLine->addChild(label);
+    m_tPen.x += size.width;
+    const Size& line = m_pCurrentLine->getContentSize();
+    m_pCurrentLine->setContentSize(Size(line.width + size.width, std::max(line.height, size.height)));
+}
+
+void CFLabelFormatted::updateAlignment() {
+    float total = 0.f;
+    for (Ref* r : *m_pLines) total += static_cast<Layer*>(r)->getContentSize().height;
+    float y = 0.f;
+    bool first = true;
+    for (Ref* r : *m_pLines) {
+        auto* line = static_cast<Layer*>(r);
+        line->removeFromParentAndCleanup(true);
+        addChild(line);
+        const Size& size = line->getContentSize();
+        float x = 0.f;
+        if (m_eHAlignment == TextAlignment::Center) x = (m_tDimensions.width - size.width) / 2;
+        if (m_eHAlignment == TextAlignment::Right) x = m_tDimensions.width - size.width;
+        if (hasDimensions()) {
+            if (first) {
+                switch (m_eVAlignment) {
+                    case VerticalTextAlignment::Top:
+                        y = m_tDimensions.height - size.height;
+                        break;
+                    case VerticalTextAlignment::Center:
+                        y = m_tDimensions.height / 2 + total / 2 - size.height;
+                        break;
+                    case VerticalTextAlignment::Bottom:
+                        y = total - size.height;
+                        break;
+                }
+            } else {
+                y -= size.height;
+            }
+        }
+        first = false;
+        line->setPosition(Point(x, y));
+    }
+}
+
+Point CFLabelFormatted::getPositionWorldPlace(const Node* node) const {
+    Point p;
+    for (const Node* n = node ? node : this; n; n = n->getParent()) p = p + n->getPosition();
+    return p;
+}
+
+Rect CFLabelFormatted::getClippingRectInFrame() const {
+    const Rect world = nodeToWorldTransform().apply(Rect(0, 0, m_tDimensions.width, m_tDimensions.height));
+    const Rect frame = Director::getInstance()->getOpenGLView()->designToFrame(world);
+    // Whole pixels, outwards; float noise must not add a pixel.
+    const float x0 = std::floor(frame.getMinX() + 1e-3f);
+    const float y0 = std::floor(frame.getMinY() + 1e-3f);
+    const float x1 = std::ceil(frame.getMaxX() - 1e-3f);
+    const float y1 = std::ceil(frame.getMaxY() - 1e-3f);
+    return Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+}
+
+void CFLabelFormatted::visit() {
+    if (!isVisible()) return;
+    if (!hasDimensions()) return Layer::visit();
+    // Inside another clipping, clip to both and give the outer box back afterwards.
+    GLRecorder& gl = GLRecorder::shared();
+    const bool outerOn = gl.isEnabled(GL_SCISSOR_TEST);
+    const Rect outer = gl.scissorBox();
+    Rect box = getClippingRectInFrame();
+    if (outerOn) {
+        const float x0 = std::max(box.getMinX(), outer.getMinX());
+        const float y0 = std::max(box.getMinY(), outer.getMinY());
+        const float x1 = std::min(box.getMaxX(), outer.getMaxX());
+        const float y1 = std::min(box.getMaxY(), outer.getMaxY());
+        box = Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+    }
+    auto scissor = [](const Rect& r) {
+        glScissor(static_cast<GLint>(r.origin.x), static_cast<GLint>(r.origin.y), static_cast<GLsizei>(r.size.width),
+                  static_cast<GLsizei>(r.size.height));
+    };
+    scissor(box);
+    Layer::visit();
+    if (outerOn) {
+        scissor(outer);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+}  // namespace coreframework
