@@ -96,13 +96,12 @@ void CFLabelFormatted::setVerticalAlignment(VerticalTextAlignment alignment) {
     updateLabel();
 }
 
-Color3B CFLabelFormatted::phaseColor3(const std::string& specification) {
-    if (std::count(specification.begin(), specification.end(), ',') != 2) return colors::white;
-    const std::size_t first = specification.find(',');
-    const std::size_t second = specification.find(',', first + 1);
-    return Color3B(colourValue(specification.substr(0, first)),
-                   colourValue(specification.substr(first + 1, second - first - 1)),
-                   colourValue(specification.substr(second + 1)));
+Color3B CFLabelFormatted::phaseColor3(const std::string& code) {
+    if (std::count(code.begin(), code.end(), ',') != 2) return colors::white;
+    const std::size_t first = code.find(',');
+    const std::size_t second = code.find(',', first + 1);
+    return Color3B(colourValue(code.substr(0, first)), colourValue(code.substr(first + 1, second - first - 1)),
+                   colourValue(code.substr(second + 1)));
 }
 
 void CFLabelFormatted::startLine() {
@@ -127,7 +126,7 @@ void CFLabelFormatted::updateLabel() {
     for (std::size_t i = 0; i < text.size();) {
         if (text[i] == '{') {
             const std::size_t close = text.find('}', i + 1);
-            // A specification that is never closed hides the rest of the text.
+            // A colour code that is never closed hides the rest of the text.
             if (close == std::string::npos) break;
             colour = phaseColor3(text.substr(i + 1, close - i - 1));
             i = close + 1;

@@ -47,9 +47,9 @@ public:
     // The line layers, top first; each holds one label per character.
     engine::Array* getLines() const { return m_pLines; }
 
-    // The colour of a specification "r,g,b" (each clamped to 0..255); white
+    // The colour of a code "r,g,b" (each clamped to 0..255); white
     // unless it has exactly two commas.
-    static engine::Color3B phaseColor3(const std::string& specification);
+    static engine::Color3B phaseColor3(const std::string& code);
 
     // The position of `node` (this label by default) plus those of all its
     // ancestors; scales and anchors are not applied.

@@ -87,7 +87,7 @@ TEST_F(LabelFormatted, MarkUpSwitchesTheColourAndEveryCharacterIsALabel) {
         {"{0,255,0}绿色{0,0,255}蓝", {"绿:0,255,0", "色:0,255,0", "蓝:0,0,255"}},
         {"{255,0,0}A{0,0,0}", {"A:255,0,0"}},
         {"A}B", {"A" + W, "B" + W}},
-        {"A{255,0,0", {"A" + W}},  // an unclosed specification hides the rest
+        {"A{255,0,0", {"A" + W}},  // an unclosed colour code hides the rest
         {"é😀", {"\xc3\xa9" + W, "\xf0\x9f\x98\x80" + W}},
         // Sequences cut short, by the end of the text or by another character.
         {"end\xe4\xb8", {"e" + W, "n" + W, "d" + W, "\xe4\xb8" + W}},
@@ -258,7 +258,7 @@ TEST_F(LabelFormatted, WithoutDimensionsNothingIsClipped) {
     EXPECT_THAT(GLRecorder::shared().callsOf("drawArrays"), IsEmpty());
 }
 
-TEST(FormattedColour, ASpecificationNeedsExactlyTwoCommas) {
+TEST(FormattedColour, AColourCodeNeedsExactlyTwoCommas) {
     EXPECT_EQ(CFLabelFormatted::phaseColor3("255,0,0"), Color3B(255, 0, 0));
     EXPECT_EQ(CFLabelFormatted::phaseColor3("1,2"), Color3B(255, 255, 255));
     EXPECT_EQ(CFLabelFormatted::phaseColor3("1,2,3,"), Color3B(255, 255, 255));
