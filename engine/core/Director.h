@@ -87,6 +87,9 @@ public:
 
     // Scenes. Changes take effect at the start of the next frame.
     Scene* getRunningScene() const { return m_runningScene; }
+    // The scene a change asked for that becomes the running one at the next
+    // frame, or nullptr when none is pending.
+    Scene* getNextScene() const { return m_nextScene; }
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
     void pushScene(Scene* scene);

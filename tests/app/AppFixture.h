@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "SaveData.h"
 #include "engine/io/FileUtils.h"
@@ -32,6 +35,17 @@ protected:
     void restartStore() {
         SaveData::releaseData();
         engine::UserDefault::getInstance()->setStoragePath(tempDir());
+    }
+
+    // Frames of game time until the condition holds, with a little real time
+    // between them for the socket's threads; false after `maxFrames`.
+    bool stepUntil(const std::function<bool()>& condition, int maxFrames = 3000) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (condition()) return true;
+            stepFrames(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return condition();
     }
 
     std::string storePath() { return tempDir() + "/UserDefault.xml"; }

@@ -1,0 +1,105 @@
+#include "Scenes/SceneTable.h"
+
+#include <string>
+
+#include "SceneRegistry.h"
+#include "Scenes/PlaceholderScene.h"
+
+namespace {
+
+// A screen not built yet: a new placeholder scene on every call.
+SceneRegistry::Factory placeholder(const std::string& name) {
+    return [name] { return PlaceholderScene::scene(name); };
+}
+// A cached screen not built yet.
+SceneRegistry::Factory cachedPlaceholder(const std::string& name) {
+    return [name] { return PlaceholderScene::sharedScene(name); };
+}
+
+struct Screen {
+    const char* name;
+    SceneRegistry::Factory factory;
+};
+
+}  // namespace
+
+void registerGameScreens() {
+    // One line per screen, in the registry's order. A real screen replaces
+    // its placeholder here, e.g. {"LoginScene", &LoginScene::scene}.
+    const Screen screens[] = {
+        // Through sharedScene: the town and the world map are cached ...
+        {"MainScene", cachedPlaceholder("MainScene")},
+        {"WorldMapScene", cachedPlaceholder("WorldMapScene")},
+        // ... the others build a new scene each time.
+        {"EmbattleScene", placeholder("EmbattleScene")},
+        {"EquipScene", placeholder("EquipScene")},
+        {"MainLineBattleScene", placeholder("MainLineBattleScene")},
+        {"PetScene", placeholder("PetScene")},
+        {"RndBattleScene", placeholder("RndBattleScene")},
+        {"SkillScene", placeholder("SkillScene")},
+        {"OnlineScene", placeholder("OnlineScene")},
+        // Through scene: a new scene each time.
+        {"ActivityScene", placeholder("ActivityScene")},
+        {"ArtificeInfoScene", placeholder("ArtificeInfoScene")},
+        {"ArtificeScene", placeholder("ArtificeScene")},
+        {"AthleticsScene", placeholder("AthleticsScene")},
+        {"BattleScene", placeholder("BattleScene")},
+        {"BossBattleScene", placeholder("BossBattleScene")},
+        {"BossDetailScene", placeholder("BossDetailScene")},
+        {"BuildingScene", placeholder("BuildingScene")},
+        {"CatchPetScene", placeholder("CatchPetScene")},
+        {"ChatScene", placeholder("ChatScene")},
+        {"CommodityScene", placeholder("CommodityScene")},
+        {"CreateScene", placeholder("CreateScene")},
+        {"CureScene", placeholder("CureScene")},
+        {"CustodianDetailScene", placeholder("CustodianDetailScene")},
+        {"CustodianScene", placeholder("CustodianScene")},
+        {"DailyScene", placeholder("DailyScene")},
+        {"DragonBallScene", placeholder("DragonBallScene")},
+        {"DragonLandScene", placeholder("DragonLandScene")},
+        {"FirstChargeScene", placeholder("FirstChargeScene")},
+        {"GlodenScene", placeholder("GlodenScene")},
+        {"InheritScene", placeholder("InheritScene")},
+        {"LuckyEggScene", placeholder("LuckyEggScene")},
+        {"MailScene", placeholder("MailScene")},
+        {"MallScene", placeholder("MallScene")},
+        {"MissionScene", placeholder("MissionScene")},
+        {"MyCustodianScene", placeholder("MyCustodianScene")},
+        {"OgreDetailScene", placeholder("OgreDetailScene")},
+        {"OgreFormulaScene", placeholder("OgreFormulaScene")},
+        {"OgrePutScene", placeholder("OgrePutScene")},
+        {"RewardScene", placeholder("RewardScene")},
+        {"ResBattleScene", placeholder("ResBattleScene")},
+        {"SelBattleScene", placeholder("SelBattleScene")},
+        {"SelectPetScene", placeholder("SelectPetScene")},
+        {"SelectServerScene", placeholder("SelectServerScene")},
+        {"SettingScene", placeholder("SettingScene")},
+        {"ShopScene", placeholder("ShopScene")},
+        {"StrengthenScene", placeholder("StrengthenScene")},
+        {"TalentScene", placeholder("TalentScene")},
+        {"TradeEggScene", placeholder("TradeEggScene")},
+        {"TradePetScene", placeholder("TradePetScene")},
+        {"TradeSaleScene", placeholder("TradeSaleScene")},
+        {"UpgradeScene", placeholder("UpgradeScene")},
+        {"VipScene", placeholder("VipScene")},
+        {"DiscountMallScene", placeholder("DiscountMallScene")},
+        {"SpiritScene", placeholder("SpiritScene")},
+        {"TeamBattleScene", placeholder("TeamBattleScene")},
+        {"AlchemyScene", placeholder("AlchemyScene")},
+        {"HuntingLifeScene", placeholder("HuntingLifeScene")},
+        {"SmeltScene", placeholder("SmeltScene")},
+        {"LoginScene", placeholder("LoginScene")},
+        {"GlamourShopScene", placeholder("GlamourShopScene")},
+    };
+    for (const Screen& screen : screens) SceneRegistry::add(screen.name, screen.factory);
+
+    ShellScreenHooks& hooks = ShellScreenHooks::shared();
+    // MainScene::releasedScene.
+    hooks.releaseTown = [] { PlaceholderScene::releasedScene("MainScene"); };
+    // MainScene::setForbidTouch(true) on the first child of MainScene::sharedScene(); the placeholder has no touches.
+    hooks.enableTownTouches = [] { PlaceholderScene::sharedScene("MainScene"); };
+    // AnnouncementScene::sharedScene() off its parent; no overlay exists yet.
+    hooks.removeAnnouncementOverlay = [] {};
+    // ReconnectScene::scene().
+    hooks.reconnectScene = [] { return PlaceholderScene::scene("ReconnectScene"); };
+}

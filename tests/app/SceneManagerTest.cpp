@@ -1,0 +1,330 @@
+#include <gmock/gmock.h>
+
+#include <climits>
+
+#include "ShellFixture.h"
+#include "engine/core/Director.h"
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+
+namespace {
+
+// Writes each callback as "<event> <first child's class name>", with the
+// name of the screen running at that moment for a created scene.
+class RecordingDelegate : public SceneManagerDelegate {
+public:
+    explicit RecordingDelegate(std::string tag = "") : m_tag(std::move(tag)) {}
+    std::vector<std::string> events;
+
+    void onPrevScenePop(engine::Scene* scene) override { events.push_back(m_tag + "pop " + nameOf(scene)); }
+    void onNextSceneCreate(engine::Scene* scene) override {
+        events.push_back(m_tag + "create " + nameOf(scene) + " over " +
+                         nameOf(engine::Director::getInstance()->getRunningScene()));
+    }
+
+private:
+    static std::string nameOf(engine::Scene* scene) {
+        return scene && scene->getChildrenCount() ? scene->getChildAt(0)->getClassName() : "none";
+    }
+    std::string m_tag;
+};
+
+class SceneManagerTest : public ShellTest {
+protected:
+    static SceneManager* manager() { return SceneManager::sharedManager(); }
+    int created(const std::string& name) const {
+        int n = 0;
+        for (const std::string& line : logLines())
+            if (line == name + ": placeholder screen created") ++n;
+        return n;
+    }
+};
+
+const char* const kAllScreens[] = {
+    "MainScene",         "WorldMapScene",     "EmbattleScene",     "EquipScene",        "MainLineBattleScene",
+    "PetScene",          "RndBattleScene",    "SkillScene",        "OnlineScene",       "ActivityScene",
+    "ArtificeInfoScene", "ArtificeScene",     "AthleticsScene",    "BattleScene",       "BossBattleScene",
+    "BossDetailScene",   "BuildingScene",     "CatchPetScene",     "ChatScene",         "CommodityScene",
+    "CreateScene",       "CureScene",         "CustodianDetailScene", "CustodianScene", "DailyScene",
+    "DragonBallScene",   "DragonLandScene",   "FirstChargeScene",  "GlodenScene",       "InheritScene",
+    "LuckyEggScene",     "MailScene",         "MallScene",         "MissionScene",      "MyCustodianScene",
+    "OgreDetailScene",   "OgreFormulaScene",  "OgrePutScene",      "RewardScene",       "ResBattleScene",
+    "SelBattleScene",    "SelectPetScene",    "SelectServerScene", "SettingScene",      "ShopScene",
+    "StrengthenScene",   "TalentScene",       "TradeEggScene",     "TradePetScene",     "TradeSaleScene",
+    "UpgradeScene",      "VipScene",          "DiscountMallScene", "SpiritScene",       "TeamBattleScene",
+    "AlchemyScene",      "HuntingLifeScene",  "SmeltScene",        "LoginScene",        "GlamourShopScene",
+};
+
+TEST_F(SceneManagerTest, TheRegistryHoldsTheSixtyScreensInOrder) {
+    EXPECT_THAT(SceneRegistry::names(), ElementsAreArray(kAllScreens));
+    for (const char* name : kAllScreens) {
+        SCOPED_TRACE(name);
+        engine::Scene* scene = manager()->getSceneByName(name);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_GE(scene->getChildrenCount(), 1u);
+        EXPECT_EQ(scene->getChildAt(0)->getClassName(), name) << "the first child is the screen's layer";
+    }
+    EXPECT_EQ(manager()->getSceneByName("GlodenCatScene"), nullptr);
+    EXPECT_EQ(manager()->getSceneByName(""), nullptr);
+}
+
+TEST_F(SceneManagerTest, OnlyTheTownAndTheWorldMapAreCachedAndBothAreBuiltUpFront) {
+    manager();
+    EXPECT_EQ(created("MainScene"), 1);
+    EXPECT_EQ(created("WorldMapScene"), 1);
+    EXPECT_EQ(manager()->getSceneByName("MainScene"), manager()->getSceneByName("MainScene"));
+    EXPECT_EQ(manager()->getSceneByName("WorldMapScene"), manager()->getSceneByName("WorldMapScene"));
+    EXPECT_EQ(created("MainScene"), 1);
+    for (const char* name : {"PetScene", "EquipScene", "OnlineScene", "LoginScene", "BattleScene"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(manager()->getSceneByName(name), manager()->getSceneByName(name));
+    }
+}
+
+TEST_F(SceneManagerTest, AReplaceShowsTheNewScreenATenthOfASecondLaterWithTheDelegateToldAroundIt) {
+    runPlaceholder("LoginScene");
+    RecordingDelegate delegate;
+    manager()->replaceScene("MailScene", true, &delegate);
+    EXPECT_THAT(delegate.events, ElementsAre("pop LoginScene"));
+
+    stepSeconds(0.09);
+    EXPECT_EQ(runningScreen(), "LoginScene");
+    EXPECT_EQ(created("MailScene"), 0);
+    stepSeconds(0.03);
+    EXPECT_EQ(runningScreen(), "MailScene");
+    EXPECT_THAT(delegate.events, ElementsAre("pop LoginScene", "create MailScene over LoginScene"));
+    EXPECT_EQ(manager()->getDelegate(), nullptr) << "the delegate is forgotten after the change";
+    EXPECT_EQ(director()->sceneStackSize(), 1u);
+}
+
+TEST_F(SceneManagerTest, TheLatestOfTwoQuickRequestsWinsAndBothDelegatesHearThePop) {
+    runPlaceholder("MainScene");
+    RecordingDelegate first("1:"), second("2:");
+    manager()->replaceScene("MailScene", false, &first);
+    stepSeconds(0.05);
+    manager()->replaceScene("ChatScene", false, &second);
+    stepSeconds(0.2);
+    EXPECT_EQ(runningScreen(), "ChatScene");
+    EXPECT_EQ(created("MailScene"), 0);
+    EXPECT_EQ(created("ChatScene"), 1);
+    EXPECT_THAT(first.events, ElementsAre("1:pop MainScene"));
+    EXPECT_THAT(second.events, ElementsAre("2:pop MainScene", "2:create ChatScene over MainScene"));
+}
+
+TEST_F(SceneManagerTest, PushDoesNotTellThePopAndPopDoesNotTellACreation) {
+    runPlaceholder("MainScene");
+    RecordingDelegate delegate;
+    manager()->pushScene("VipScene", true, &delegate);
+    stepSeconds(0.12);
+    EXPECT_EQ(runningScreen(), "VipScene");
+    EXPECT_EQ(director()->sceneStackSize(), 2u);
+    EXPECT_THAT(delegate.events, ElementsAre("create VipScene over MainScene"));
+
+    delegate.events.clear();
+    manager()->popScene(true, &delegate);
+    EXPECT_THAT(delegate.events, ElementsAre("pop VipScene"));
+    stepFrames(1);  // the pop runs on the next frame ...
+    stepFrames(1);  // ... and the director shows its result at the start of the one after
+    EXPECT_EQ(runningScreen(), "MainScene");
+    EXPECT_EQ(director()->sceneStackSize(), 1u);
+    EXPECT_THAT(delegate.events, ElementsAre("pop VipScene"));
+    EXPECT_EQ(manager()->getDelegate(), nullptr);
+}
+
+TEST_F(SceneManagerTest, ADelegateSetBeforehandServesARequestWithoutOne) {
+    runPlaceholder("MainScene");
+    RecordingDelegate delegate;
+    manager()->setDelegate(&delegate);
+    manager()->replaceScene("ShopScene", false);
+    stepSeconds(0.12);
+    EXPECT_THAT(delegate.events, ElementsAre("pop MainScene", "create ShopScene over MainScene"));
+    EXPECT_EQ(manager()->getDelegate(), nullptr);
+}
+
+TEST_F(SceneManagerTest, TheChangeRunsOnAnInvisibleMaskAtTheTopThatFollowsToTheNewScreen) {
+    engine::Scene* town = runPlaceholder("MainScene");
+    manager()->replaceScene("MailScene", true);
+    engine::LayerColor* mask = manager()->getMaskLayer();
+    EXPECT_EQ(mask->getParent(), town);
+    EXPECT_EQ(mask->getZOrder(), INT_MAX);
+    EXPECT_FALSE(mask->isVisible());
+    EXPECT_TRUE(manager()->isChangeScheduled());
+
+    stepSeconds(0.12);
+    EXPECT_EQ(mask->getParent(), runningScene());
+    EXPECT_FALSE(manager()->isChangeScheduled());
+    stepSeconds(0.7);
+    EXPECT_NE(mask->getParent(), nullptr);
+    stepSeconds(0.1);
+    EXPECT_EQ(mask->getParent(), nullptr) << "taken away 0.75 s after the change";
+}
+
+TEST_F(SceneManagerTest, ANameNothingRegistersRaisesTheAssertBoxAndChangesNothing) {
+    runPlaceholder("MainScene");
+    engine::Scene* before = runningScene();
+    RecordingDelegate delegate;
+    manager()->replaceScene("GlodenCatScene", true, &delegate);
+    stepSeconds(0.2);
+    EXPECT_EQ(runningScene(), before);
+    EXPECT_EQ(manager()->getDelegate(), nullptr);
+    EXPECT_THAT(delegate.events, ElementsAre("pop MainScene"));
+    ASSERT_EQ(messageBoxes().size(), 1u);
+    EXPECT_EQ(messageBoxes()[0].title, "Assert error");
+    EXPECT_THAT(messageBoxes()[0].message, HasSubstr("Classes/SceneManager.cpp function:replaceSceneCallback line:"));
+    EXPECT_TRUE(loggedContaining("GlodenCatScene"));
+
+    clearMessageBoxes();
+    manager()->pushScene("NoSuchScene", false);
+    stepSeconds(0.2);
+    ASSERT_EQ(messageBoxes().size(), 1u);
+    EXPECT_THAT(messageBoxes()[0].message, HasSubstr("function:pushSceneCallback"));
+    EXPECT_EQ(director()->sceneStackSize(), 1u);
+}
+
+TEST_F(SceneManagerTest, WithoutACompletedMainMissionNothingIsClaimed) {
+    auto conn = connectToPeer();
+    runPlaceholder("MainScene");
+    GlobalData::sharedData()->addMissionInfo(mission(1, 200001, 1, 2));  // completed, but not the main line
+    GlobalData::sharedData()->addMissionInfo(mission(2, 100002, 0, 1));  // main line, not completed
+    GlobalData::sharedData()->addMissionInfo(mission(3, 100003, 1, 1));  // a later main-line record is not looked at
+    manager()->replaceScene("MailScene", true);
+    stepSeconds(0.12);
+    EXPECT_EQ(runningScreen(), "MailScene");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(conn->receivedCount(), 0u);
+}
+
+class MissionClaimTest : public SceneManagerTest {
+protected:
+    void SetUp() override {
+        SceneManagerTest::SetUp();
+        m_conn = connectToPeer();
+        runPlaceholder("MainScene");
+        GlobalData::sharedData()->addMissionInfo(mission(4, 100004, 1, 1));
+        GlobalData::sharedData()->setMovieShown(true);
+    }
+    void awaitClaims(std::size_t count) {
+        ASSERT_TRUE(m_conn->awaitReceived(13 * count));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(m_conn->receivedCount(), 13 * count) << "one claim each";
+    }
+    bool loadingShown() {
+        LoadingDialog* dialog = LoadingDialog::sharedDialog();
+        return dialog->isShowing() && dialog->getParent() == runningScene();
+    }
+    std::shared_ptr<loopback::Connection> m_conn;
+};
+
+TEST_F(MissionClaimTest, ACompletedMainMissionIsClaimedFirstAndTheChangeWaitsForTheAnswer) {
+    RecordingDelegate delegate;
+    manager()->replaceScene("MailScene", true, &delegate);
+    awaitClaims(1);
+    EXPECT_EQ(m_conn->received(), claimRequest(4));
+    EXPECT_TRUE(loadingShown());
+    EXPECT_TRUE(manager()->isClaiming());
+    EXPECT_TRUE(delegate.events.empty()) << "nothing happens until the answer";
+    stepSeconds(2);
+    EXPECT_EQ(runningScreen(), "MainScene");
+
+    serverSends(*m_conn, claimAnswer(0));
+    ASSERT_TRUE(stepUntil([this] { return !manager()->isClaiming(); }));
+    EXPECT_FALSE(LoadingDialog::sharedDialog()->isShowing());
+    EXPECT_FALSE(GlobalData::sharedData()->getMovieShown()) << "the story cutscene of this point is due";
+    stepSeconds(0.12);
+    EXPECT_EQ(runningScreen(), "MailScene");
+    EXPECT_THAT(delegate.events, ElementsAre("pop MainScene", "create MailScene over MainScene"));
+    EXPECT_TRUE(logged("SceneManager: the rewards of mission 100004 are shown on MailScene"));
+}
+
+TEST_F(MissionClaimTest, ABattleNeverWaitsForAClaim) {
+    manager()->replaceScene("BattleScene", false);
+    stepSeconds(0.12);
+    EXPECT_EQ(runningScreen(), "BattleScene");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(m_conn->receivedCount(), 0u);
+}
+
+TEST_F(MissionClaimTest, ARefusedClaimDropsTheChangeShowsNoRewardsAndIsNotSentAgain) {
+    manager()->replaceScene("MailScene", true);
+    awaitClaims(1);
+    serverSends(*m_conn, claimAnswer(3));
+    ASSERT_TRUE(stepUntil([this] { return !manager()->isClaiming(); }));
+    stepSeconds(0.2);
+    EXPECT_EQ(runningScreen(), "MainScene") << "the held change is dropped";
+    EXPECT_TRUE(GlobalData::sharedData()->getMovieShown());
+
+    // The mission still reads as completed: the player is not held again.
+    manager()->replaceScene("ChatScene", true);
+    stepSeconds(0.12);
+    EXPECT_EQ(runningScreen(), "ChatScene");
+    awaitClaims(1);
+    EXPECT_FALSE(loggedContaining("the rewards of mission"));
+}
+
+TEST_F(MissionClaimTest, AnAnsweredMissionIsNotClaimedTwiceWhileItsRecordStillReadsCompleted) {
+    manager()->replaceScene("MailScene", true);
+    awaitClaims(1);
+    serverSends(*m_conn, claimAnswer(0));
+    ASSERT_TRUE(stepUntil([this] { return runningScreen() == "MailScene"; }));
+    manager()->replaceScene("ChatScene", true);
+    stepSeconds(0.12);
+    EXPECT_EQ(runningScreen(), "ChatScene");
+    awaitClaims(1);
+
+    // The next main-line mission is claimed in its turn.
+    GlobalData::sharedData()->deleteMissionInfo(4);
+    GlobalData::sharedData()->addMissionInfo(mission(5, 100005, 1, 1));
+    manager()->popScene(false);
+    awaitClaims(2);
+    EXPECT_EQ(m_conn->receivedFrom(13), claimRequest(5));
+}
+
+TEST_F(MissionClaimTest, RequestsWhileAClaimIsOutOnlyReplaceTheHeldChange) {
+    RecordingDelegate first("1:"), second("2:");
+    manager()->replaceScene("MailScene", true, &first);
+    manager()->pushScene("VipScene", false, &second);
+    manager()->replaceScene("BattleScene", false);
+    manager()->pushScene("VipScene", false, &second);
+    awaitClaims(1);
+    stepSeconds(0.2);
+    EXPECT_EQ(runningScreen(), "MainScene");
+
+    serverSends(*m_conn, claimAnswer(0));
+    ASSERT_TRUE(stepUntil([this] { return !manager()->isClaiming(); }));
+    stepSeconds(0.12);
+    EXPECT_EQ(runningScreen(), "VipScene");
+    EXPECT_EQ(director()->sceneStackSize(), 2u);
+    EXPECT_TRUE(first.events.empty());
+    EXPECT_THAT(second.events, ElementsAre("2:create VipScene over MainScene"));
+    EXPECT_EQ(created("BattleScene"), 0);
+}
+
+TEST_F(MissionClaimTest, OtherAndShortMessagesLeaveTheClaimOut) {
+    manager()->replaceScene("MailScene", true);
+    awaitClaims(1);
+    serverSends(*m_conn, {27, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    serverSends(*m_conn, {27, 4, 0, 0});
+    stepSeconds(0.3);
+    EXPECT_TRUE(manager()->isClaiming());
+    EXPECT_TRUE(loggedContaining("a mission answer of 4 bytes is too short"));
+    serverSends(*m_conn, claimAnswer(0));
+    ASSERT_TRUE(stepUntil([this] { return runningScreen() == "MailScene"; }));
+}
+
+TEST_F(MissionClaimTest, TheManagerHearsTheServerOnlyWhileClaiming) {
+    manager()->replaceScene("MailScene", true);
+    awaitClaims(1);
+    serverSends(*m_conn, claimAnswer(0));
+    ASSERT_TRUE(stepUntil([this] { return runningScreen() == "MailScene"; }));
+
+    // A stray answer later changes nothing.
+    GlobalData::sharedData()->setMovieShown(true);
+    serverSends(*m_conn, claimAnswer(0));
+    stepSeconds(0.3);
+    EXPECT_TRUE(GlobalData::sharedData()->getMovieShown());
+    EXPECT_EQ(runningScreen(), "MailScene");
+}
+
+}  // namespace

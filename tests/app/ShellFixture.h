@@ -1,0 +1,101 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppFixture.h"
+#include "ApplicationConfig.h"
+#include "CoreFramework/CFNetwork.h"
+#include "GlobalData.h"
+#include "LoadingDialog.h"
+#include "SceneManager.h"
+#include "SceneRegistry.h"
+#include "Scenes/PlaceholderScene.h"
+#include "Scenes/SceneTable.h"
+#include "loopback/Framing.h"
+#include "loopback/LoopbackPeer.h"
+#include "network/NetSocket.h"
+
+// Counts the messages the client has read.
+class ReadCounter : public coreframework::CFNetworkDelegate {
+public:
+    void onSocketDidReadData(engine::ByteBuffer*) override { ++count; }
+    int count = 0;
+};
+
+// The shell's singletons fresh for each test, the screens registered, and a
+// loopback peer to stand in for the game server.
+class ShellTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        SceneRegistry::clear();
+        registerGameScreens();
+        PlaceholderScene::releasedScene("MainScene");
+        PlaceholderScene::releasedScene("WorldMapScene");
+        GlobalData::sharedData()->clear();
+        coreframework::CFNetwork::sharedNetwork()->addDelegate(&m_reads, true);
+    }
+    void TearDown() override {
+        coreframework::CFNetwork::sharedNetwork()->removeDelegate(&m_reads, true);
+        coreframework::CFNetwork::sharedNetwork()->disconnect();
+        waitForSocketThreads();
+        SceneManager::releaseManager();
+        LoadingDialog::releaseDialog();
+        GlobalData::sharedData()->clear();
+        GlobalData::sharedData()->setIgnoreCloseSocket(false);
+        PlaceholderScene::releasedScene("MainScene");
+        PlaceholderScene::releasedScene("WorldMapScene");
+        ApplicationConfig::releaseConfig();
+        AppTest::TearDown();
+    }
+
+    static void waitForSocketThreads() {
+        for (int i = 0; i < 5000 && coreframework::NetSocket::runningThreadCount() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    // The client connected to the peer; the peer's side of the connection.
+    std::shared_ptr<loopback::Connection> connectToPeer() {
+        coreframework::CFNetwork::sharedNetwork()->connect(loopback::Peer::host(), m_peer.port());
+        EXPECT_TRUE(stepUntil([] { return coreframework::CFNetwork::sharedNetwork()->isConnected(); }));
+        return m_peer.awaitConnection();
+    }
+    // The peer sends a message body; frames run until the client has read it.
+    void serverSends(loopback::Connection& connection, const loopback::Bytes& body) {
+        const int before = m_reads.count;
+        ASSERT_TRUE(connection.send(loopback::frame(body)));
+        ASSERT_TRUE(stepUntil([&] { return m_reads.count > before; })) << "the message was not read";
+    }
+
+    // A scene on the stage whose first child answers to `name`.
+    engine::Scene* runPlaceholder(const std::string& name) {
+        engine::Scene* scene = PlaceholderScene::scene(name);
+        runScene(scene);
+        return scene;
+    }
+    // The class name of the running scene's first child.
+    std::string runningScreen() const {
+        engine::Scene* scene = runningScene();
+        return scene && scene->getChildrenCount() ? scene->getChildAt(0)->getClassName() : std::string();
+    }
+
+    static SMissionInfo mission(std::uint8_t key, std::uint32_t id, std::uint8_t state, std::uint8_t kind) {
+        SMissionInfo m{};
+        m.key = key;
+        m.missionId = id;
+        m.state = state;
+        m.kind = kind;
+        return m;
+    }
+
+    static loopback::Bytes claimRequest(std::uint8_t key) {
+        loopback::Bytes body = {27, 3, 0, 0, 0, 0, 0, 0, 0, 0, key};
+        return loopback::frame(body);
+    }
+    static loopback::Bytes claimAnswer(std::uint8_t result) { return {27, 4, 0, 0, 0, 0, 0, 0, 0, 0, result}; }
+
+    loopback::Peer m_peer;
+    ReadCounter m_reads;
+};
