@@ -127,6 +127,9 @@ private:
     template <class F>
     void forEachButton(F f);
 
+protected:
+    // The button titles of a create call, up to the first nullptr (for the
+    // factories of subclasses).
     static void appendTitle(std::vector<std::string>& titles, bool& ended, const char* title) {
         if (!title) ended = true;
         if (!ended) titles.emplace_back(title);
@@ -143,6 +146,7 @@ private:
         return list;
     }
 
+private:
     bool m_bDismissing = false;
 };
 
