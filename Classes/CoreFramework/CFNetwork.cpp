@@ -65,7 +65,10 @@ void CFNetwork::addDelegate(CFNetworkDelegate* delegate, bool immediately) {
 void CFNetwork::removeDelegate(CFNetworkDelegate* delegate, bool immediately) {
     if (!delegate) return;
     if (immediately) {
-        m_delegates.erase(std::remove(m_delegates.begin(), m_delegates.end(), delegate), m_delegates.end());
+        // Off every list: a pending addition of a delegate that is gone (being
+        // destroyed) must not be merged, nor a stale removal hit a later one.
+        for (std::vector<CFNetworkDelegate*>* list : {&m_delegates, &m_addList, &m_removeList})
+            list->erase(std::remove(list->begin(), list->end(), delegate), list->end());
     } else {
         m_removeList.push_back(delegate);
     }

@@ -36,6 +36,8 @@ public:
     void sendMessage(engine::ByteBuffer* body, long tag);
 
     void addDelegate(CFNetworkDelegate* delegate, bool immediately = false);
+    // Immediately: off every list at once, pending additions included (what
+    // a delegate being destroyed needs).
     void removeDelegate(CFNetworkDelegate* delegate, bool immediately = false);
     bool isInRemoveList(CFNetworkDelegate* delegate) const;
 

@@ -6,6 +6,7 @@
 #include "engine/actions/Action.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scheduler.h"
+#include "engine/gl/GL.h"
 #include "engine/input/TouchDispatcher.h"
 
 namespace engine {
@@ -237,6 +238,13 @@ void Director::reset() {
     m_animationInterval = 1.0 / 60.0;
     m_view.setFrameSize(480, 320);
     m_view.setDesignResolutionSize(480, 320, View::Policy::ShowAll);
+    m_viewAttached = false;
+}
+
+void Director::setGLDefaultValues() {
+    glEnable(GL_BLEND);
+    glBlendFunc(kBlendFuncDefault.src, kBlendFuncDefault.dst);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
 }
 
 namespace {

@@ -72,6 +72,13 @@ public:
     static Director* getInstance();
 
     View* getOpenGLView() { return &m_view; }
+    // The platform view is attached once, when the application launches;
+    // until then the director has none to draw into.
+    void attachView() { m_viewAttached = true; }
+    bool isViewAttached() const { return m_viewAttached; }
+    // The GL state the director draws with: premultiplied blending and a
+    // black clear colour (again after a lost context).
+    void setGLDefaultValues();
     Size getWinSize() const { return m_view.getDesignResolutionSize(); }
     Size getVisibleSize() const { return m_view.getDesignResolutionSize(); }
     float getContentScaleFactor() const { return m_contentScaleFactor; }
@@ -131,6 +138,7 @@ private:
     void calculateDeltaTime();
 
     View m_view;
+    bool m_viewAttached = false;
     Scheduler* m_scheduler;
     ActionManager* m_actionManager;
     TouchDispatcher* m_touchDispatcher;

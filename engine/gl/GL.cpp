@@ -40,6 +40,12 @@ void GLRecorder::reset() {
     m_pendingError = GL_NO_ERROR;
 }
 
+void GLRecorder::invalidateStateCache() {
+    m_texture = 0;
+    m_program = nullptr;
+    record("invalidateStateCache", {});
+}
+
 void GLRecorder::record(std::string_view op, std::vector<float> args, const std::string& name) {
     if (m_calls.size() >= kMaxCalls) m_calls.pop_front();
     m_calls.push_back(Call{op, std::move(args), name});

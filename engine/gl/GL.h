@@ -109,6 +109,9 @@ public:
 
     // Back to a fresh context: nothing enabled, no log, no counts.
     void reset();
+    // After a lost context: the bound texture and program are forgotten, so
+    // the next draw binds them again.
+    void invalidateStateCache();
 
     // Used by the gl* functions below.
     // `op` is a string literal.

@@ -45,8 +45,14 @@ public:
 
     bool init() { return true; }
 
+    // Whether PVR-compressed images carry premultiplied alpha (the app tells
+    // the loader at start-up).
+    static void PVRImagesHavePremultipliedAlpha(bool premultiplied) { s_pvrPremultiplied = premultiplied; }
+    static bool isPVRImagePremultiplied() { return s_pvrPremultiplied; }
+
 private:
     void assignName();
+    static inline bool s_pvrPremultiplied = false;
 
     unsigned int m_pixelsWide = 0;
     unsigned int m_pixelsHigh = 0;

@@ -258,6 +258,28 @@ TEST_F(CFNetworkTest, APartialFrameIsDroppedWhenItsConnectionEnds) {
     }
 }
 
+// A delegate that goes away before the tick that would have made it active
+// is never told and never merged.
+TEST_F(CFNetworkTest, AnImmediateRemovalAlsoTakesBackAPendingAddition) {
+    auto connection = connectToPeer();
+    net()->addDelegate(&m_screen);
+    net()->removeDelegate(&m_screen, true);
+    deliver(*connection, loopback::frame(message(12, 1)));
+    step();
+    deliver(*connection, loopback::frame(message(12, 2)));
+    EXPECT_EQ(take(), (Events{"app: message 12,1 length 2", "app: message 12,2 length 2"}));
+
+    // A stale pending removal does not take out a later registration.
+    net()->removeDelegate(&m_other);
+    net()->removeDelegate(&m_other, true);
+    net()->addDelegate(&m_other);
+    step();
+    deliver(*connection, loopback::frame(message(12, 3)));
+    EXPECT_EQ(take(), (Events{"app: message 12,3 length 2", "other: message 12,3 length 2"}));
+    net()->disconnect();
+    take();
+}
+
 // Delivery order: the active delegates in registration order, skipping those
 // whose removal is pending, then those pending addition; the lists change at
 // the next tick.
