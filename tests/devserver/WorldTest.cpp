@@ -1,0 +1,114 @@
+// The world file and the tables behind it.
+
+#include "DevServerFixture.h"
+#include "engine/base/Ref.h"
+
+namespace devtest {
+namespace {
+
+class WorldTest : public ::testing::Test {
+protected:
+    void TearDown() override { engine::AutoreleasePool::shared().drain(); }
+
+    bool load(const std::string& text, std::string& error, const std::string& resources = FC_DEVSERVER_RESOURCES) {
+        return m_world.loadFromText(text, resources, error);
+    }
+
+    devserver::DevWorld m_world;
+};
+
+TEST_F(WorldTest, TheShippedWorld) {
+    std::string error;
+    ASSERT_TRUE(m_world.load(FC_DEVSERVER_WORLD, FC_DEVSERVER_RESOURCES, error)) << error;
+    ASSERT_EQ(m_world.servers().size(), 13u);
+    for (std::size_t i = 0; i < 13; ++i) {
+        EXPECT_EQ(m_world.servers()[i].id, i + 1);
+        EXPECT_LE(m_world.servers()[i].name.size(), 24u);
+        EXPECT_EQ(m_world.servers()[i].state, devserver::ServerState::Open);
+    }
+    EXPECT_EQ(m_world.serverListVersion(), 1u);
+    EXPECT_EQ(m_world.serversPerPacket(), 6u);
+    for (std::uint8_t head = 1; head <= 6; ++head) EXPECT_EQ(m_world.roleNpcType(head), roleNpcType(head));
+    EXPECT_EQ(m_world.roleNpcType(0), 0u);
+    EXPECT_EQ(m_world.roleNpcType(7), 0u);
+}
+
+TEST_F(WorldTest, AWorldNamingWhatTheTablesLackIsRefused) {
+    const std::string world = shippedWorldText();
+    const struct {
+        std::string from;
+        std::string to;
+        const char* error;
+    } cases[] = {
+        {"<integer>3010001</integer>", "<integer>3999999</integer>", "StartingPet 3999999 is not in npc.txt"},
+        {"<integer>10010004</integer>", "<integer>42</integer>", "BagItems names item 42, not in itemtype.txt"},
+        {"<integer>100001</integer>", "<integer>100999</integer>", "FirstMission 100999 is not in mission.txt"},
+        {"<integer>2013001</integer>", "<integer>5</integer>", "Roles names npc type 5"},
+        {"\t\t\t<integer>2013001</integer>\n", "", "Roles must list six npc types"},
+        {"<integer>1001</integer>", "<integer>1</integer>", "Area 1 is not in Area.txt"},
+        {"<key>BuildingLevel</key>\n\t\t<integer>1</integer>", "<key>BuildingLevel</key>\n\t\t<integer>99</integer>",
+         "BuildingLevel 99 is not a level of every building"},
+        {"<string>24:01:01:10:00:00</string>", "<string>2024-01-01</string>", "OpenServerTime is not"},
+        {"<integer>6</integer>\n\t<!--", "<integer>0</integer>\n\t<!--", "ServersPerPacket lies outside 1 to 255"},
+        {"<string>一区 青龙</string>", "<string>一二三四五六七八九</string>", "Name must have 1 to 24 bytes"},
+        {"<integer>2</integer>\n\t\t\t<key>Name</key>", "<integer>1</integer>\n\t\t\t<key>Name</key>",
+         "ID 1 is listed twice"},
+        {"<key>Group</key>\n\t\t\t<integer>1</integer>", "<key>Group</key>\n\t\t\t<integer>256</integer>",
+         "server 0: Group lies outside 0 to 255"},
+        {"<key>Silver</key>\n\t\t<integer>20000</integer>", "<key>Silver</key>\n\t\t<string>rich</string>",
+         "Silver is not an integer"},
+        {"<key>ID</key>\n\t\t\t<integer>1</integer>",
+         "<key>ID</key>\n\t\t\t<integer>1</integer><key>State</key><string>closed</string>",
+         "State must be open, maintenance or busy"},
+        {"<key>Servers</key>", "<key>Elsewhere</key>", "Servers must be a non-empty array"},
+        {"<dict>", "<array>", "not a plist dictionary"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(load(replaced(world, c.from, c.to), error)) << c.error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_FALSE(load(world, error, "/nonexistent"));
+    EXPECT_NE(error.find("cannot read the table /nonexistent/Config/npc.txt"), std::string::npos) << error;
+}
+
+TEST_F(WorldTest, SensitiveWordsAreFoundWithSpacesBetweenTheirBytes) {
+    std::string error;
+    ASSERT_TRUE(load(shippedWorldText(), error)) << error;
+    const struct {
+        const char* text;
+        bool sensitive;
+    } cases[] = {
+        {"fuck", true}, {"xf u c kx", true}, {" f uck ", true}, {"fuc", false}, {"fu-ck", false},
+        {"GMT", true},  {"gm", false},       {"傻 逼", true},   {"傻", false},  {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(m_world.isSensitive(c.text), c.sensitive) << c.text;
+}
+
+TEST_F(WorldTest, NameVerdicts) {
+    std::string error;
+    ASSERT_TRUE(load(shippedWorldText(), error)) << error;
+    using devserver::NameVerdict;
+    const struct {
+        std::string name;
+        NameVerdict verdict;
+    } cases[] = {
+        {"abcdefghijkl", NameVerdict::Accepted},
+        {"六个汉字名字", NameVerdict::Accepted},
+        {"名字 name", NameVerdict::Accepted},
+        {"abcdefghijklm", NameVerdict::Invalid},
+        {"", NameVerdict::Invalid},
+        {std::string(37, 'a'), NameVerdict::Invalid},
+        {"a\x7f", NameVerdict::Illegal},
+        {"\xc0\xaf", NameVerdict::Illegal},      // an overlong form
+        {"\xe5\xad", NameVerdict::Illegal},      // cut short
+        {"\xed\xa0\x80", NameVerdict::Illegal},  // a surrogate
+        {"\xc2\x85name", NameVerdict::Illegal},  // a C1 control
+        {"外挂", NameVerdict::Illegal},
+    };
+    for (const auto& c : cases) EXPECT_EQ(m_world.checkCharacterName(c.name), c.verdict) << c.name;
+}
+
+}  // namespace
+}  // namespace devtest

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "Data/PlayerStateTypes.h"
+#include "Data/ServerRecords.h"
+
+namespace devserver {
+
+// One character on one game server, kept as the very records the gateway
+// sends, so that what is stored is what the client mirrors.
+struct CharacterState {
+    SAvatarInfoToClient avatar{};
+    SPlayerAccountInfoToClient account{};
+    SAvatarCDInfoToClient cooldowns{};
+    SBuildingInfoToClient buildings{};
+    std::array<std::uint32_t, kTechListCount> tech{};
+    std::vector<SNPCStateInfoToClient> npcs;  // pet 0 is the main character
+    std::vector<SItemInfoToClient> items;
+    std::vector<SMissionInfo> missions;
+    std::vector<std::uint32_t> petEggs;  // pushed one by one; not empty opens pet catching
+    bool discountMallOpened = false;
+};
+
+}  // namespace devserver

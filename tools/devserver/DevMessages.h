@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "CoreFramework/CFMessageWriter.h"
+
+namespace devserver {
+
+// A message's category and id, bytes 0 and 1 of its body.
+struct MessageKey {
+    std::uint8_t category;
+    std::uint8_t id;
+
+    constexpr bool operator==(const MessageKey& o) const { return category == o.category && id == o.id; }
+    constexpr bool operator<(const MessageKey& o) const {
+        return category != o.category ? category < o.category : id < o.id;
+    }
+};
+
+// A new body with the key's head (and the zero forward field of a game message).
+inline coreframework::CFMessageWriter messageOf(MessageKey key) { return {key.category, key.id}; }
+
+namespace msg {
+
+// Account server (categories 1 and 2).
+constexpr MessageKey kLogin{1, 0};
+constexpr MessageKey kGatewayAddress{1, 3};
+constexpr MessageKey kLoginRefused{1, 4};
+constexpr MessageKey kLoginAccepted{1, 5};
+constexpr MessageKey kRegister{1, 6};
+constexpr MessageKey kRegisterResult{1, 8};
+constexpr MessageKey kQuickRegister{1, 9};
+constexpr MessageKey kQuickRegisterResult{1, 10};
+constexpr MessageKey kServerListRequest{1, 11};
+constexpr MessageKey kServerListVersion{1, 12};
+constexpr MessageKey kServerList{1, 13};
+constexpr MessageKey kSelectServer{1, 14};
+constexpr MessageKey kRefuse{1, 15};
+constexpr MessageKey kRefreshServerList{1, 17};
+constexpr MessageKey kLeave{2, 1};
+
+// Gateway (categories 11 to 13).
+constexpr MessageKey kGatewayLogin{11, 0};
+constexpr MessageKey kEnterGame{11, 1};
+constexpr MessageKey kGatewayLoginResult{11, 3};
+constexpr MessageKey kCreatePlayer{11, 5};
+constexpr MessageKey kCreatePlayerResult{11, 6};
+constexpr MessageKey kHeartbeatAsk{12, 0};
+constexpr MessageKey kHeartbeatAnswer{12, 1};
+constexpr MessageKey kKick{13, 0};
+
+// Game data (category 21): the pushes after entering, and the client's configuration.
+constexpr MessageKey kConfiguration{21, 0};
+constexpr MessageKey kItemList{21, 18};
+constexpr MessageKey kNpcList{21, 45};
+constexpr MessageKey kTechList{21, 53};
+constexpr MessageKey kBuildingInfo{21, 58};
+constexpr MessageKey kAvatarInfo{21, 74};
+constexpr MessageKey kAccountInfo{21, 75};
+constexpr MessageKey kAvatarCdInfo{21, 76};
+constexpr MessageKey kFriendList{21, 77};
+constexpr MessageKey kMissionList{21, 79};
+constexpr MessageKey kDragonBallList{21, 80};
+constexpr MessageKey kActivityList{21, 81};
+constexpr MessageKey kPetInfo{21, 82};
+constexpr MessageKey kDiscountMallOpened{21, 83};
+constexpr MessageKey kDataLoaded{21, 84};
+
+}  // namespace msg
+
+// Results and reasons the client tells apart.
+constexpr std::uint8_t kLoginWrongPassword = 0;  // (1,4)
+constexpr std::uint8_t kRegistered = 0;          // (1,8)
+constexpr std::uint8_t kRegisterExists = 2;
+constexpr std::uint8_t kRegisterFailed = 1;
+constexpr std::uint8_t kQuickRegistered = 0;  // (1,10)
+constexpr std::uint8_t kQuickRegisterFailed = 1;
+constexpr std::uint8_t kQuickRegisterNameTaken = 2;
+constexpr std::uint8_t kRefuseUpdateClient = 1;  // (1,15)
+constexpr std::uint8_t kRefuseMaintenance = 2;
+constexpr std::uint8_t kRefuseBusy = 3;
+constexpr std::uint8_t kCreated = 0;  // (11,6)
+constexpr std::uint8_t kCreateNameTaken = 1;
+constexpr std::uint8_t kCreateIllegalName = 2;
+constexpr std::uint8_t kCreateError = 3;
+
+// Field widths.
+constexpr std::size_t kAccountNameField = 25;
+constexpr std::size_t kChannelField = 7;
+constexpr std::size_t kServerNameField = 25;
+constexpr std::size_t kGatewayAddressField = 16;
+constexpr std::size_t kCharacterNameField = 37;
+constexpr std::size_t kDeviceTextField = 31;
+
+}  // namespace devserver

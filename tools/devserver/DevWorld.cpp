@@ -1,0 +1,429 @@
+#include "devserver/DevWorld.h"
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <set>
+
+#include "Data/ConfigTable.h"
+#include "engine/base/Array.h"
+#include "engine/base/String.h"
+#include "engine/io/Plist.h"
+
+namespace devserver {
+
+namespace {
+
+constexpr std::size_t kServerNameMaxBytes = 24;
+constexpr std::size_t kCharacterNameMaxBytes = 36;  // a 37-byte field with its terminator
+constexpr int kCharacterNameMaxUnits = 12;          // six Chinese characters or twelve letters
+constexpr std::uint16_t kFirstBagPosition = 100;
+constexpr std::size_t kBagCells = 96;  // positions 100 to 195
+constexpr std::uint32_t kFirstMainLineMission = 100000;
+constexpr std::uint32_t kLastMainLineMission = 199999;
+constexpr int kBuildingTypes = 6;
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Typed values of the world file, each checked against its range. A missing
+// key keeps the default; a present one of the wrong kind or out of range is
+// an error that names it.
+class WorldFields {
+public:
+    WorldFields(const engine::Dictionary* dict, std::string where, std::string& error)
+        : m_dict(dict), m_where(std::move(where)), m_error(error) {}
+
+    template <class T>
+    void integer(const char* key, T& out, std::int64_t low = std::numeric_limits<T>::min(),
+                 std::int64_t high = static_cast<std::int64_t>(std::numeric_limits<T>::max())) {
+        const engine::Ref* object = m_dict->objectForKey(key);
+        if (!object) return;
+        std::int64_t value = 0;
+        if (!toInteger(object, key, value)) return;
+        if (value < low || value > high) {
+            fail(key, "lies outside " + std::to_string(low) + " to " + std::to_string(high));
+            return;
+        }
+        out = static_cast<T>(value);
+    }
+
+    void integers(const char* key, std::vector<std::uint32_t>& out) {
+        const engine::Ref* object = m_dict->objectForKey(key);
+        if (!object) return;
+        const auto* list = dynamic_cast<const engine::Array*>(object);
+        if (!list) return fail(key, "is not an array");
+        out.clear();
+        for (const engine::Ref* item : *list) {
+            std::int64_t value = 0;
+            if (!toInteger(item, key, value)) return;
+            if (value < 0 || value > std::numeric_limits<std::uint32_t>::max())
+                return fail(key, "holds a value outside 0 to 4294967295");
+            out.push_back(static_cast<std::uint32_t>(value));
+        }
+    }
+
+    void text(const char* key, std::string& out) {
+        const engine::Ref* object = m_dict->objectForKey(key);
+        if (!object) return;
+        const auto* s = dynamic_cast<const engine::String*>(object);
+        if (!s) return fail(key, "is not a string");
+        out = s->getString();
+    }
+
+    void flag(const char* key, bool& out) {
+        const engine::Ref* object = m_dict->objectForKey(key);
+        if (!object) return;
+        const auto* n = dynamic_cast<const engine::Number*>(object);
+        if (!n || n->kind() != engine::Number::Kind::Boolean) return fail(key, "is not true or false");
+        out = n->boolValue();
+    }
+
+    void fail(const std::string& key, const std::string& what) {
+        if (m_error.empty()) m_error = m_where + ": " + key + " " + what;
+    }
+    bool ok() const { return m_error.empty(); }
+
+private:
+    bool toInteger(const engine::Ref* object, const char* key, std::int64_t& value) {
+        const auto* n = dynamic_cast<const engine::Number*>(object);
+        if (!n || n->kind() != engine::Number::Kind::Integer) {
+            fail(key, "is not an integer");
+            return false;
+        }
+        value = n->int64Value();
+        return true;
+    }
+
+    const engine::Dictionary* m_dict;
+    std::string m_where;
+    std::string& m_error;
+};
+
+bool isOpenServerTime(const std::string& t) {
+    if (t.size() != 17) return false;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const bool colon = i % 3 == 2;
+        if (colon ? t[i] != ':' : (t[i] < '0' || t[i] > '9')) return false;
+    }
+    return true;
+}
+
+// Whether the bytes are UTF-8 without control characters.
+bool isCleanUtf8(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7f) return false;
+            ++p;
+            continue;
+        }
+        int extra = 0;
+        std::uint32_t code = 0;
+        if ((c & 0xe0) == 0xc0) {
+            extra = 1;
+            code = c & 0x1f;
+        } else if ((c & 0xf0) == 0xe0) {
+            extra = 2;
+            code = c & 0x0f;
+        } else if ((c & 0xf8) == 0xf0) {
+            extra = 3;
+            code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (end - p <= extra) return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((p[i] & 0xc0) != 0x80) return false;
+            code = (code << 6) | (p[i] & 0x3f);
+        }
+        static constexpr std::uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[extra] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return false;
+        if (code >= 0x80 && code < 0xa0) return false;  // C1 controls
+        p += extra + 1;
+    }
+    return true;
+}
+
+// The name's length as the client counts it: a byte of 0x80 or more starts a
+// three-byte character of two units, any other byte is one.
+int nameUnits(const std::string& name) {
+    int units = 0;
+    for (std::size_t i = 0; i < name.size();) {
+        if (static_cast<unsigned char>(name[i]) >= 0x80) {
+            units += 2;
+            i += 3;
+        } else {
+            units += 1;
+            i += 1;
+        }
+    }
+    return units;
+}
+
+}  // namespace
+
+struct DevWorld::Tables {
+    std::set<std::uint32_t> items;
+    std::set<std::uint32_t> missions;
+    std::uint32_t firstMission = 0;
+    std::set<std::uint32_t> buildings;
+    std::set<std::uint32_t> areas;
+};
+
+bool DevWorld::load(const std::string& worldFile, const std::string& resourcesDir, std::string& error) {
+    std::string text;
+    if (!readFile(worldFile, text)) {
+        error = "cannot read the world file " + worldFile;
+        return false;
+    }
+    return loadFromText(text, resourcesDir, error);
+}
+
+bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::string& error) {
+    auto table = [&](const char* file) -> ConfigTable* {
+        const std::string path = resourcesDir + "/Config/" + file;
+        std::string bytes;
+        if (!readFile(path, bytes) || bytes.empty()) {
+            error = "cannot read the table " + path;
+            return nullptr;
+        }
+        return ConfigTable::createFromBytes(std::move(bytes));
+    };
+
+    ConfigTable* npc = table("npc.txt");
+    ConfigTable* items = npc ? table("itemtype.txt") : nullptr;
+    ConfigTable* missions = items ? table("mission.txt") : nullptr;
+    ConfigTable* buildings = missions ? table("buildingtype.txt") : nullptr;
+    ConfigTable* areas = buildings ? table("Area.txt") : nullptr;
+    ConfigTable* words = areas ? table("SensitiveWords.txt") : nullptr;
+    if (!words) return false;
+
+    m_npcs.clear();
+    for (const ConfigRow* row : *npc) {
+        NpcRow r;
+        r.level = row->getUInt("Lv");
+        r.skills = {row->getUInt("Skill1"), row->getUInt("Skill2"), row->getUInt("Skill3"), row->getUInt("Skill4")};
+        r.hpBone = row->getUInt("HP_Bone");
+        r.spBone = row->getUInt("SP_Bone");
+        m_npcs.emplace(row->getUInt("npctype"), r);
+    }
+    for (const ConfigRow* row : *items) tables.items.insert(row->getUInt("Itemtype"));
+    for (const ConfigRow* row : *missions) {
+        tables.missions.insert(row->getUInt("MissionID"));
+        if (!tables.firstMission) tables.firstMission = row->getUInt("MissionID");
+    }
+    for (const ConfigRow* row : *buildings) tables.buildings.insert(row->getUInt("ID"));
+    for (const ConfigRow* row : *areas) tables.areas.insert(row->getUInt("AreaID"));
+    m_sensitiveWords.clear();
+    for (const ConfigRow* row : *words) {
+        const std::string word = row->text("Words");
+        if (!word.empty()) m_sensitiveWords.push_back(word);
+    }
+    return true;
+}
+
+bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& resourcesDir, std::string& error) {
+    error.clear();
+    Tables tables;
+    if (!readTables(resourcesDir, tables, error)) return false;
+
+    const engine::Dictionary* root = engine::PlistReader::parse(worldPlist, "world file");
+    if (!root) {
+        error = "the world file is not a plist dictionary";
+        return false;
+    }
+    WorldFields top(root, "world", error);
+    top.integer("ServerListVersion", m_serverListVersion);
+    top.integer("ServersPerPacket", m_serversPerPacket, 1, 255);
+    top.integer("MinimumClientVersion", m_minimumClientVersion);
+    top.text("OpenServerTime", m_openServerTime);
+    if (top.ok() && !isOpenServerTime(m_openServerTime)) top.fail("OpenServerTime", "is not \"yy:mm:dd:hh:mm:ss\"");
+
+    m_servers.clear();
+    const auto* servers = root->objectForKey<engine::Array>("Servers");
+    if (top.ok() && (!servers || servers->empty())) top.fail("Servers", "must be a non-empty array");
+    for (std::size_t i = 0; top.ok() && i < servers->count(); ++i) {
+        const std::string where = "server " + std::to_string(i);
+        const auto* dict = servers->at<engine::Dictionary>(i);
+        if (!dict) {
+            top.fail("Servers", "entry " + std::to_string(i) + " is not a dictionary");
+            break;
+        }
+        ServerEntry entry;
+        std::string state = "open";
+        WorldFields fields(dict, where, error);
+        fields.integer("Group", entry.group);
+        fields.integer("ID", entry.id, 1, 65535);
+        fields.text("Name", entry.name);
+        fields.text("State", state);
+        if (!fields.ok()) break;
+        if (!entry.id) fields.fail("ID", "is missing");
+        if (entry.name.empty() || entry.name.size() > kServerNameMaxBytes)
+            fields.fail("Name", "must have 1 to 24 bytes");
+        if (findServer(entry.id)) fields.fail("ID", std::to_string(entry.id) + " is listed twice");
+        if (state == "open") {
+            entry.state = ServerState::Open;
+        } else if (state == "maintenance") {
+            entry.state = ServerState::Maintenance;
+        } else if (state == "busy") {
+            entry.state = ServerState::Busy;
+        } else {
+            fields.fail("State", "must be open, maintenance or busy");
+        }
+        m_servers.push_back(entry);
+    }
+    if (!top.ok()) return false;
+
+    const auto* start = root->objectForKey<engine::Dictionary>("NewCharacter");
+    if (!start) {
+        error = "world: NewCharacter must be a dictionary";
+        return false;
+    }
+    WorldFields fields(start, "NewCharacter", error);
+    std::vector<std::uint32_t> roles;
+    fields.integers("Roles", roles);
+    fields.integer("Silver", m_silver);
+    fields.integer("GiftGold", m_giftGold);
+    fields.integer("BoughtGold", m_boughtGold);
+    fields.integer("Vigour", m_vigour);
+    fields.integer("Area", m_area);
+    fields.integer("StartingPet", m_startingPet);
+    fields.integer("Aptitude", m_aptitude);
+    fields.integer("AptitudeLimit", m_aptitudeLimit);
+    fields.integers("BagItems", m_bagItems);
+    m_firstMission = tables.firstMission;
+    fields.integer("FirstMission", m_firstMission);
+    fields.integer("BuildingLevel", m_buildingLevel, 1, 999);
+    fields.integers("PetEggs", m_petEggs);
+    fields.flag("TutorialFinished", m_tutorialFinished);
+    if (!fields.ok()) return false;
+
+    if (roles.size() != m_roles.size()) {
+        fields.fail("Roles", "must list six npc types");
+        return false;
+    }
+    for (std::size_t i = 0; i < roles.size(); ++i) {
+        if (!m_npcs.count(roles[i]))
+            fields.fail("Roles", "names npc type " + std::to_string(roles[i]) + ", not in npc.txt");
+        m_roles[i] = roles[i];
+    }
+    if (m_startingPet && !m_npcs.count(m_startingPet))
+        fields.fail("StartingPet", std::to_string(m_startingPet) + " is not in npc.txt");
+    if (m_bagItems.size() > kBagCells) fields.fail("BagItems", "holds more than the bag's 96 cells");
+    for (std::uint32_t item : m_bagItems)
+        if (!tables.items.count(item))
+            fields.fail("BagItems", "names item " + std::to_string(item) + ", not in itemtype.txt");
+    for (std::uint32_t egg : m_petEggs)
+        if (!tables.items.count(egg))
+            fields.fail("PetEggs", "names item " + std::to_string(egg) + ", not in itemtype.txt");
+    if (m_firstMission && !tables.missions.count(m_firstMission))
+        fields.fail("FirstMission", std::to_string(m_firstMission) + " is not in mission.txt");
+    if (m_area && !tables.areas.count(m_area)) fields.fail("Area", std::to_string(m_area) + " is not in Area.txt");
+    for (int type = 1; type <= kBuildingTypes; ++type)
+        if (!tables.buildings.count(type * 1000000u + 1000u + m_buildingLevel))
+            fields.fail("BuildingLevel", std::to_string(m_buildingLevel) + " is not a level of every building");
+    return fields.ok();
+}
+
+const ServerEntry* DevWorld::findServer(std::uint16_t id) const {
+    for (const ServerEntry& s : m_servers)
+        if (s.id == id) return &s;
+    return nullptr;
+}
+
+std::uint32_t DevWorld::roleNpcType(int headIndex) const {
+    return headIndex >= 1 && headIndex <= static_cast<int>(m_roles.size()) ? m_roles[headIndex - 1] : 0;
+}
+
+bool DevWorld::isSensitive(const std::string& text) const {
+    const std::size_t n = text.size();
+    for (const std::string& word : m_sensitiveWords) {
+        const std::size_t length = word.size();
+        if (length > n) continue;
+        for (std::size_t p = 0; p + length <= n; ++p) {
+            std::size_t t = p;
+            std::size_t j = 0;
+            for (; j < length; ++j) {
+                while (t < n && text[t] == ' ') ++t;
+                if (t >= n || text[t] != word[j]) break;
+                ++t;
+            }
+            if (j == length) return true;
+        }
+    }
+    return false;
+}
+
+NameVerdict DevWorld::checkCharacterName(const std::string& name) const {
+    if (name.empty() || name.size() > kCharacterNameMaxBytes) return NameVerdict::Invalid;
+    if (!isCleanUtf8(name) || isSensitive(name)) return NameVerdict::Illegal;
+    if (nameUnits(name) > kCharacterNameMaxUnits) return NameVerdict::Invalid;
+    return NameVerdict::Accepted;
+}
+
+SNPCStateInfoToClient DevWorld::newPet(std::uint16_t key, std::uint32_t npcType, std::uint8_t formation) const {
+    SNPCStateInfoToClient pet{};
+    const auto row = m_npcs.find(npcType);
+    const NpcRow r = row == m_npcs.end() ? NpcRow{} : row->second;
+    pet.key = key;
+    pet.npcType = npcType;
+    pet.level = r.level;
+    pet.formationPos = formation;
+    for (std::size_t i = 0; i < r.skills.size(); ++i) pet.skill[i] = r.skills[i];
+    for (int i = APTITUDE_HP; i <= APTITUDE_SPEED; ++i) {
+        pet.aptitude[i] = m_aptitude;
+        pet.aptitudeLimit[i] = m_aptitudeLimit;
+    }
+    // Full health and spirit, by the client's stat formula without bonuses.
+    pet.hpValue = static_cast<std::uint32_t>(std::ceil(r.level * (r.hpBone + 2.0 * m_aptitude) / 10.0));
+    pet.spValue = static_cast<std::uint32_t>(std::ceil(r.level * (r.spBone + 2.0 * m_aptitude) / 100.0));
+    return pet;
+}
+
+CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t headIndex) const {
+    CharacterState c;
+    setRecordText(c.avatar.name, name);
+    c.avatar.roleKind = headIndex;
+    c.avatar.silver = m_silver;
+    c.avatar.vigour = m_vigour;
+    c.avatar.currentArea = m_area;
+    c.avatar.manualFinished = m_tutorialFinished ? 1 : 0;
+    c.account.giftGold = m_giftGold;
+    c.account.boughtGold = m_boughtGold;
+
+    const std::uint32_t level = 1000u + m_buildingLevel;
+    c.buildings.mainCity = 1000000u + level;
+    c.buildings.trainingHouse = 2000000u + level;
+    c.buildings.petRoom = 3000000u + level;
+    c.buildings.warehouse = 4000000u + level;
+    c.buildings.techRoom = 5000000u + level;
+    c.buildings.refiningHouse = 6000000u + level;
+
+    c.npcs.push_back(newPet(0, roleNpcType(headIndex), 1));
+    if (m_startingPet) c.npcs.push_back(newPet(1, m_startingPet, 2));
+
+    for (std::size_t i = 0; i < m_bagItems.size(); ++i) {
+        SItemInfoToClient item{};
+        item.itemType = m_bagItems[i];
+        item.position = static_cast<std::uint16_t>(kFirstBagPosition + i);
+        c.items.push_back(item);
+    }
+    if (m_firstMission) {
+        SMissionInfo mission{};
+        mission.missionId = m_firstMission;
+        mission.kind = m_firstMission >= kFirstMainLineMission && m_firstMission <= kLastMainLineMission ? 1 : 0;
+        c.missions.push_back(mission);
+    }
+    c.petEggs = m_petEggs;
+    return c;
+}
+
+}  // namespace devserver

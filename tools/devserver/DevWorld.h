@@ -1,0 +1,99 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "devserver/CharacterState.h"
+
+namespace devserver {
+
+enum class ServerState { Open, Maintenance, Busy };
+
+// One game server of the account server's list.
+struct ServerEntry {
+    std::uint8_t group = 0;
+    std::uint16_t id = 0;
+    std::string name;  // at most 24 bytes: the list's field is 25 with its terminator
+    ServerState state = ServerState::Open;
+};
+
+// What the gateway's character-creation check says of a name.
+enum class NameVerdict {
+    Accepted,
+    Illegal,  // control bytes, broken UTF-8 or a sensitive word: refusal 2
+    Invalid,  // empty, or longer than the client allows: refusal 3
+};
+
+// The world the development server plays: its server list and what a new
+// character starts with, from a world file (a plist, see world.plist) checked
+// against the shipped configuration tables ("Config/*.txt" under the resource
+// folder). Read once at start; afterwards only read, from any thread.
+class DevWorld {
+public:
+    // False, with `error` naming the first problem, when the file or a table
+    // is missing or the world names something the tables lack.
+    bool load(const std::string& worldFile, const std::string& resourcesDir, std::string& error);
+    bool loadFromText(const std::string& worldPlist, const std::string& resourcesDir, std::string& error);
+
+    const std::vector<ServerEntry>& servers() const { return m_servers; }
+    const ServerEntry* findServer(std::uint16_t id) const;
+    // 0 tells the client that its saved list is current: no list is sent.
+    std::uint32_t serverListVersion() const { return m_serverListVersion; }
+    // Records per list packet.
+    std::size_t serversPerPacket() const { return m_serversPerPacket; }
+    // A client reporting an older version at server choice is told to update.
+    std::int64_t minimumClientVersion() const { return m_minimumClientVersion; }
+    // Six two-digit fields "yy:mm:dd:hh:mm:ss".
+    const std::string& openServerTime() const { return m_openServerTime; }
+
+    // The main character's npc type for a portrait 1 to 6; 0 for any other.
+    std::uint32_t roleNpcType(int headIndex) const;
+    NameVerdict checkCharacterName(const std::string& name) const;
+    // Whether the text holds a sensitive word, spaces between its bytes
+    // ignored, as the client checks it.
+    bool isSensitive(const std::string& text) const;
+
+    // A new character as the world starts it.
+    CharacterState newCharacter(const std::string& name, std::uint8_t headIndex) const;
+
+private:
+    struct NpcRow {
+        std::uint32_t level = 1;
+        std::array<std::uint32_t, 4> skills{};
+        std::uint32_t hpBone = 0;
+        std::uint32_t spBone = 0;
+    };
+    struct Tables;
+    bool readTables(const std::string& resourcesDir, Tables& tables, std::string& error);
+    SNPCStateInfoToClient newPet(std::uint16_t key, std::uint32_t npcType, std::uint8_t formation) const;
+
+    std::vector<ServerEntry> m_servers;
+    std::uint32_t m_serverListVersion = 1;
+    std::size_t m_serversPerPacket = 6;
+    std::int64_t m_minimumClientVersion = 0;
+    std::string m_openServerTime;
+
+    std::array<std::uint32_t, 6> m_roles{};
+    std::uint32_t m_silver = 0;
+    std::uint32_t m_giftGold = 0;
+    std::uint32_t m_boughtGold = 0;
+    std::uint32_t m_vigour = 0;
+    std::uint32_t m_area = 0;
+    std::uint32_t m_startingPet = 0;
+    std::uint16_t m_aptitude = 0;
+    std::uint16_t m_aptitudeLimit = 0;
+    std::vector<std::uint32_t> m_bagItems;
+    std::uint32_t m_firstMission = 0;
+    std::uint32_t m_buildingLevel = 1;
+    std::vector<std::uint32_t> m_petEggs;
+    bool m_tutorialFinished = false;
+
+    std::map<std::uint32_t, NpcRow> m_npcs;
+    std::vector<std::string> m_sensitiveWords;
+};
+
+}  // namespace devserver

@@ -1,0 +1,58 @@
+#include "devserver/GamePushes.h"
+
+#include <algorithm>
+
+#include "devserver/DevMessages.h"
+#include "devserver/DevWorld.h"
+
+namespace devserver {
+
+namespace {
+
+using coreframework::CFMessageWriter;
+
+constexpr std::size_t kOpenServerTimeField = 18;
+constexpr std::size_t kAvatarInfoGap = 9;     // bytes 28 to 36, before the record
+constexpr std::size_t kMaxListRecords = 255;  // the count is one byte
+
+// A list as messages of at most 255 records each; an empty list as one
+// message with the count 0.
+template <class Record>
+void pushList(std::vector<CFMessageWriter>& out, MessageKey key, const std::vector<Record>& records) {
+    std::size_t first = 0;
+    do {
+        const std::size_t count = std::min(kMaxListRecords, records.size() - first);
+        CFMessageWriter message = messageOf(key).u8(static_cast<std::uint8_t>(count));
+        for (std::size_t i = first; i < first + count; ++i) message.record(records[i]);
+        out.push_back(std::move(message));
+        first += count;
+    } while (first < records.size());
+}
+
+}  // namespace
+
+std::vector<CFMessageWriter> gameDataPushes(const DevWorld& world, const CharacterState& c) {
+    std::vector<CFMessageWriter> out;
+    out.push_back(messageOf(msg::kAvatarInfo)
+                      .text(world.openServerTime(), kOpenServerTimeField)
+                      .zeros(kAvatarInfoGap)
+                      .record(c.avatar));
+    out.push_back(messageOf(msg::kAccountInfo).record(c.account));
+    out.push_back(messageOf(msg::kAvatarCdInfo).record(c.cooldowns));
+    out.push_back(messageOf(msg::kBuildingInfo).record(c.buildings));
+    CFMessageWriter tech = messageOf(msg::kTechList);
+    for (std::uint32_t value : c.tech) tech.u32(value);
+    out.push_back(std::move(tech));
+    pushList(out, msg::kItemList, c.items);
+    pushList(out, msg::kNpcList, c.npcs);
+    pushList(out, msg::kFriendList, std::vector<SFriendInfoToClient>());
+    pushList(out, msg::kMissionList, c.missions);
+    pushList(out, msg::kDragonBallList, std::vector<SDragonballInfo>());
+    pushList(out, msg::kActivityList, std::vector<SSpecialInfoToClient>());
+    for (std::uint32_t egg : c.petEggs) out.push_back(messageOf(msg::kPetInfo).u32(egg));
+    out.push_back(messageOf(msg::kDiscountMallOpened).u8(c.discountMallOpened ? 1 : 0));
+    out.push_back(messageOf(msg::kDataLoaded));
+    return out;
+}
+
+}  // namespace devserver

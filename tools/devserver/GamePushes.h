@@ -1,0 +1,19 @@
+#pragma once
+
+#include <vector>
+
+#include "CoreFramework/CFMessageWriter.h"
+#include "devserver/CharacterState.h"
+
+namespace devserver {
+
+class DevWorld;
+
+// The game data the gateway streams after the client entered the game, in
+// order: the character, the account's gold, the cooldowns, the buildings, the
+// tech list, the items, the pets, the friends, the missions, the dragon
+// balls, the activities, the pet eggs, the discount-mall flag, and last the
+// end of the data (21,84).
+std::vector<coreframework::CFMessageWriter> gameDataPushes(const DevWorld& world, const CharacterState& character);
+
+}  // namespace devserver

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CoreFramework/CFMessageReader.h"
+#include "CoreFramework/CFMessageWriter.h"
+#include "devserver/DevMessages.h"
+
+namespace devserver {
+
+class AccountStore;
+class DevWorld;
+
+// The two ports the server listens on.
+enum class Listener { Account, Gateway };
+
+// What the server keeps of one client connection.
+struct Session {
+    unsigned number = 0;  // in accept order, for the log
+    Listener listener = Listener::Account;
+    std::int64_t accountId = 0;  // account port: logged in; gateway: admitted
+    std::uint16_t serverId = 0;  // gateway: the game server chosen
+    bool inGame = false;         // gateway: the game data was sent
+    unsigned heartbeatsAsked = 0;
+    unsigned heartbeatsAnswered = 0;
+};
+
+// The server as its message handlers see it. Everything runs on the
+// server's one loop thread.
+class ServerContext {
+public:
+    virtual const DevWorld& world() const = 0;
+    virtual AccountStore& accounts() = 0;
+
+    // An account that chose a game server at the account server may log in
+    // once at the gateway: the gateway login carries nothing but the id.
+    virtual void admit(std::int64_t accountId, std::uint16_t serverId) = 0;
+    virtual bool takeAdmission(std::int64_t accountId, std::uint16_t& serverId) = 0;
+    // The gateway address the account server hands out.
+    virtual const std::string& gatewayHost() const = 0;
+    virtual std::uint16_t gatewayPort() const = 0;
+
+    virtual void send(Session& session, const coreframework::CFMessageWriter& message) = 0;
+    // Closes the connection once what was sent on it is out.
+    virtual void close(Session& session) = 0;
+    // Kicks, with (13,0), every other gateway session of the account.
+    virtual void kickOtherSessions(const Session& session, std::int64_t accountId) = 0;
+    virtual void log(const Session& session, const std::string& line) = 0;
+
+protected:
+    ~ServerContext() = default;
+};
+
+// Handles one message whose size the server has already checked against the
+// message catalogue.
+using MessageHandler = void (*)(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+
+struct HandlerEntry {
+    Listener listener;
+    MessageKey key;
+    MessageHandler handle;
+};
+
+// The messages the server handles, by port and (category, id). To handle one
+// more: add its row here (HandlerTable.cpp), its entry to the catalogue
+// (MessageCatalogue.cpp) and the handler.
+const std::vector<HandlerEntry>& handlerTable();
+
+// Account server.
+void onLogin(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onRegister(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onQuickRegister(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onServerListRequest(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onSelectServer(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onLeave(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+
+// Gateway.
+void onGatewayLogin(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onCreatePlayer(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onEnterGame(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onHeartbeatAnswer(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onConfiguration(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+
+}  // namespace devserver

@@ -1,0 +1,225 @@
+#include "devserver/MessageCatalogue.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Data/PlayerStateTypes.h"
+#include "Data/ServerRecords.h"
+#include "SaveData.h"
+
+namespace devserver {
+
+namespace {
+
+using coreframework::CFMessageReader;
+
+std::string num(std::int64_t v) { return std::to_string(v); }
+
+std::string text(const CFMessageReader& in, std::size_t offset, std::size_t width) {
+    return quotedText(in.text(offset, width));
+}
+
+std::string none(const CFMessageReader&) { return std::string(); }
+
+std::string accountRequest(const CFMessageReader& in) {
+    return "account " + text(in, 2, kAccountNameField) + ", password (not shown), channel " +
+           text(in, 52, kChannelField) + ", child channel " + text(in, 59, kChannelField);
+}
+std::string quickRegister(const CFMessageReader& in) {
+    return "channel " + text(in, 2, kChannelField) + ", child channel " + text(in, 9, kChannelField);
+}
+std::string quickRegisterResult(const CFMessageReader& in) {
+    return "result " + num(in.u8(2)) + ", account " + text(in, 3, kAccountNameField) + ", password (not shown)";
+}
+std::string result(const CFMessageReader& in) { return "result " + num(in.u8(2)); }
+std::string accountId(const CFMessageReader& in) { return "account id " + num(in.i64(2)); }
+std::string listVersion(const CFMessageReader& in) { return "version " + num(in.u32(2)); }
+std::string gatewayAddress(const CFMessageReader& in) {
+    return "account id " + num(in.i64(2)) + ", gateway " + text(in, 10, kGatewayAddressField) + ", port " +
+           num(in.u16(26));
+}
+std::string serverList(const CFMessageReader& in) {
+    const std::size_t count = in.u8(2);
+    std::string line = "count " + num(count) + ", last " + num(in.u8(3));
+    for (std::size_t i = 0; i < count && in.has(4 + i * sizeof(SServerInfo), sizeof(SServerInfo)); ++i) {
+        SServerInfo s{};
+        in.record(4 + i * sizeof s, s);
+        line += i ? "; " : ": ";
+        line += "group " + num(s.groupID) + " id " + num(s.serverID) + " " + quotedText(recordText(s.name));
+    }
+    return line;
+}
+std::string selectServer(const CFMessageReader& in) {
+    return "account id " + num(in.i64(2)) + ", client version " + num(in.i64(10)) + ", group " + num(in.u8(18)) +
+           ", server id " + num(in.u16(19));
+}
+std::string reason(const CFMessageReader& in) { return "reason " + num(in.u8(2)); }
+std::string flag(const CFMessageReader& in) { return "flag " + num(in.u8(2)); }
+std::string gatewayLoginResult(const CFMessageReader& in) {
+    return "account id " + num(in.i64(2)) + ", create new " + num(in.u8(10)) + ", name " +
+           text(in, 11, kCharacterNameField);
+}
+std::string createPlayer(const CFMessageReader& in) {
+    return "account id " + num(in.i64(2)) + ", head " + num(in.u8(10)) + ", name " + text(in, 11, kCharacterNameField) +
+           ", starter pet " + num(in.u32(48));
+}
+std::string createPlayerResult(const CFMessageReader& in) {
+    return "account id " + num(in.i64(2)) + ", result " + num(in.u8(10));
+}
+std::string configuration(const CFMessageReader& in) {
+    return "model " + text(in, 11, kDeviceTextField) + ", carrier " + text(in, 42, kDeviceTextField);
+}
+
+std::string itemList(const CFMessageReader& in) {
+    const std::size_t count = in.u8(10);
+    std::string line = "count " + num(count);
+    for (std::size_t i = 0; i < count && in.has(11 + i * sizeof(SItemInfoToClient), sizeof(SItemInfoToClient)); ++i) {
+        SItemInfoToClient item{};
+        in.record(11 + i * sizeof item, item);
+        line += (i ? "; " : ": ") + std::string("item ") + num(item.itemType) + " at " + num(item.position);
+    }
+    return line;
+}
+std::string npcList(const CFMessageReader& in) {
+    const std::size_t count = in.u8(10);
+    std::string line = "count " + num(count);
+    for (std::size_t i = 0; i < count && in.has(11 + i * sizeof(SNPCStateInfoToClient), sizeof(SNPCStateInfoToClient));
+         ++i) {
+        SNPCStateInfoToClient pet{};
+        in.record(11 + i * sizeof pet, pet);
+        line += (i ? "; " : ": ") + std::string("pet ") + num(pet.key) + " type " + num(pet.npcType) + " level " +
+                num(pet.level);
+    }
+    return line;
+}
+std::string missionList(const CFMessageReader& in) {
+    const std::size_t count = in.u8(10);
+    std::string line = "count " + num(count);
+    for (std::size_t i = 0; i < count && in.has(11 + i * sizeof(SMissionInfo), sizeof(SMissionInfo)); ++i) {
+        SMissionInfo m{};
+        in.record(11 + i * sizeof m, m);
+        line += (i ? "; " : ": ") + std::string("mission ") + num(m.missionId) + " state " + num(m.state);
+    }
+    return line;
+}
+std::string count(const CFMessageReader& in) { return "count " + num(in.u8(10)); }
+std::string techList(const CFMessageReader& in) {
+    int learnt = 0;
+    for (int i = 0; i < kTechListCount; ++i) learnt += in.u32(10 + 4 * i) != 0;
+    return num(learnt) + " of " + num(kTechListCount) + " learnt";
+}
+std::string buildingInfo(const CFMessageReader& in) {
+    SBuildingInfoToClient b{};
+    in.record(10, b);
+    return "main city " + num(b.mainCity) + ", training " + num(b.trainingHouse) + ", pet room " + num(b.petRoom) +
+           ", warehouse " + num(b.warehouse) + ", tech room " + num(b.techRoom) + ", refining " + num(b.refiningHouse) +
+           ", spirit " + num(b.spirit);
+}
+std::string avatarInfo(const CFMessageReader& in) {
+    SAvatarInfoToClient a{};
+    in.record(37, a);
+    return "open since " + text(in, 10, 18) + ", name " + quotedText(recordText(a.name)) + ", role " + num(a.roleKind) +
+           ", silver " + num(a.silver) + ", vigour " + num(a.vigour) + ", area " + num(a.currentArea);
+}
+std::string accountInfo(const CFMessageReader& in) {
+    SPlayerAccountInfoToClient a{};
+    in.record(10, a);
+    return "gift gold " + num(a.giftGold) + ", bought gold " + num(a.boughtGold) + ", vip " + num(a.vipLevel);
+}
+std::string petInfo(const CFMessageReader& in) { return "pet " + num(in.u32(10)); }
+std::string gameFlag(const CFMessageReader& in) { return "flag " + num(in.u8(10)); }
+
+// In (category, id) order.
+const MessageSpec kCatalogue[] = {
+    {msg::kLogin, "MSG_CLIENT2ACCOUNT_LOGIN_CLIENT_REQUEST_ACCOUNT_LOGIN", 66, 0, accountRequest},
+    {msg::kGatewayAddress, "MSG_CLIENT2ACCOUNT_LOGIN_ACCOUNT_NOTIFY_CLIENT_GATEWAY", 28, 0, gatewayAddress},
+    {msg::kLoginRefused, "MSG_CLIENT2ACCOUNT_LOGIN_ACCOUNT_ACK_CLIENT_LOGIN", 3, 0, result},
+    {msg::kLoginAccepted, "MSG_CLIENT2ACCOUNT_LOGIN_ACCOUNT_NOTIFY_CLIENT_LOGIN_SUCCESS", 10, 0, accountId},
+    {msg::kRegister, "MSG_CLIENT2ACCOUNT_LOGIN_CLIENT_REQUEST_ACCOUNT_REGISTER", 66, 0, accountRequest},
+    {msg::kRegisterResult, "MSG_CLIENT2ACCOUNT_LOGIN_ACCOUNT_ACK_CLIENT_REGISTER", 3, 0, result},
+    {msg::kQuickRegister, "MSG_CLIENT2ACCOUNT_LOGIN_CLIENT_REQUEST_ACCOUNT_QUICK_REGISTER", 16, 0, quickRegister},
+    {msg::kQuickRegisterResult, "MSG_CLIENT2ACCOUNT_LOGIN_ACCOUNT_ACK_CLIENT_QUICK_REGISTER", 53, 0,
+     quickRegisterResult},
+    {msg::kServerListRequest, "MSG_CLIENT2ACCOUNT_LOGIN_CLIENT_REQUEST_ACCOUNT_SERVERLIST", 6, 0, listVersion},
+    {msg::kServerListVersion, "MSG_CLIENT2ACCOUNT_LOGIN_ACCOUNT_ACK_CLIENT_SERVERLIST", 6, 0, listVersion},
+    {msg::kServerList, "MSG_CLIENT2ACCOUNT_LOGIN_ACCOUNT_NOTIFY_CLIENT_SERVERLIST", 4, sizeof(SServerInfo), serverList},
+    {msg::kSelectServer, "MSG_CLIENT2ACCOUNT_LOGIN_CLIENT_NOTIFY_ACCOUNT_SELECT_SERVER", 21, 0, selectServer},
+    {msg::kRefuse, "MSG_CLIENT2ACCOUNT_LOGIN_ACCOUNT_NOTIFY_CLIENT_REFUSE", 3, 0, reason},
+    {msg::kRefreshServerList, "MSG_CLIENT2ACCOUNT_LOGIN_ACCOUNT_NOTIFY_CLIENT_REFRESH_SERVERLIST", 3, 0, flag},
+    {msg::kLeave, "MSG_CLIENT2ACCOUNT_LOGIN_CLIENT_NOTIFY_ACCOUNT_BEKICK", 2, 0, none},
+    {msg::kGatewayLogin, "MSG_CLIENT2GATEWAY_LOGIN_CLIENT_NOTIFY_GATEWAY_LOGIN", 10, 0, accountId},
+    {msg::kEnterGame, "MSG_CLIENT2GATEWAY_LOGIN_CLIENT_NOTIFY_GATEWAY_ENTERGAME", 2, 0, none},
+    {msg::kGatewayLoginResult, "MSG_CLIENT2GATEWAY_LOGIN_GATEWAY_ACK_CLIENT_LOGIN", 11 + kCharacterNameField, 0,
+     gatewayLoginResult},
+    {msg::kCreatePlayer, "MSG_CLIENT2GATEWAY_LOGIN_CLIENT_REQUEST_GATEWAY_CREATE_PLAYER", 52, 0, createPlayer},
+    {msg::kCreatePlayerResult, "MSG_CLIENT2GATEWAY_LOGIN_GATEWAY_ACK_CLIENT_CREATE_PLAYER", 11, 0, createPlayerResult},
+    {msg::kHeartbeatAsk, "MSG_CLIENT2GATEWAY_HAERTBEAT_GATEWAY_ASK_CLIENT_HAERTBEAT", 2, 0, none},
+    {msg::kHeartbeatAnswer, "MSG_CLIENT2GATEWAY_HAERTBEAT_CLIENT_ACK_GATEWAY_ASK_HAERTBEAT", 2, 0, none},
+    {msg::kKick, "MSG_CLIENT2GATEWAY_LOGOUT_GATEWAY_NOTIFY_CLIENT_KICK", 2, 0, none},
+    {msg::kConfiguration, "MSG_CLIENT2GAME_DATA_CLIENT_NOTIFY_GAME_CONFIGURATION", 73, 0, configuration},
+    {msg::kItemList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ITEM_LIST", 11, sizeof(SItemInfoToClient), itemList},
+    {msg::kNpcList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_LIST", 11, sizeof(SNPCStateInfoToClient), npcList},
+    {msg::kTechList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_TECH_LIST", 190, 0, techList},
+    {msg::kBuildingInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_BUILDING_INFO", 38, 0, buildingInfo},
+    {msg::kAvatarInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_AVATAR_INFO", 171, 0, avatarInfo},
+    {msg::kAccountInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ACCOUNT_INFO", 23, 0, accountInfo},
+    {msg::kAvatarCdInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_AVATAR_CD_INFO", 38, 0, none},
+    {msg::kFriendList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_FRIEND_LIST", 11, sizeof(SFriendInfoToClient), count},
+    {msg::kMissionList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_MISSION_LIST", 11, sizeof(SMissionInfo), missionList},
+    {msg::kDragonBallList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DRAGONBALL_LIST", 11, sizeof(SDragonballInfo),
+     count},
+    {msg::kActivityList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ACTIVITY_LIST", 11, sizeof(SSpecialInfoToClient),
+     count},
+    {msg::kPetInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_PET_INFO", 14, 0, petInfo},
+    {msg::kDiscountMallOpened, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DISCOUNTMALL_OPENED", 11, 0, gameFlag},
+    {msg::kDataLoaded, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DATA_LOADED", 10, 0, none},
+};
+
+}  // namespace
+
+const MessageSpec* messageCatalogue(std::size_t& count) {
+    count = sizeof kCatalogue / sizeof kCatalogue[0];
+    return kCatalogue;
+}
+
+const MessageSpec* findMessage(MessageKey key) {
+    const auto* end = std::end(kCatalogue);
+    const auto* it = std::lower_bound(std::begin(kCatalogue), end, key,
+                                      [](const MessageSpec& spec, MessageKey k) { return spec.key < k; });
+    return it != end && it->key == key ? it : nullptr;
+}
+
+std::string describeMessage(const std::uint8_t* body, std::size_t length) {
+    const CFMessageReader in(body, length);
+    if (length < coreframework::kMessageHeadSize)
+        return "a body of " + num(static_cast<std::int64_t>(length)) + " bytes";
+    const MessageKey key{in.category(), in.id()};
+    std::string line = "(" + num(key.category) + "," + num(key.id) + ") ";
+    const MessageSpec* spec = findMessage(key);
+    line += spec ? spec->name : "unknown message";
+    line += ", " + num(static_cast<std::int64_t>(length)) + " bytes";
+    if (spec) {
+        const std::string fields = spec->describe(in);
+        if (!fields.empty()) line += ": " + fields;
+    }
+    return line;
+}
+
+std::string quotedText(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7f) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace devserver
