@@ -137,6 +137,16 @@ TEST_F(AccountServerTest, AccountRequestsNeedALoginOnTheirConnection) {
     EXPECT_TRUE(logHas("the client went back to the login screen"));
 }
 
+TEST_F(AccountServerTest, ARefreshAsksLoggedInClientsToFetchTheListAgain) {
+    TestClient client(accountPort());
+    registerAndLogin(client, "alice");
+    TestClient anonymous(accountPort());
+    server().refreshServerLists();
+    EXPECT_EQ(client.expect(msg::kRefreshServerList, 3), (Bytes{1, 17, 1}));
+    // The connection without a login was not told: its next message is the login's.
+    EXPECT_NE(login(anonymous, "alice"), 0);
+}
+
 TEST_F(AccountServerTest, ChoosingAServerGivesTheGatewayAddress) {
     TestClient client(accountPort());
     const std::int64_t id = registerAndLogin(client, "alice");

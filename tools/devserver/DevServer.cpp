@@ -23,6 +23,7 @@ namespace {
 
 constexpr char kStopCommand = 's';
 constexpr char kHeartbeatCommand = 'h';
+constexpr char kRefreshCommand = 'r';
 constexpr std::size_t kReadChunk = 16384;
 
 const char* nameOf(Listener listener) { return listener == Listener::Account ? "account" : "gateway"; }
@@ -117,6 +118,11 @@ void DevServer::sendHeartbeats() {
     wake(kHeartbeatCommand);
 }
 
+void DevServer::refreshServerLists() {
+    m_refreshRequested = true;
+    wake(kRefreshCommand);
+}
+
 void DevServer::wake(char command) {
     if (m_wakeWrite >= 0) {
         // A full pipe already wakes the loop.
@@ -129,6 +135,7 @@ void DevServer::takeCommands() {
     while (::read(m_wakeRead, buffer, sizeof buffer) > 0) {
     }
     if (m_heartbeatRequested.exchange(false)) heartbeat();
+    if (m_refreshRequested.exchange(false)) refresh();
 }
 
 void DevServer::run() {
@@ -317,6 +324,13 @@ void DevServer::heartbeat() {
         if (c->session.listener != Listener::Gateway || !c->session.accountId || c->closing || c->closed) continue;
         ++c->session.heartbeatsAsked;
         send(c->session, messageOf(msg::kHeartbeatAsk));
+    }
+}
+
+void DevServer::refresh() {
+    for (auto& [number, c] : m_connections) {
+        if (c->session.listener != Listener::Account || !c->session.accountId || c->closing || c->closed) continue;
+        send(c->session, messageOf(msg::kRefreshServerList).u8(1));
     }
 }
 

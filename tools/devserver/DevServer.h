@@ -68,6 +68,9 @@ public:
     void stop();
     // Asks every gateway session for a heartbeat now; safe from any thread.
     void sendHeartbeats();
+    // Tells every logged-in account session to fetch the server list again
+    // (1,17); safe from any thread.
+    void refreshServerLists();
 
 private:
     struct Connection;
@@ -91,6 +94,7 @@ private:
     void flush(Connection& c);
     void handle(Connection& c, const std::vector<std::uint8_t>& body);
     void heartbeat();
+    void refresh();
     void closeNow(Connection& c, const std::string& why);
     Connection* connectionOf(const Session& session);
 
@@ -113,6 +117,7 @@ private:
 
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_heartbeatRequested{false};
+    std::atomic<bool> m_refreshRequested{false};
     std::thread m_thread;
 };
 
