@@ -3,6 +3,7 @@
 #include <string>
 
 #include "SceneRegistry.h"
+#include "Scenes/LoginScene.h"
 #include "Scenes/PlaceholderScene.h"
 
 namespace {
@@ -88,7 +89,7 @@ void registerGameScreens() {
         {"AlchemyScene", placeholder("AlchemyScene")},
         {"HuntingLifeScene", placeholder("HuntingLifeScene")},
         {"SmeltScene", placeholder("SmeltScene")},
-        {"LoginScene", placeholder("LoginScene")},
+        {"LoginScene", &LoginScene::scene},
         {"GlamourShopScene", placeholder("GlamourShopScene")},
     };
     for (const Screen& screen : screens) SceneRegistry::add(screen.name, screen.factory);
