@@ -180,12 +180,13 @@ TEST_F(GameApplicationTest, TheLaunchLeavesTheClientOnTheLoginScreenWithEverythi
     // The town and the world map are built with the scene manager, before the login screen.
     const std::vector<std::string> lines = logLines();
     auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
-    EXPECT_LT(at("MainScene: placeholder screen created"), at("LoginScene: placeholder screen created"));
-    EXPECT_LT(at("WorldMapScene: placeholder screen created"), at("LoginScene: placeholder screen created"));
+    const std::string loginBuilt = "loading.....successed!";  // the login screen's set-up
+    EXPECT_LT(at("MainScene: placeholder screen created"), at(loginBuilt));
+    EXPECT_LT(at("WorldMapScene: placeholder screen created"), at(loginBuilt));
     // Four device lines (empty without the Java part), after the first screen.
     const std::string empty = "CFDevice LOG: ----------------------------------------------------------";
     EXPECT_EQ(std::count(lines.begin(), lines.end(), empty), 4);
-    EXPECT_GT(at(empty), at("LoginScene: placeholder screen created"));
+    EXPECT_GT(at(empty), at(loginBuilt));
     EXPECT_THAT(audioCallTexts(),
                 ElementsAre("PreloadMusic Music/zhucheng_PEZN.mp3", "PlayMusic Music/zhucheng_PEZN.mp3 loop"));
 }

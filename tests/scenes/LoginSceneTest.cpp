@@ -359,15 +359,28 @@ TEST_F(LoginSceneTest, ARefusalEndsTheRequestAndClosesTheOverlay) {
 
 TEST_F(LoginSceneTest, ConnectionsToOtherHostsSendNothingAndANewRequestReplacesThePendingOne) {
     runLogin();
-    // The account server does not answer the first connect before the second request.
-    m_peer.stopListening();
     logIn("alice", "one");
-    stepFrames(5);
-    EXPECT_TRUE(login()->hasPendingRequest());
+    // No frame has run: the connect is still on its way.
+    ASSERT_TRUE(login()->hasPendingRequest());
     login()->onSocketConnected("127.0.0.2", m_peer.port());
     login()->onSocketConnected("127.0.0.1", m_peer.port() + 1);
     EXPECT_TRUE(login()->hasPendingRequest()) << "nothing sent for another host or port";
     EXPECT_FALSE(logged("Sent Login Message"));
+
+    LoadingDialog::sharedDialog()->dismiss(0, false);
+    field("m_inputPassword")->setString("two");
+    tap(node("m_loginBtn"));
+    std::vector<std::shared_ptr<loopback::Connection>> connections;
+    auto allBodies = [&] {
+        while (auto c = m_peer.awaitConnection(loopback::Millis(0))) connections.push_back(c);
+        std::vector<Bytes> out;
+        for (auto& c : connections)
+            for (const Bytes& b : bodies(*c)) out.push_back(b);
+        return out;
+    };
+    ASSERT_TRUE(stepUntil([&] { return !allBodies().empty(); }));
+    stepFrames(10);
+    EXPECT_THAT(allBodies(), ElementsAre(loginBody(0, "alice", "two"))) << "only the newer request goes out";
 }
 
 TEST_F(LoginSceneTest, ALostConnectionClosesTheOverlayAndDropsThePendingRequest) {
