@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "AnimateEffect.h"
 #include "EventLayer.h"
@@ -37,10 +38,6 @@ public:
 
 class EventLayerTest : public WidgetTest {
 protected:
-    void TearDown() override {
-        if (m_ownTable) GlobalData::releaseData();  // the next test loads the shipped tables
-        WidgetTest::TearDown();
-    }
     // The player on a screen of the running scene.
     EventLayer* play(const std::vector<std::uint32_t>& ids) {
         Layer* screen = runScreen();
@@ -52,18 +49,11 @@ protected:
         m_screen = screen;
         return movie;
     }
-    // A cutscene table of our own (rows after the header), in front of the shipped files.
+    // A cutscene table of our own (rows after the header).
     void useMovieTable(const std::string& rows) {
-        const std::filesystem::path config = std::filesystem::path(tempDir()) / "Config";
-        std::filesystem::create_directories(config);
-        std::ofstream(config / "movie.txt", std::ios::binary)
-            << "No.\tMovieID\tBackground\tInsertIcon\tInsertPosition\tNarrator\tMaskType\tScale\tLastSecond\r\n"
-            << rows;
-        std::vector<std::string> paths = FileUtils::getInstance()->getSearchPaths();
-        paths.insert(paths.begin(), tempDir());
-        FileUtils::getInstance()->setSearchPaths(paths);
-        GlobalData::releaseData();
-        m_ownTable = true;
+        useTable("movie.txt",
+                 "No.\tMovieID\tBackground\tInsertIcon\tInsertPosition\tNarrator\tMaskType\tScale\tLastSecond\r\n" +
+                     rows);
     }
     static Node* background(EventLayer* movie, unsigned int i) {
         return i < movie->getBackgroundLayer()->getChildrenCount() ? movie->getBackgroundLayer()->getChildAt(i)
@@ -74,7 +64,6 @@ protected:
 
     Listener listener;
     Layer* m_screen = nullptr;
-    bool m_ownTable = false;
 };
 
 }  // namespace

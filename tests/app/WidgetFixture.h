@@ -1,13 +1,31 @@
 #pragma once
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "Data/ServerRecords.h"
 #include "GlobalData.h"
 #include "TipsDialog.h"
 #include "engine/base/ByteBuffer.h"
+#include "engine/io/FileUtils.h"
 #include "support/ScreenTest.h"
+
+// Puts "Config/<file>" (the header and the rows, with their CR LF) under
+// `dir`, puts `dir` in front of the search paths and drops the store, so the
+// next GlobalData::sharedData() reads it in place of the shipped table. The
+// test then releases the store again for the next one.
+inline void installTable(const std::string& dir, const std::string& file, const std::string& text) {
+    const std::filesystem::path config = std::filesystem::path(dir) / "Config";
+    std::filesystem::create_directories(config);
+    std::ofstream(config / file, std::ios::binary) << text;
+    std::vector<std::string> paths = engine::FileUtils::getInstance()->getSearchPaths();
+    if (paths.empty() || paths.front() != dir) paths.insert(paths.begin(), dir);
+    engine::FileUtils::getInstance()->setSearchPaths(paths);
+    GlobalData::releaseData();
+}
 
 // The shared widgets' tests: a screen test with the game store emptied of
 // any player before and after.
@@ -19,11 +37,21 @@ protected:
     }
     void TearDown() override {
         TipsDialog::releaseTipsDialog();
-        GlobalData::sharedData()->clear();
+        if (m_ownTables)
+            GlobalData::releaseData();  // the next test loads the shipped tables
+        else
+            GlobalData::sharedData()->clear();
         ScreenTest::TearDown();
     }
 
     static GlobalData* data() { return GlobalData::sharedData(); }
+
+    // A configuration table of our own in front of the shipped ones, for
+    // the store the next data() call builds (installTable).
+    void useTable(const std::string& file, const std::string& text) {
+        installTable(tempDir(), file, text);
+        m_ownTables = true;
+    }
 
     // A screen layer (named as its class) in a scene on the stage.
     engine::Layer* runScreen() {
@@ -44,4 +72,7 @@ protected:
     static engine::ByteBuffer* bufferOf(const Record& record, std::size_t length = sizeof(Record)) {
         return engine::ByteBuffer::create(reinterpret_cast<const std::uint8_t*>(&record), length);
     }
+
+private:
+    bool m_ownTables = false;
 };
