@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "AppFixture.h"
 #include "GoldTipsDialog.h"
+#include "SaveData.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "support/ScreenTest.h"
@@ -142,5 +144,90 @@ TEST_F(TipDialogsTest, ResourceWarDialogHasItsTighterLayout) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(three->getButton(i)->getContentSize(), Size(78, 32));
         EXPECT_EQ(three->getButton(i)->getPosition(), Point(150, 30 + 50 * i));
+    }
+}
+
+// ------------------------------------------------------------- the protocol
+
+namespace {
+
+// A screen that spends gold the way every screen does: ask first while the
+// setting says so, and on confirmation store the dialog's tick state.
+class GoldSpender : public Layer, public CFDialogDelegate {
+public:
+    static constexpr int kTagBuy = 301;
+    static GoldSpender* create() { return createAutoreleased<GoldSpender>(); }
+
+    void buy() {
+        if (!SaveData::sharedData()->isGoldTipsEnabled()) {
+            ++sent;
+            return;
+        }
+        GoldTipsDialog* dialog = GoldTipsDialog::create("Dialog/dlg_bg.png", "Dialog/dlg_btn_other.png",
+                                                        "Dialog/dlg_btn_default.png", "提示", "花费10金币？", "取消",
+                                                        "确定", nullptr);
+        dialog->setDelegate(this);
+        dialog->setTag(kTagBuy);
+        dialog->show(this, Point(0, 0));
+        this->dialog = dialog;
+    }
+    void dialogClickedButtonAtIndex(CFDialog* d, int index) override {
+        if (d->getTag() != kTagBuy || index != 1) return;
+        ++sent;
+        SaveData::sharedData()->setGoldTipsEnabled(static_cast<GoldTipsDialog*>(d)->getIsTips());
+        SaveData::sharedData()->save();
+    }
+
+    int sent = 0;
+    GoldTipsDialog* dialog = nullptr;
+};
+
+class GoldTipsProtocolTest : public AppTest {
+protected:
+    // The screen asks; the player ticks off (or not) and answers.
+    GoldSpender* askAndAnswer(bool clearTick, int button) {
+        GoldSpender* screen = GoldSpender::create();
+        runNode(screen);
+        addSpriteFrame(GoldTipsDialog::kTickFrame, Size(28, 26));
+        screen->buy();
+        EXPECT_NE(screen->dialog, nullptr);
+        if (!screen->dialog) return screen;
+        stepSeconds(0.5);
+        if (clearTick) tap(screen->dialog->getTickButton());
+        tap(screen->dialog->getButton(button));
+        stepSeconds(0.5);
+        return screen;
+    }
+};
+
+}  // namespace
+
+TEST_F(GoldTipsProtocolTest, ConfirmingWithTheTickStopsTheQuestions) {
+    SaveData::sharedData()->setGoldTipsEnabled(true);
+    GoldSpender* screen = askAndAnswer(false, 1);
+    EXPECT_EQ(screen->sent, 1);
+    EXPECT_FALSE(SaveData::sharedData()->isGoldTipsEnabled());
+    restartStore();
+    SaveData::sharedData()->load();
+    EXPECT_FALSE(SaveData::sharedData()->isGoldTipsEnabled());
+    screen->dialog = nullptr;
+    screen->buy();  // sent at once
+    EXPECT_EQ(screen->dialog, nullptr);
+    EXPECT_EQ(screen->sent, 2);
+}
+
+TEST_F(GoldTipsProtocolTest, ConfirmingWithTheTickClearedKeepsAsking) {
+    SaveData::sharedData()->setGoldTipsEnabled(true);
+    GoldSpender* screen = askAndAnswer(true, 1);
+    EXPECT_EQ(screen->sent, 1);
+    EXPECT_TRUE(SaveData::sharedData()->isGoldTipsEnabled());
+}
+
+TEST_F(GoldTipsProtocolTest, DecliningStoresNothingWhateverTheTickShows) {
+    for (const bool clearTick : {false, true}) {
+        SaveData::sharedData()->setGoldTipsEnabled(true);
+        GoldSpender* screen = askAndAnswer(clearTick, 0);
+        EXPECT_EQ(screen->sent, 0);
+        EXPECT_TRUE(SaveData::sharedData()->isGoldTipsEnabled());
     }
 }
