@@ -205,8 +205,8 @@ void GameApplication::showReturnToLoginDialog(const std::string& message) {
     }
     // The busy overlay would sit above the dialog's button and swallow its taps.
     LoadingDialog::sharedDialog()->dismiss(0, false);
-    coreframework::CFDialog* dialog = coreframework::CFDialog::create(
-        "Dialog/dlg_bg.png", "Dialog/dlg_btn_other.png", nullptr, "提示", message, "OK", nullptr);
+    coreframework::CFDialog* dialog = coreframework::CFDialog::create("Dialog/dlg_bg.png", "Dialog/dlg_btn_other.png",
+                                                                      nullptr, "提示", message, "OK", nullptr);
     if (!dialog) return;
     dialog->setDelegate(this);
     dialog->setTag(kReturnToLoginTag);

@@ -35,7 +35,7 @@ public:
     bool init() { return true; }
 
 private:
-    GameApplication* m_pApplication = nullptr;          // the owner, not retained
+    GameApplication* m_pApplication = nullptr;            // the owner, not retained
     coreframework::FrameTimer* m_pResumeTimer = nullptr;  // retained while armed
 };
 

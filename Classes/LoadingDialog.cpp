@@ -83,8 +83,8 @@ bool LoadingDialog::init(const std::string& background, const std::string& text)
     m_sprBox->setOpacity(0);
 
     const Size box = m_sprBox->getContentSize();
-    LabelTTF* hint = LabelTTF::create(kHint, kFont, kHintSize, Size(160, 40), TextAlignment::Center,
-                                      VerticalTextAlignment::Center);
+    LabelTTF* hint =
+        LabelTTF::create(kHint, kFont, kHintSize, Size(160, 40), TextAlignment::Center, VerticalTextAlignment::Center);
     hint->setPosition(Point(box.width / 2 + 10, 20));
     m_sprBox->addChild(hint);
 

@@ -64,8 +64,8 @@ KeyFile readKey(const std::string& path, Key& key) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? KeyFile::Missing : KeyFile::Unusable;
     struct stat st {};
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                    st.st_size == static_cast<off_t>(key.size()) && readAll(fd, key.data(), key.size());
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(key.size()) &&
+                    readAll(fd, key.data(), key.size());
     ::close(fd);
     return ok ? KeyFile::Read : KeyFile::Unusable;
 }
@@ -175,10 +175,9 @@ std::optional<std::string> FileKeyStore::open(const std::string& sealed, const s
     const std::size_t cipherLength = sealed.size() - kNonceBytes;
     std::string plain(cipherLength - kTagBytes, '\0');
     unsigned long long plainLength = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), &plainLength,
-                                                   nullptr, nonce + kNonceBytes, cipherLength,
-                                                   reinterpret_cast<const unsigned char*>(context.data()),
-                                                   context.size(), nonce, holder.key.data()) != 0) {
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+            reinterpret_cast<unsigned char*>(plain.data()), &plainLength, nullptr, nonce + kNonceBytes, cipherLength,
+            reinterpret_cast<const unsigned char*>(context.data()), context.size(), nonce, holder.key.data()) != 0) {
         sodium_memzero(plain.data(), plain.size());
         return std::nullopt;
     }

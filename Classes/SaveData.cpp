@@ -76,8 +76,7 @@ void SaveData::setActiveUser(engine::String* user) {
 
 void SaveData::setActiveUser(const std::string& user) { setActiveUser(engine::String::create(user)); }
 
-SAVEDATA_USER_INFO SaveData::makeUserInfo(std::uint16_t kind, const std::string& account,
-                                          const std::string& password) {
+SAVEDATA_USER_INFO SaveData::makeUserInfo(std::uint16_t kind, const std::string& account, const std::string& password) {
     SAVEDATA_USER_INFO info{};
     info.kind = kind;
     copyField(info.account, account);
@@ -181,7 +180,8 @@ void SaveData::save() {
     }
 
     if (m_activeUser)
-        m_store->setIntegerForKey(kLastEnterArea + m_activeUser->getString(), static_cast<int>(m_lastEnterAreaInfo.AreaID));
+        m_store->setIntegerForKey(kLastEnterArea + m_activeUser->getString(),
+                                  static_cast<int>(m_lastEnterAreaInfo.AreaID));
 
     m_store->setBoolForKey(kMusicEnabled, m_musicEnabled);
     m_store->setBoolForKey(kSoundEnabled, m_soundEnabled);

@@ -99,8 +99,7 @@ public:
     void clearServerList() { m_serverList.clear(); }
 
     // Record texts and their fields (bounded by their arrays).
-    static SAVEDATA_USER_INFO makeUserInfo(std::uint16_t kind, const std::string& account,
-                                           const std::string& password);
+    static SAVEDATA_USER_INFO makeUserInfo(std::uint16_t kind, const std::string& account, const std::string& password);
     static std::string accountOf(const SAVEDATA_USER_INFO& info);
     static std::string passwordOf(const SAVEDATA_USER_INFO& info);
     static std::string nameOf(const SServerInfo& info);

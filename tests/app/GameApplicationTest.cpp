@@ -36,7 +36,9 @@ public:
     }
 
 protected:
-    void attachView() override { step("attachView", [this] { GameApplication::attachView(); }); }
+    void attachView() override {
+        step("attachView", [this] { GameApplication::attachView(); });
+    }
     void makeFrameLandscape() override {
         step("makeFrameLandscape", [this] { GameApplication::makeFrameLandscape(); });
     }
@@ -48,26 +50,42 @@ protected:
         step("chooseResources", [&] { ok = GameApplication::chooseResources(); });
         return ok;
     }
-    void setFrameInterval() override { step("setFrameInterval", [this] { GameApplication::setFrameInterval(); }); }
-    void joinNetwork() override { step("joinNetwork", [this] { GameApplication::joinNetwork(); }); }
+    void setFrameInterval() override {
+        step("setFrameInterval", [this] { GameApplication::setFrameInterval(); });
+    }
+    void joinNetwork() override {
+        step("joinNetwork", [this] { GameApplication::joinNetwork(); });
+    }
     void setNetworkTimeout() override {
         step("setNetworkTimeout", [this] { GameApplication::setNetworkTimeout(); });
     }
-    void createGameData() override { step("createGameData", [this] { GameApplication::createGameData(); }); }
+    void createGameData() override {
+        step("createGameData", [this] { GameApplication::createGameData(); });
+    }
     void setTextureOptions() override {
         step("setTextureOptions", [this] { GameApplication::setTextureOptions(); });
     }
     void createSceneManager() override {
         step("createSceneManager", [this] { GameApplication::createSceneManager(); });
     }
-    void createResponder() override { step("createResponder", [this] { GameApplication::createResponder(); }); }
+    void createResponder() override {
+        step("createResponder", [this] { GameApplication::createResponder(); });
+    }
     void loadSavedSettings() override {
         step("loadSavedSettings", [this] { GameApplication::loadSavedSettings(); });
     }
-    void runFirstScreen() override { step("runFirstScreen", [this] { GameApplication::runFirstScreen(); }); }
-    void playTownMusic() override { step("playTownMusic", [this] { GameApplication::playTownMusic(); }); }
-    void logDeviceFacts() override { step("logDeviceFacts", [this] { GameApplication::logDeviceFacts(); }); }
-    void logDate() override { step("logDate", [this] { GameApplication::logDate(); }); }
+    void runFirstScreen() override {
+        step("runFirstScreen", [this] { GameApplication::runFirstScreen(); });
+    }
+    void playTownMusic() override {
+        step("playTownMusic", [this] { GameApplication::playTownMusic(); });
+    }
+    void logDeviceFacts() override {
+        step("logDeviceFacts", [this] { GameApplication::logDeviceFacts(); });
+    }
+    void logDate() override {
+        step("logDate", [this] { GameApplication::logDate(); });
+    }
 
 private:
     template <class F>
@@ -211,9 +229,8 @@ TEST_F(GameApplicationTest, TheResourceSetFollowsTheScreenAdaptSettingAndTheFram
         float scale;
     };
     const Case cases[] = {
-        {0, 320, "sd", 1.f}, {0, 640, "sd", 1.f}, {1, 320, "hd", 2.f}, {1, 640, "hd", 2.f},
-        {2, 320, "sd", 1.f}, {2, 321, "hd", 2.f}, {2, 480, "hd", 2.f}, {-1, 720, "hd", 2.f},
-        {7, 320, "sd", 1.f},
+        {0, 320, "sd", 1.f}, {0, 640, "sd", 1.f}, {1, 320, "hd", 2.f},  {1, 640, "hd", 2.f}, {2, 320, "sd", 1.f},
+        {2, 321, "hd", 2.f}, {2, 480, "hd", 2.f}, {-1, 720, "hd", 2.f}, {7, 320, "sd", 1.f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "adapt " << c.adapt << ", height " << c.height);
@@ -232,10 +249,8 @@ TEST_F(GameApplicationTest, ALaunchOnAPortraitFrameTurnsItLandscapeBeforeChoosin
         float scale;
     };
     const Case cases[] = {
-        {320, 480, 2, engine::Size(480, 320), "sd", 1.f},
-        {480, 800, 2, engine::Size(800, 480), "hd", 2.f},
-        {800, 480, 2, engine::Size(800, 480), "hd", 2.f},
-        {960, 640, 0, engine::Size(960, 640), "sd", 1.f},
+        {320, 480, 2, engine::Size(480, 320), "sd", 1.f}, {480, 800, 2, engine::Size(800, 480), "hd", 2.f},
+        {800, 480, 2, engine::Size(800, 480), "hd", 2.f}, {960, 640, 0, engine::Size(960, 640), "sd", 1.f},
         {320, 480, 1, engine::Size(480, 320), "hd", 2.f},
     };
     for (const Case& c : cases) {
@@ -335,8 +350,8 @@ TEST_F(GameApplicationTest, ALostConnectionWithNoScreenShowsTheSystemMessageBox)
 TEST_F(GameApplicationTest, OnlyTheReturnToLoginDialogActs) {
     TracingApplication* app = launch();
     GlobalData::sharedData()->addMissionInfo(mission(1, 100001, 0, 1));
-    coreframework::CFDialog* other = coreframework::CFDialog::create(
-        "Dialog/dlg_bg.png", "Dialog/dlg_btn_other.png", nullptr, "提示", "x", "OK", nullptr);
+    coreframework::CFDialog* other = coreframework::CFDialog::create("Dialog/dlg_bg.png", "Dialog/dlg_btn_other.png",
+                                                                     nullptr, "提示", "x", "OK", nullptr);
     other->setTag(9998);
     app->dialogClickedButtonAtIndex(other, 0);
     app->dialogClickedButtonAtIndex(nullptr, 0);

@@ -208,8 +208,8 @@ TEST_F(LoadingDialogTest, AReplyInTimeStopsTheCountdown) {
 // A show just before the timer's tick is not cut short by that tick.
 TEST_F(LoadingDialogTest, TheWaitIsNeverShorterThanTheTimeoutWhenTheTickComesRightAfterTheShow) {
     screen();
-    dialog();                        // the timer starts with the dialog ...
-    stepSeconds(kTimeout - 0.02);    // ... and is about to tick
+    dialog();                      // the timer starts with the dialog ...
+    stepSeconds(kTimeout - 0.02);  // ... and is about to tick
     const double shownAt = clockTime();
     dialog()->show(runningScene(), engine::Point(0, 0), false);
     ASSERT_TRUE(stepUntil([this] { return !m_closes.errors.empty(); }, 60 * kTimeout * 3));

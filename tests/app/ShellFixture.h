@@ -13,6 +13,7 @@
 #include "SceneRegistry.h"
 #include "Scenes/PlaceholderScene.h"
 #include "Scenes/SceneTable.h"
+#include "TipsDialog.h"
 #include "loopback/Framing.h"
 #include "loopback/LoopbackPeer.h"
 #include "network/NetSocket.h"
@@ -43,6 +44,7 @@ protected:
         waitForSocketThreads();
         SceneManager::releaseManager();
         LoadingDialog::releaseDialog();
+        TipsDialog::releaseTipsDialog();
         GlobalData::sharedData()->clear();
         GlobalData::sharedData()->setIgnoreCloseSocket(false);
         PlaceholderScene::releasedScene("MainScene");
