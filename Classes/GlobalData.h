@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Data/BattleRecords.h"
+#include "Data/BroadcastRecords.h"
 #include "Data/ConfigCatalogue.h"
 #include "Data/ConfigRecordsEvents.h"
 #include "Data/ConfigRecordsItems.h"
@@ -15,16 +16,22 @@
 #include "Data/ConfigRecordsShops.h"
 #include "Data/ConfigRecordsWorld.h"
 #include "Data/ConfigTable.h"
+#include "Data/DetailRecords.h"
 #include "Data/PlayerStateTypes.h"
+#include "Data/RuleTypes.h"
 #include "Data/ServerRecords.h"
 #include "engine/base/Array.h"
 #include "engine/base/ByteBuffer.h"
+#include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/base/String.h"
 
 namespace coreframework {
 class CFDate;
 class FrameTimer;
+}
+namespace engine {
+class Sprite;
 }
 
 // The one store of the client: the configuration tables and the records read
@@ -367,6 +374,161 @@ public:
     // main-city level; no rewards when no row reaches the rank.
     GLOBAL_ARENA_INFO getArenaInfo(std::uint32_t rank) const;
 
+    // ============================================================ game rules
+    // What the screens show and check before they ask the server, computed
+    // from the tables and the player's state: pet stats (GlobalDataPetCache.cpp),
+    // item, skill, buff and building details (GlobalDataDetails.cpp), costs,
+    // capacities and unlocks (GlobalDataCosts.cpp), texts, colours, the
+    // billboard queue and the sensitive words (GlobalDataTexts.cpp), the battle
+    // record (GlobalDataBattle.cpp). Only the billboard queue, the pet cache
+    // and the battle store change; everything else is a pure computation.
+
+    // ---------------------------------------------------------- pet details
+    // The pet detail cache is the one place pet stats are computed. Entries
+    // are in the order pets were first computed, at most one per pet key.
+    virtual std::vector<GLOBAL_NPC_DETAIL_INFO> getNPCDetailCacheList() const { return m_npcDetailCache; }
+    // The cached detail, computed first when the pet is not cached yet; a
+    // default detail (all 0) for a key no pet has.
+    GLOBAL_NPC_DETAIL_INFO getNPCDetailInfo(std::uint32_t key);
+    // The pet's detail with `item` worn instead of the item of its kind: the
+    // five stats lose the old item's bonus and gain the new one's. The cache
+    // is not changed.
+    GLOBAL_NPC_DETAIL_INFO getNPCDetailInfo(std::uint32_t key, const GLOBAL_ITEM_DETAIL_INFO& item);
+    // The position of a pet's worn item: key * 5 + slot; POSITION_NONE for a
+    // key of 20 or more, whose positions would lie in the bag.
+    static std::uint32_t getEquipItemPos(std::uint32_t key, GLOBAL_ITEM_TYPE slot);
+    static std::uint32_t getNPCPos(std::uint32_t position, GLOBAL_ITEM_TYPE slot) { return (position - slot) / 5; }
+
+    // -------------------------------------------------------------- details
+    // An owned item with its strengthened main stat and unlocked bonuses.
+    GLOBAL_ITEM_DETAIL_INFO getItemDetailInfo(SItemInfoToClient item) const;
+    // The owned item at that position; the default detail when none is there.
+    GLOBAL_ITEM_DETAIL_INFO getItemDetailInfo(std::uint32_t position) const;
+    // The stats an item gives: its main stat and its unlocked bonuses.
+    GLOBAL_PROPERTIES_PLUS getItemPropertiesPlus(const GLOBAL_ITEM_DETAIL_INFO& item) const;
+    // The value in the field of that stat; all 0 for any other kind.
+    static GLOBAL_PROPERTIES_PLUS getPropertiesPlus(GLOBAL_NATURE_TYPE kind, std::uint32_t value);
+    // The target as it would be after taking over the source's strengthening,
+    // never above the strengthening table's highest level.
+    GLOBAL_ITEM_DETAIL_INFO getItemInherit(const GLOBAL_ITEM_DETAIL_INFO& source,
+                                           const GLOBAL_ITEM_DETAIL_INFO& target) const;
+    GLOBAL_SKILL_DETAIL_INFO getSkillDetailInfo(std::uint32_t skillId) const;
+    // Damage, healing and cost of one use of a skill (all 0 when the skill
+    // or either npc row is absent). Writes one log line.
+    GLOBAL_PROPERTIES_SKILL getSkillPropertiesEffect(const GLOBAL_SKILL_DETAIL_INFO& skill,
+                                                     const GLOBAL_NPC_INFO& attacker, const GLOBAL_NPC_INFO& defender,
+                                                     int level, std::uint32_t casterHP, std::uint32_t casterSP,
+                                                     std::uint32_t attack, std::uint32_t defence, bool critical) const;
+    GLOBAL_PROPERTIES_SKILL getSkillPropertiesEffect(std::uint32_t skillId, std::uint32_t attackerType,
+                                                     std::uint32_t defenderType, int level, std::uint32_t casterHP,
+                                                     std::uint32_t casterSP, std::uint32_t attack,
+                                                     std::uint32_t defence, bool critical) const;
+    // The HP or SP one use costs.
+    static float getSkillCost(std::uint32_t casterHP, std::uint32_t casterSP, const GLOBAL_SKILL_INFO& skill);
+    // A passive skill's bonus on a pet whose stats are `pet`'s.
+    static GLOBAL_PROPERTIES_PLUS getSkillPropertiesPlus(const GLOBAL_SKILL_DETAIL_INFO& skill,
+                                                        const GLOBAL_NPC_DETAIL_INFO& pet);
+    // The bonuses of the whole tech list.
+    GLOBAL_PROPERTIES_PLUS getPropertiesPlusFormTech() const;
+    // A buff and its changes for the caster's HP, SP, attack, defence and speed.
+    GLOBAL_BUFF_DETAIL_INFO getBuffDetailInfo(std::uint32_t buffId, std::uint32_t hp, std::uint32_t sp,
+                                              std::uint32_t attack, std::uint32_t defence,
+                                              std::uint32_t speed) const;
+    GLOBAL_BUILDING_DETAIL_INFO getBuildingDetailInfo(std::uint32_t buildingValue) const;
+    GLOBAL_BUILDING_DETAIL_INFO getBuildingDetailInfo(GLOBAL_BUILDING_TYPE type, std::uint16_t level) const;
+
+    // ------------------------------------------- costs, capacities, unlocks
+    bool isSystemOpen(GLOBAL_SYSTEM_OPEN_TYPE type) const;
+    // The times.txt id of the price of use number uses + 1; 0 when none.
+    std::uint32_t getTimeID(GLOBAL_TIMES_TYPE type, std::uint32_t uses) const;
+    static std::uint32_t getBuyVigourTimeID(std::uint32_t level, std::uint32_t purchase);
+    std::uint32_t getSkillStudyCost(std::uint32_t skillId, std::uint32_t level) const;
+    static std::uint32_t getSkillForgetCost(std::uint32_t, std::uint32_t) { return 10; }
+    std::uint32_t getPetSlotOpenCostGold() const;
+    std::uint32_t getNPCSlotNum() const;
+    bool isNPCFull() const;
+    std::uint32_t getBackpackNum() const;
+    std::uint32_t getBackpackItemNum() const;
+    // Whether `count` more items fit in the bag; the last free cell counts.
+    bool checkBackpackCanAdd(int count) const;
+    bool checkBackPackFull(int count) const { return !checkBackpackCanAdd(count); }
+    bool checkAlchemFragmentCanAdd(int count) const;
+    // Gold for the next bag cell; -1 when no more can be bought.
+    int getOpenBackpackCost() const;
+    std::uint32_t getItemLevelupCost(const GLOBAL_ITEM_DETAIL_INFO& item) const;
+    std::uint32_t getTrainingExp(std::uint32_t duration) const;
+    std::uint32_t getTrainingFastExp(bool paid) const;
+    std::uint32_t getNPCLevelupExp(const GLOBAL_NPC_DETAIL_INFO& pet) const;
+    // The main-city level of the next level gift; 0 when all are taken.
+    std::uint32_t getLevelReward() const;
+    // The next main-line map to play; 99999 when none is left.
+    std::uint32_t getMapUnlocked() const;
+    std::uint32_t getAreaUnlocked() const;
+    std::vector<std::uint32_t> getDragonBallMissionID() const;
+    std::vector<std::uint32_t> getDragonLandMapID() const;
+    // 99999 when the player's map is not a dragon-land map.
+    std::uint32_t getDragonLandMapUnlocked() const;
+    // The gold a price is paid from: gift gold plus bought gold.
+    std::uint64_t getTotalGlod() const;
+    std::uint32_t getAvatarCDGoldCost() const;
+    std::uint32_t getAvatarNumGoldCost() const;
+    // The pseudo items of reward lists that stand for currencies.
+    static bool isRewardItem(std::uint32_t itemId);
+    // Badges: missions to hand in, unread mails, an activity reward ready.
+    int checkAvailableMission() const;
+    int checkNewMail() const;
+    bool checkAvailableActivity() const;
+    int getItemNum(std::uint32_t itemType) const;
+    // formula.txt rows with "Rdroom_Lv_Req" from low up to, not including, high.
+    std::vector<GLOBAL_FOMULA_INFO> getFomulaList(std::uint32_t low, std::uint32_t high) const;
+
+    // ---------------------------------------------------------------- texts
+    static std::string getUserIcon(std::uint16_t roleKind);
+    static std::string getMailTitle(std::uint8_t type);
+    static std::string getSeriesName(GLOBAL_NPC_SERIES series);
+    static GLOBAL_ABILITY_STYLE getAbilityExStyle(std::uint16_t value);
+    static engine::Color3B getQualityColor(std::uint16_t quality);
+    static engine::Color3B getChatColor(const MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT& chat);
+    // The chat line as shown (autoreleased); null for a channel above 3.
+    static engine::String* getChatString(const MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT& chat);
+    // The name, with "+level" for strengthened equipment.
+    static std::string getItemName(const GLOBAL_ITEM_DETAIL_INFO& item);
+    static std::string getItemPropertyString(GLOBAL_NATURE_TYPE kind, std::uint32_t value);
+    // Up to 1000000 the number; above it the number of ten-thousands and "万".
+    static std::string getValueChangeDisplay(std::uint32_t value);
+    // Index -1 appends; 0 or more inserts before that entry (appends past the
+    // end). Below -1 raises the assert box and changes nothing.
+    void addBillboardString(const std::string& text, int index);
+    // Index -1 removes the head; 0 or more that entry; nothing past the end.
+    void removeBillboardString(int index);
+    // The text of a typed broadcast; empty for a type without a row.
+    std::string getBillboardStringByType(const MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_BROAD_CAST& broadcast) const;
+    // Whether the text holds a sensitive word, spaces put between its bytes included.
+    bool checkSensitive(std::string_view text) const;
+    // "x,y,w,h".
+    static engine::Rect getRectFromString(const engine::String* text);
+    // A sprite of a ".png" picture, or of the first frame of an animation of
+    // an ".xml" description; null for any other file. A rectangle that is not
+    // empty puts its centre (y from the top) on the sprite's anchor.
+    static engine::Sprite* getAnimationFirstFrame(const std::string& path, const engine::Rect& rect,
+                                                  const std::string& animation);
+    // Whether a new player is sent to the world map instead of the town.
+    bool forceWorldMap() const;
+
+    // ---------------------------------------------------------- battle store
+    // A battle-record message from the server: (22,3) the setup, (22,4) the
+    // result header (which empties the command list), (22,5) a batch of
+    // commands. A short message is logged and dropped. False for any other message.
+    bool readBattleRecordMessage(const engine::ByteBuffer* message);
+    // The saved battle pets: the formation pets as they were before a battle.
+    // Saving clears the slots and fills them from the pets in list order whose
+    // formation position is not 0, at most three.
+    void saveNPCBattleCache();
+    // Every byte of the three slots 0.
+    void clearNPCBattleCache();
+    // A saved pet; a default detail for a slot outside 0 to 2.
+    GLOBAL_NPC_DETAIL_INFO getNPCBattleCache(int slot) const;
+
 protected:
     GlobalData();
     ~GlobalData() override;
@@ -428,4 +590,14 @@ private:
     bool m_onlineReward = false;
     bool m_symbolReward = false;
     bool m_rndToBattle = false;
+
+    // ------------------------------------------------------------ game rules
+    GLOBAL_NPC_DETAIL_INFO computeNPCDetail(const SNPCStateInfoToClient& pet, const GLOBAL_NPC_INFO& row,
+                                            const GLOBAL_PROPERTIES_PLUS& tech) const;
+    void updateNPCDetail(std::uint32_t key, const GLOBAL_PROPERTIES_PLUS& tech);
+    // The first owned item at that position, or null.
+    const SItemInfoToClient* findItem(std::uint32_t position) const;
+
+    std::vector<GLOBAL_NPC_DETAIL_INFO> m_npcDetailCache;
+    std::array<GLOBAL_NPC_DETAIL_INFO, kBattlePetSlots> m_npcBattleCache{};
 };

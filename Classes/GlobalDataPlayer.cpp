@@ -484,6 +484,7 @@ void GlobalData::clear() {
     m_npcCompostList.clear();
     m_tradeList.clear();
     m_dragonBallList.clear();
+    m_npcDetailCache.clear();
     setOnlineReward(false);
     setSymbolReward(false);
     m_rndToBattle = false;
@@ -507,4 +508,5 @@ void GlobalData::clear() {
     std::memset(static_cast<void*>(&m_battleResult), 0, sizeof(m_battleResult));
     std::memset(static_cast<void*>(&m_teamBattleResult), 0, sizeof(m_teamBattleResult));
     m_battleCommandList.clear();
+    m_npcBattleCache.fill(GLOBAL_NPC_DETAIL_INFO());
 }
