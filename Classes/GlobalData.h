@@ -427,13 +427,12 @@ public:
     static float getSkillCost(std::uint32_t casterHP, std::uint32_t casterSP, const GLOBAL_SKILL_INFO& skill);
     // A passive skill's bonus on a pet whose stats are `pet`'s.
     static GLOBAL_PROPERTIES_PLUS getSkillPropertiesPlus(const GLOBAL_SKILL_DETAIL_INFO& skill,
-                                                        const GLOBAL_NPC_DETAIL_INFO& pet);
+                                                         const GLOBAL_NPC_DETAIL_INFO& pet);
     // The bonuses of the whole tech list.
     GLOBAL_PROPERTIES_PLUS getPropertiesPlusFormTech() const;
     // A buff and its changes for the caster's HP, SP, attack, defence and speed.
     GLOBAL_BUFF_DETAIL_INFO getBuffDetailInfo(std::uint32_t buffId, std::uint32_t hp, std::uint32_t sp,
-                                              std::uint32_t attack, std::uint32_t defence,
-                                              std::uint32_t speed) const;
+                                              std::uint32_t attack, std::uint32_t defence, std::uint32_t speed) const;
     GLOBAL_BUILDING_DETAIL_INFO getBuildingDetailInfo(std::uint32_t buildingValue) const;
     GLOBAL_BUILDING_DETAIL_INFO getBuildingDetailInfo(GLOBAL_BUILDING_TYPE type, std::uint16_t level) const;
 
@@ -592,9 +591,15 @@ private:
     bool m_rndToBattle = false;
 
     // ------------------------------------------------------------ game rules
+    // What one rebuild of pet details looks up, looked up once (GlobalDataPetCache.cpp).
+    struct NPCDetailLookups;
     GLOBAL_NPC_DETAIL_INFO computeNPCDetail(const SNPCStateInfoToClient& pet, const GLOBAL_NPC_INFO& row,
-                                            const GLOBAL_PROPERTIES_PLUS& tech) const;
-    void updateNPCDetail(std::uint32_t key, const GLOBAL_PROPERTIES_PLUS& tech);
+                                            NPCDetailLookups& lookups) const;
+    void updateNPCDetail(std::uint32_t key, NPCDetailLookups& lookups);
+    // An owned item's detail from its rows.
+    static GLOBAL_ITEM_DETAIL_INFO makeItemDetail(const SItemInfoToClient& item, const GLOBAL_ITEM_INFO& row,
+                                                  const GLOBAL_STRE_ACTIVE_INFO& active,
+                                                  const GLOBAL_STRENGENING_INFO& step);
     // The first owned item at that position, or null.
     const SItemInfoToClient* findItem(std::uint32_t position) const;
 

@@ -157,8 +157,8 @@ std::uint32_t GlobalData::getBackpackNum() const {
 }
 
 std::uint32_t GlobalData::getBackpackItemNum() const {
-    return static_cast<std::uint32_t>(countIf(
-        m_itemList, [](const SItemInfoToClient& item) { return within(item.position, kBagFirst, kBagLast); }));
+    return static_cast<std::uint32_t>(
+        countIf(m_itemList, [](const SItemInfoToClient& item) { return within(item.position, kBagFirst, kBagLast); }));
 }
 
 bool GlobalData::checkBackpackCanAdd(int count) const {
@@ -168,9 +168,8 @@ bool GlobalData::checkBackpackCanAdd(int count) const {
 }
 
 bool GlobalData::checkAlchemFragmentCanAdd(int count) const {
-    const int stones = countIf(m_itemList, [](const SItemInfoToClient& item) {
-        return within(item.position, kFateBagFirst, kFateBagLast);
-    });
+    const int stones = countIf(
+        m_itemList, [](const SItemInfoToClient& item) { return within(item.position, kFateBagFirst, kFateBagLast); });
     return std::int64_t{stones} + count <= kFateBagLast - kFateBagFirst + 1;
 }
 

@@ -38,8 +38,17 @@ std::uint32_t passiveBonus(const GLOBAL_ATTRIBUTE_CHANGE& change, std::uint16_t 
 // ------------------------------------------------------------------- items
 
 GLOBAL_ITEM_DETAIL_INFO GlobalData::getItemDetailInfo(SItemInfoToClient item) const {
+    const GLOBAL_ITEM_INFO row = getItemInfo(item.itemType);
+    const GLOBAL_STRE_ACTIVE_INFO active =
+        row.Strenthenactive != 0 ? getStrengthenActiveInfo(row.Strenthenactive) : GLOBAL_STRE_ACTIVE_INFO();
+    return makeItemDetail(item, row, active, getStrentheningInfo(item.strengthenLevel));
+}
+
+GLOBAL_ITEM_DETAIL_INFO GlobalData::makeItemDetail(const SItemInfoToClient& item, const GLOBAL_ITEM_INFO& row,
+                                                   const GLOBAL_STRE_ACTIVE_INFO& active,
+                                                   const GLOBAL_STRENGENING_INFO& step) {
     GLOBAL_ITEM_DETAIL_INFO detail;
-    static_cast<GLOBAL_ITEM_INFO&>(detail) = getItemInfo(item.itemType);
+    static_cast<GLOBAL_ITEM_INFO&>(detail) = row;
     detail.itemTypeId = item.itemType;
     detail.position = item.position;
     detail.strengthenLevel = item.strengthenLevel;
@@ -74,7 +83,6 @@ GLOBAL_ITEM_DETAIL_INFO GlobalData::getItemDetailInfo(SItemInfoToClient item) co
     }
 
     if (detail.strengthenActiveId != 0) {
-        const GLOBAL_STRE_ACTIVE_INFO active = getStrengthenActiveInfo(detail.strengthenActiveId);
         for (int i = 0; i < GLOBAL_ITEM_DETAIL_INFO::kBonusCount; ++i) {
             GLOBAL_ITEM_DETAIL_BONUS& bonus = detail.bonus[i];
             bonus.level = static_cast<std::uint8_t>(std::min<std::uint32_t>(active.Bonus[i].Active_Lv, 255));
@@ -84,7 +92,6 @@ GLOBAL_ITEM_DETAIL_INFO GlobalData::getItemDetailInfo(SItemInfoToClient item) co
         }
     }
 
-    const GLOBAL_STRENGENING_INFO step = getStrentheningInfo(detail.strengthenLevel);
     detail.mainValue = rulemath::clampU32(rulemath::ceilOf(static_cast<float>(base) * step.Strenthen_up));
     return detail;
 }
@@ -180,12 +187,9 @@ float GlobalData::getSkillCost(std::uint32_t casterHP, std::uint32_t casterSP, c
     }
 }
 
-GLOBAL_PROPERTIES_SKILL GlobalData::getSkillPropertiesEffect(const GLOBAL_SKILL_DETAIL_INFO& skill,
-                                                             const GLOBAL_NPC_INFO& attacker,
-                                                             const GLOBAL_NPC_INFO& defender, int level,
-                                                             std::uint32_t casterHP, std::uint32_t casterSP,
-                                                             std::uint32_t attack, std::uint32_t defence,
-                                                             bool critical) const {
+GLOBAL_PROPERTIES_SKILL GlobalData::getSkillPropertiesEffect(
+    const GLOBAL_SKILL_DETAIL_INFO& skill, const GLOBAL_NPC_INFO& attacker, const GLOBAL_NPC_INFO& defender, int level,
+    std::uint32_t casterHP, std::uint32_t casterSP, std::uint32_t attack, std::uint32_t defence, bool critical) const {
     const std::int32_t power = skill.attribute.POWER;
     const float factor = getSeriesConficientInfo(attacker.Series).against(defender.Series);
     engine::log("LV:%d, Powercoef:%d, Attack:%u, Defense:%u, Conficient:%f", level, power, attack, defence,

@@ -1,6 +1,7 @@
 // The pet detail cache: the one place pet stats are computed.
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "Data/RuleArithmetic.h"
 #include "GlobalData.h"
@@ -61,6 +62,45 @@ std::array<std::uint32_t, 6> spiritSteps(std::uint32_t v) {
 
 }  // namespace
 
+// The rows a rebuild needs, each read once however many pets use it: the
+// tables and the tech list do not change during a rebuild.
+struct GlobalData::NPCDetailLookups {
+    explicit NPCDetailLookups(const GlobalData& data) : data(data), tech(data.getPropertiesPlusFormTech()) {}
+
+    GLOBAL_ITEM_DETAIL_INFO item(const SItemInfoToClient& owned) {
+        const GLOBAL_ITEM_INFO& row =
+            cached(itemRows, owned.itemType, [&] { return data.getItemInfo(owned.itemType); });
+        const std::uint32_t activeId = row.Strenthenactive;
+        const GLOBAL_STRE_ACTIVE_INFO& active = cached(activeRows, activeId, [&] {
+            return activeId != 0 ? data.getStrengthenActiveInfo(activeId) : GLOBAL_STRE_ACTIVE_INFO();
+        });
+        const std::uint32_t level = owned.strengthenLevel;
+        const GLOBAL_STRENGENING_INFO& step = cached(steps, level, [&] { return data.getStrentheningInfo(level); });
+        return makeItemDetail(owned, row, active, step);
+    }
+    const GLOBAL_NPC_INFO& npc(std::uint32_t type) {
+        return cached(npcs, type, [&] { return data.getNPCInfo(type); });
+    }
+    const GLOBAL_SKILL_DETAIL_INFO& skill(std::uint32_t id) {
+        return cached(skills, id, [&] { return data.getSkillDetailInfo(id); });
+    }
+
+    template <class Record, class Read>
+    static const Record& cached(std::unordered_map<std::uint32_t, Record>& records, std::uint32_t key, Read read) {
+        auto it = records.find(key);
+        if (it == records.end()) it = records.emplace(key, read()).first;
+        return it->second;
+    }
+
+    const GlobalData& data;
+    const GLOBAL_PROPERTIES_PLUS tech;
+    std::unordered_map<std::uint32_t, GLOBAL_ITEM_INFO> itemRows;
+    std::unordered_map<std::uint32_t, GLOBAL_STRE_ACTIVE_INFO> activeRows;
+    std::unordered_map<std::uint32_t, GLOBAL_STRENGENING_INFO> steps;
+    std::unordered_map<std::uint32_t, GLOBAL_NPC_INFO> npcs;
+    std::unordered_map<std::uint32_t, GLOBAL_SKILL_DETAIL_INFO> skills;
+};
+
 const SItemInfoToClient* GlobalData::findItem(std::uint32_t position) const {
     auto it = std::find_if(m_itemList.begin(), m_itemList.end(),
                            [position](const SItemInfoToClient& item) { return item.position == position; });
@@ -73,7 +113,7 @@ std::uint32_t GlobalData::getEquipItemPos(std::uint32_t key, GLOBAL_ITEM_TYPE sl
 }
 
 GLOBAL_NPC_DETAIL_INFO GlobalData::computeNPCDetail(const SNPCStateInfoToClient& pet, const GLOBAL_NPC_INFO& row,
-                                                    const GLOBAL_PROPERTIES_PLUS& tech) const {
+                                                    NPCDetailLookups& lookups) const {
     using rulemath::clampU16;
     GLOBAL_NPC_DETAIL_INFO detail;
     static_cast<GLOBAL_NPC_INFO&>(detail) = row;
@@ -84,7 +124,7 @@ GLOBAL_NPC_DETAIL_INFO GlobalData::computeNPCDetail(const SNPCStateInfoToClient&
     for (int slot = 0; slot < GLOBAL_NPC_DETAIL_INFO::kEquipCount; ++slot) {
         const SItemInfoToClient* item = wears ? findItem(std::uint32_t{pet.key} * 5 + slot) : nullptr;
         if (item) {
-            detail.equip[slot] = getItemDetailInfo(*item);
+            detail.equip[slot] = lookups.item(*item);
             equip += getItemPropertiesPlus(detail.equip[slot]);
         } else {
             detail.equip[slot].Subtype = static_cast<std::uint32_t>(slot);
@@ -106,6 +146,7 @@ GLOBAL_NPC_DETAIL_INFO GlobalData::computeNPCDetail(const SNPCStateInfoToClient&
     detail.timedStateLeft = pet.timedStateLeft;
 
     // Base stats. HP in double precision, the others in single precision.
+    const GLOBAL_PROPERTIES_PLUS& tech = lookups.tech;
     const std::int32_t level = rulemath::fromField(pet.level);
     const double hpGrown =
         static_cast<double>(level) * (static_cast<double>(row.HP_Bone) + 2.0 * pet.aptitude[APTITUDE_HP]) / 10.0;
@@ -124,7 +165,7 @@ GLOBAL_NPC_DETAIL_INFO GlobalData::computeNPCDetail(const SNPCStateInfoToClient&
     for (int i = 0; i < 4; ++i) {
         const std::uint32_t skillId = pet.skill[i];
         if (skillId == 0) continue;
-        const GLOBAL_SKILL_DETAIL_INFO skill = getSkillDetailInfo(skillId);
+        const GLOBAL_SKILL_DETAIL_INFO& skill = lookups.skill(skillId);
         if (skill.type == 8) passive += getSkillPropertiesPlus(skill, detail);
     }
     raiseStats(detail, passive);
@@ -148,15 +189,15 @@ GLOBAL_NPC_DETAIL_INFO GlobalData::computeNPCDetail(const SNPCStateInfoToClient&
     return detail;
 }
 
-void GlobalData::updateNPCDetail(std::uint32_t key, const GLOBAL_PROPERTIES_PLUS& tech) {
+void GlobalData::updateNPCDetail(std::uint32_t key, NPCDetailLookups& lookups) {
     auto pet = std::find_if(m_npcList.begin(), m_npcList.end(),
                             [key](const SNPCStateInfoToClient& p) { return p.key == key; });
     if (pet == m_npcList.end()) return;
-    const GLOBAL_NPC_INFO row = getNPCInfo(pet->npcType);
+    const GLOBAL_NPC_INFO& row = lookups.npc(pet->npcType);
     if (row.npctype == 0 || row.npctype != pet->npcType) return;
     if (pet->key >= kWearingPetKeyEnd) engine::log("pet %u: no worn positions for this key, it wears nothing", key);
 
-    const GLOBAL_NPC_DETAIL_INFO detail = computeNPCDetail(*pet, row, tech);
+    const GLOBAL_NPC_DETAIL_INFO detail = computeNPCDetail(*pet, row, lookups);
     auto cached = std::find_if(m_npcDetailCache.begin(), m_npcDetailCache.end(), detailWithKey(key));
     if (cached != m_npcDetailCache.end()) {
         *cached = detail;
@@ -167,16 +208,16 @@ void GlobalData::updateNPCDetail(std::uint32_t key, const GLOBAL_PROPERTIES_PLUS
 
 void GlobalData::updateNPCDetailCacheInfo(std::uint32_t key) {
     if (m_npcList.empty()) return;
-    updateNPCDetail(key, getPropertiesPlusFormTech());
+    NPCDetailLookups lookups(*this);
+    updateNPCDetail(key, lookups);
 }
 
 void GlobalData::updateAllNPCDetailCacheInfo() {
     m_npcDetailCache.clear();
     if (m_npcList.empty()) return;
-    // One tech bonus for all: the tech list does not change during the rebuild.
-    const GLOBAL_PROPERTIES_PLUS tech = getPropertiesPlusFormTech();
+    NPCDetailLookups lookups(*this);
     m_npcDetailCache.reserve(m_npcList.size());
-    for (std::size_t i = 0; i < m_npcList.size(); ++i) updateNPCDetail(m_npcList[i].key, tech);
+    for (std::size_t i = 0; i < m_npcList.size(); ++i) updateNPCDetail(m_npcList[i].key, lookups);
 }
 
 void GlobalData::deleteNPCDetailCacheInfo(std::uint32_t key) {

@@ -40,15 +40,15 @@ std::string GlobalData::getUserIcon(std::uint16_t roleKind) {
 std::string GlobalData::getMailTitle(std::uint8_t type) {
     // Some titles end in an ideographic space.
     static const char* const kTitles[] = {
-        "系统邮件",         "平台邮件",         "竞技场邮件　", "炼妖邮件",       "世界BOSS邮件",
-        "世界BOSS击杀邮件", "交易行售卖邮件　", "龙珠拾遗邮件　", "资源战邮件",     "充值到账邮件　",
+        "系统邮件",         "平台邮件",         "竞技场邮件　",   "炼妖邮件",   "世界BOSS邮件",
+        "世界BOSS击杀邮件", "交易行售卖邮件　", "龙珠拾遗邮件　", "资源战邮件", "充值到账邮件　",
         "新人王邮件　",     "跃龙门邮件　",     "好友祝福　",
     };
     return type < std::size(kTitles) ? kTitles[type] : "";
 }
 
 std::string GlobalData::getSeriesName(GLOBAL_NPC_SERIES series) {
-    static const char* const kNames[] = {"龙　", "仙　", "妖　", "魔　", "灵　",
+    static const char* const kNames[] = {"龙　", "仙　", "妖　", "魔　",   "灵　",
                                          "兽　", "羽　", "海　", "机关　", "主角"};
     const int index = static_cast<int>(series) - 1;
     return index >= 0 && index < static_cast<int>(std::size(kNames)) ? kNames[index] : "";

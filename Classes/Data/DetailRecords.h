@@ -99,8 +99,8 @@ struct GLOBAL_PROPERTIES_SKILL {
 
 // What a buff does to given values.
 struct GLOBAL_PROPERTIES_BUFF {
-    std::int32_t damage = 0;      // "DMG" piece 1
-    float damageFactor = 0.f;     // "DMG" piece 2
+    std::int32_t damage = 0;   // "DMG" piece 1
+    float damageFactor = 0.f;  // "DMG" piece 2
     std::int32_t hp = 0;
     std::int32_t sp = 0;
     std::int32_t attack = 0;

@@ -34,20 +34,20 @@ TEST_F(CostRules, FeatureGates) {
         bool open;
     };
     const Case cases[] = {
-        {1101, true},      // always
-        {999, true},       // no row: open
-        {1102, true},      // map 10002 passed
-        {3002, true},      // map 10004: the map passed itself
-        {1501, false},     // map 10006
-        {1203, true},      // main city 1001005
-        {2314, true},      // main city 1001012: that level itself
-        {1502, false},     // main city 1001020
-        {1301, true},      // training house 2001001
-        {1401, true},      // tech room 5001001
-        {1901, true},      // refining house 6001001
-        {1902, false},     // refining house 6001010
-        {2312, true},      // VIP above 2
-        {1302, false},     // mission 100012, and there are no missions
+        {1101, true},   // always
+        {999, true},    // no row: open
+        {1102, true},   // map 10002 passed
+        {3002, true},   // map 10004: the map passed itself
+        {1501, false},  // map 10006
+        {1203, true},   // main city 1001005
+        {2314, true},   // main city 1001012: that level itself
+        {1502, false},  // main city 1001020
+        {1301, true},   // training house 2001001
+        {1401, true},   // tech room 5001001
+        {1901, true},   // refining house 6001001
+        {1902, false},  // refining house 6001010
+        {2312, true},   // VIP above 2
+        {1302, false},  // mission 100012, and there are no missions
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.feature);
@@ -95,7 +95,9 @@ TEST_F(CostRules, FeatureGatesOnChangedRows) {
         {"Config/systemopen.txt", "8\t1301\t", "8\t1301\t3\t7001001"},
         {"Config/systemopen.txt", "9\t1302\t", "9\t1302\t6\t0"},
     });
-    const auto open = [this](int feature) { return m_data->isSystemOpen(static_cast<GLOBAL_SYSTEM_OPEN_TYPE>(feature)); };
+    const auto open = [this](int feature) {
+        return m_data->isSystemOpen(static_cast<GLOBAL_SYSTEM_OPEN_TYPE>(feature));
+    };
     m_data->updateBuildingInfo(BUILDING_DATA_PET_ROOM, 3001004);
     EXPECT_FALSE(open(1203));
     m_data->updateBuildingInfo(BUILDING_DATA_PET_ROOM, 3001005);
@@ -116,11 +118,9 @@ TEST_F(CostRules, PriceRows) {
         std::uint32_t id;
     };
     const Case cases[] = {
-        {2, 0, 121001}, {2, 1, 121002},  {2, 2, 121002},  {2, 3, 121003},  {2, 9, 121003},
-        {2, 10, 121004}, {2, 29, 121004}, {2, 50, 121004}, {2, 0xffffffffu, 121004},
-        {3, 0, 132001}, {3, 4, 132002},  {3, 5, 132003},
-        {0, 0, 101001}, {0, 45, 101004},
-        {4, 0, 0},  // no rows of that kind
+        {2, 0, 121001},  {2, 1, 121002},  {2, 2, 121002},  {2, 3, 121003},           {2, 9, 121003},
+        {2, 10, 121004}, {2, 29, 121004}, {2, 50, 121004}, {2, 0xffffffffu, 121004}, {3, 0, 132001},
+        {3, 4, 132002},  {3, 5, 132003},  {0, 0, 101001},  {0, 45, 101004},          {4, 0, 0},  // no rows of that kind
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.kind << " after " << c.uses);
@@ -129,7 +129,7 @@ TEST_F(CostRules, PriceRows) {
 
     // Vigour: a base by level and a step by purchase number.
     const std::uint32_t vigour[][3] = {
-        {35, 7, 151003}, {81, 1, 1},      {0, 0, 0},       {1, 1, 101001},  {20, 6, 101002}, {21, 46, 151004},
+        {35, 7, 151003},  {81, 1, 1},       {0, 0, 0},       {1, 1, 101001},   {20, 6, 101002}, {21, 46, 151004},
         {41, 22, 161004}, {50, 47, 161000}, {51, 2, 171002}, {70, 21, 181003}, {80, 1, 191001}, {61, 0, 181000},
     };
     for (const auto& v : vigour) {
@@ -285,8 +285,8 @@ TEST_F(CostRules, GoldAndBadges) {
     EXPECT_EQ(m_data->checkAvailableMission(), 0);
     EXPECT_EQ(m_data->checkNewMail(), 0);
     EXPECT_FALSE(m_data->checkAvailableActivity());
-    for (const SMissionInfo& m : {mission(1, 100005, 1), mission(2, 100006, 0), mission(3, 300001, 1, 3),
-                                  mission(4, 300002, 2, 3)}) {
+    for (const SMissionInfo& m :
+         {mission(1, 100005, 1), mission(2, 100006, 0), mission(3, 300001, 1, 3), mission(4, 300002, 2, 3)}) {
         m_data->addMissionInfo(m);
     }
     for (std::uint8_t read : {0, 1, 2, 0}) m_data->addMailInfo(mail(read + 10u, read));

@@ -131,7 +131,8 @@ TEST_F(DetailRules, InheritancePreview) {
 TEST_F(DetailRules, InheritanceStopsAtTheTablesHighestLevel) {
     std::vector<LineChange> drop;
     for (int level = 11; level <= 20; ++level) {
-        drop.push_back({"Config/Strenthening.txt", std::to_string(level + 1) + "\t" + std::to_string(level) + "\t", ""});
+        drop.push_back(
+            {"Config/Strenthening.txt", std::to_string(level + 1) + "\t" + std::to_string(level) + "\t", ""});
     }
     useShippedTablesWith(drop);
     const GLOBAL_ITEM_DETAIL_INFO source = m_data->getItemDetailInfo(item(kSilverSword, 100, 10));
@@ -182,7 +183,7 @@ TEST_F(DetailRules, SkillEffects) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const GLOBAL_PROPERTIES_SKILL e = m_data->getSkillPropertiesEffect(c.skill, c.attacker, c.defender, 12, 500,
-                                                                          333, c.attack, c.defence, c.critical);
+                                                                           333, c.attack, c.defence, c.critical);
         EXPECT_EQ(e.hpChange, c.hpChange);
         EXPECT_EQ(e.spChange, c.spChange);
         EXPECT_EQ(e.hpCost, c.hpCost);
@@ -191,7 +192,8 @@ TEST_F(DetailRules, SkillEffects) {
 
     LogCapture log;
     m_data->getSkillPropertiesEffect(2011, kLittleDragon, kJadeRabbit, 12, 500, 333, 100, 120, false);
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"LV:12, Powercoef:100, Attack:100, Defense:120, Conficient:1.500000"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"LV:12, Powercoef:100, Attack:100, Defense:120, Conficient:1.500000"}));
 }
 
 TEST_F(DetailRules, SkillDetailsCostsAndPassiveBonuses) {
@@ -251,11 +253,10 @@ TEST_F(DetailRules, BuffDetails) {
     };
     // Caster HP 505, SP 60, attack 100, defence 95, speed 101.
     const Case cases[] = {
-        {11, {-30, 0, 0, 0, 0}},  // a fixed -30 HP
-        {12, {0, 0, 0, 0, -50}},  // speed ratio -0.5: ceil(-50.5)
-        {13, {0, 0, -20, 0, 0}},
-        {14, {0, 0, 0, 29, 0}},   // defence ratio 0.3: ceil(28.5)
-        {17, {51, 0, 0, 0, 0}},   // HP ratio 0.1: ceil(50.5)
+        {11, {-30, 0, 0, 0, 0}},                          // a fixed -30 HP
+        {12, {0, 0, 0, 0, -50}},                          // speed ratio -0.5: ceil(-50.5)
+        {13, {0, 0, -20, 0, 0}}, {14, {0, 0, 0, 29, 0}},  // defence ratio 0.3: ceil(28.5)
+        {17, {51, 0, 0, 0, 0}},                           // HP ratio 0.1: ceil(50.5)
         {18, {0, 0, 0, 0, 40}},
     };
     for (const Case& c : cases) {

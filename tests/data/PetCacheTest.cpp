@@ -87,7 +87,11 @@ TEST_F(PetCache, TheStatFormula) {
         {"negative level", kLittleDragon, 0xffffffffu, {50, 20, 7, 0, 10, 0}, {0, 0, 0, 0, 0}},
         // 612100, 60800, 122040, 101400, 60780: above 65535 a stat stays at
         // 65535 instead of wrapping to a small number (612100 would show 22276).
-        {"no wrap at 65536", kAzureDragon, 1000, {3000, 3000, 3000, 3000, 3000, 0}, {65535, 60800, 65535, 65535, 60780}},
+        {"no wrap at 65536",
+         kAzureDragon,
+         1000,
+         {3000, 3000, 3000, 3000, 3000, 0},
+         {65535, 60800, 65535, 65535, 60780}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -50,8 +50,9 @@ constexpr std::uint32_t kHeroSword = 2004001;     // "Series" 10, bones 120/100/
 constexpr std::uint32_t kAzureDragon = 3010003;   // "Series" 1, bones 121/80/102/84/78, perception 60
 constexpr std::uint32_t kLittleDragon = 3010001;  // "Series" 1, bones 91/65/78/66/57, perception 45
 constexpr std::uint32_t kJadeRabbit = 3020001;    // "Series" 2
-constexpr std::uint32_t kSilverSword = 10021004;  // weapon, "Att" 100, bonuses 3/6/9/12: def .15, spd .2, hp .25, att .3
-constexpr std::uint32_t kSilverCharm = 10420004;  // talisman, "HP" 50, bonuses 3/6/9/12: sp, def, spd, hp
+constexpr std::uint32_t kSilverSword =
+    10021004;  // weapon, "Att" 100, bonuses 3/6/9/12: def .15, spd .2, hp .25, att .3
+constexpr std::uint32_t kSilverCharm = 10420004;    // talisman, "HP" 50, bonuses 3/6/9/12: sp, def, spd, hp
 constexpr std::uint32_t kSilverPendant = 10120004;  // accessory, "SP" 50, bonuses: sp .15, def .2, ...
 constexpr std::uint32_t kSilverHelmet = 10221004;   // helmet, "Def" 100, bonuses: def .15, spd .2, ...
 constexpr std::uint32_t kSilverArmour = 10320004;   // armour, "Spd" 50
@@ -157,7 +158,7 @@ protected:
         return {d.hpMax, d.spMax, d.attack, d.defence, d.speed};
     }
     static std::array<int, 5> plus(const GLOBAL_PROPERTIES_PLUS& p) {
-        return {static_cast<int>(p.hp), static_cast<int>(p.sp), static_cast<int>(p.attack),
-                static_cast<int>(p.defence), static_cast<int>(p.speed)};
+        return {static_cast<int>(p.hp), static_cast<int>(p.sp), static_cast<int>(p.attack), static_cast<int>(p.defence),
+                static_cast<int>(p.speed)};
     }
 };

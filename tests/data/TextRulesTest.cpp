@@ -26,7 +26,7 @@ MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT chat(std::uint8_t channel, const st
 }
 
 MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_BROAD_CAST broadcast(std::uint16_t type, const std::string& name,
-                                                            std::uint32_t object, std::uint32_t number) {
+                                                             std::uint32_t object, std::uint32_t number) {
     MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_BROAD_CAST r{};
     r.category = 24;
     r.id = 3;
@@ -53,14 +53,19 @@ TEST_F(TextRules, FixedTexts) {
     for (std::uint16_t kind = 0; kind < std::size(icons); ++kind) EXPECT_EQ(GlobalData::getUserIcon(kind), icons[kind]);
     EXPECT_EQ(GlobalData::getUserIcon(0xffff), icons[1]);
 
-    const char* const titles[] = {"系统邮件",         "平台邮件",         "竞技场邮件　",   "炼妖邮件",
-                                  "世界BOSS邮件",     "世界BOSS击杀邮件", "交易行售卖邮件　", "龙珠拾遗邮件　",
-                                  "资源战邮件",       "充值到账邮件　",   "新人王邮件　",   "跃龙门邮件　",
+    const char* const titles[] = {"系统邮件",         "平台邮件",
+                                  "竞技场邮件　",     "炼妖邮件",
+                                  "世界BOSS邮件",     "世界BOSS击杀邮件",
+                                  "交易行售卖邮件　", "龙珠拾遗邮件　",
+                                  "资源战邮件",       "充值到账邮件　",
+                                  "新人王邮件　",     "跃龙门邮件　",
                                   "好友祝福　",       ""};
-    for (std::uint8_t type = 0; type < std::size(titles); ++type) EXPECT_EQ(GlobalData::getMailTitle(type), titles[type]);
+    for (std::uint8_t type = 0; type < std::size(titles); ++type)
+        EXPECT_EQ(GlobalData::getMailTitle(type), titles[type]);
     EXPECT_EQ(GlobalData::getMailTitle(255), "");
 
-    const char* const series[] = {"", "龙　", "仙　", "妖　", "魔　", "灵　", "兽　", "羽　", "海　", "机关　", "主角", ""};
+    const char* const series[] = {"",     "龙　", "仙　", "妖　",   "魔　", "灵　",
+                                  "兽　", "羽　", "海　", "机关　", "主角", ""};
     for (int s = 0; s < static_cast<int>(std::size(series)); ++s) {
         EXPECT_EQ(GlobalData::getSeriesName(static_cast<GLOBAL_NPC_SERIES>(s)), series[s]);
     }
@@ -228,9 +233,9 @@ TEST_F(TextRules, SensitiveWords) {
         bool sensitive;
     };
     const Case cases[] = {
-        {"fuck", true},     {"xfuckx", true},  {"f u c k", true},   {"f  u   c k!", true}, {"fuc", false},
-        {"fuc k", true},    {"fu ck", true},   {"f-u-c-k", false},  {"FUCK", false},       {"G M", true},
-        {"你好外挂", true},  {"外 挂", true},    {"", false},         {"G", false},          {"fuc   ", false},
+        {"fuck", true},     {"xfuckx", true},    {"f u c k", true},  {"f  u   c k!", true}, {"fuc", false},
+        {"fuc k", true},    {"fu ck", true},     {"f-u-c-k", false}, {"FUCK", false},       {"G M", true},
+        {"你好外挂", true}, {"外 挂", true},     {"", false},        {"G", false},          {"fuc   ", false},
         {"    ", false},    {"我是客 服", true},
     };
     for (const Case& c : cases) {
