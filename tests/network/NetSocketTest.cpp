@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "NetFixture.h"
@@ -308,9 +309,13 @@ TEST_F(NetSocketTest, SendsOnAResetConnectionFailWithoutASignal) {
         auto connection = connectToPeer();
         const Bytes chunk(4000, 0x42);
         bool closed = false;
-        for (int frame = 0; frame < 2000 && !closed; ++frame) {
+        // The peer's reset arrives on its own thread: bound the wait by wall
+        // time, not by a frame count a loaded machine can run through first.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int frame = 0; !closed && std::chrono::steady_clock::now() < deadline; ++frame) {
             socket()->writeData(bufferOf(chunk), -1, 0);
             step();
+            if (frame > 200) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             for (const std::string& e : m_recorder.take()) closed = closed || e == "error -1";
         }
         EXPECT_TRUE(closed);
