@@ -13,6 +13,7 @@
 #include "Data/ConfigRecordsItems.h"
 #include "Data/ConfigRecordsMissions.h"
 #include "Data/ConfigRecordsPets.h"
+#include "Data/ConfigRecordsShopPages.h"
 #include "Data/ConfigRecordsShops.h"
 #include "Data/ConfigRecordsWorld.h"
 #include "Data/ConfigTable.h"
@@ -342,6 +343,15 @@ public:
     GLOBAL_91SHOP_INFO get91ShopInfo(std::uint32_t packId) const;
     GLOBAL_ANDROIDPAY_INFO getAndroidPayInfo(std::uint32_t packId) const;
     GLOBAL_TIMES_INFO getTimesInfo(std::uint32_t timesId) const;
+    // The pages (GlobalDataConfigShopPages.cpp): the shop rows offered from a
+    // pet-room level, the mall and glamour-mall rows of a tab (id / 10000),
+    // each followed in the page by the goods of its item list. The first
+    // argument of the two mall pages is not used.
+    GLOBAL_SHOP_ITEM getShopItem(std::uint32_t petRoomLevel) const;
+    GLOBAL_MALL_ITEM getMallItem(std::uint32_t unused, std::int32_t tab) const;
+    GLOBAL_GLAMOUR_MALL_ITEM getGlamourMallItem(std::uint32_t unused, std::int32_t tab) const;
+    // A good of a page: the detail of an owned item of that type at level 0.
+    GLOBAL_ITEM_DETAIL_INFO getGoodsDetailInfo(std::uint32_t itemType) const;
 
     // Missions, tutorial, features, cutscenes, texts (GlobalDataConfigMissions.cpp).
     GLOBAL_MISSION_INFO getMissionInfo(std::uint32_t missionId) const;
