@@ -142,6 +142,11 @@ void LoginScene::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
         for (SAVEDATA_USER_INFO& user : users) wipe(user.password, sizeof user.password);
     }
 
+    // Server selection and character creation come back here over a
+    // connection they leave open; idle, it would end in the inactivity
+    // timeout's lost-connection dialog. Every request opens its own.
+    if (CFNetwork::sharedNetwork()->isConnected()) CFNetwork::sharedNetwork()->disconnect();
+
     const ApplicationConfig* config = ApplicationConfig::sharedConfig();
     coreframework::CBIAppPaySDK::sharedSDK()->init(0, config->getPayAppID(), config->getPayAppKey());
     if (m_btnTouristLogin) m_btnTouristLogin->setVisible(true);

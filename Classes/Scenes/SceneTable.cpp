@@ -3,8 +3,10 @@
 #include <string>
 
 #include "SceneRegistry.h"
+#include "Scenes/CreateScene.h"
 #include "Scenes/LoginScene.h"
 #include "Scenes/PlaceholderScene.h"
+#include "Scenes/SelectServerScene.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ void registerGameScreens() {
         {"CatchPetScene", placeholder("CatchPetScene")},
         {"ChatScene", placeholder("ChatScene")},
         {"CommodityScene", placeholder("CommodityScene")},
-        {"CreateScene", placeholder("CreateScene")},
+        {"CreateScene", &CreateScene::scene},
         {"CureScene", placeholder("CureScene")},
         {"CustodianDetailScene", placeholder("CustodianDetailScene")},
         {"CustodianScene", placeholder("CustodianScene")},
@@ -73,7 +75,7 @@ void registerGameScreens() {
         {"ResBattleScene", placeholder("ResBattleScene")},
         {"SelBattleScene", placeholder("SelBattleScene")},
         {"SelectPetScene", placeholder("SelectPetScene")},
-        {"SelectServerScene", placeholder("SelectServerScene")},
+        {"SelectServerScene", &SelectServerScene::scene},
         {"SettingScene", placeholder("SettingScene")},
         {"ShopScene", placeholder("ShopScene")},
         {"StrengthenScene", placeholder("StrengthenScene")},
