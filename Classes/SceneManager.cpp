@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "AnimateEffect.h"
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFMessageWriter.h"
 #include "CoreFramework/CFNetwork.h"
 #include "GlobalData.h"
 #include "LoadingDialog.h"
 #include "SceneRegistry.h"
+#include "TipsDialog.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -23,6 +25,7 @@ constexpr const char* kBattleScene = "BattleScene";
 constexpr std::uint8_t kMainLineMission = 1;
 constexpr std::uint8_t kMissionCompleted = 1;
 constexpr int kChangeActionTag = 0x5ce;
+constexpr const char* kFinishEffect = "MissionFinishEffect";
 
 template <std::size_t N>
 void copyName(char (&field)[N], const std::string& name) {
@@ -57,9 +60,11 @@ void SceneManager::releaseManager() {
 }
 
 SceneManager::SceneManager()
-    : m_arrRewardTips(engine::Array::create()),
+    : m_pFinishEffect(AnimateEffect::createWithConfig(kFinishEffect)),
+      m_arrRewardTips(engine::Array::create()),
       m_pMaskLayer(engine::LayerColor::create(engine::Color4B(0, 0, 0, 255), 480, 320)) {
     m_pMaskLayer->setVisible(false);
+    if (!m_pFinishEffect) engine::log("SceneManager: no %s effect, missions finish without it", kFinishEffect);
 }
 
 SceneManager::~SceneManager() {
@@ -84,8 +89,7 @@ void SceneManager::popScene(bool withMask, SceneManagerDelegate* delegate) {
     if (checkMission(SCENEMGR_OPERATION::POP, std::string(), withMask, delegate)) doPop(delegate);
 }
 
-bool SceneManager::checkMission(int operation, const std::string& name, bool withMask,
-                                SceneManagerDelegate* delegate) {
+bool SceneManager::checkMission(int operation, const std::string& name, bool withMask, SceneManagerDelegate* delegate) {
     m_heldOperation.operation = operation;
     copyName(m_heldOperation.name, name);
     m_heldOperation.withMask = withMask;
@@ -93,6 +97,7 @@ bool SceneManager::checkMission(int operation, const std::string& name, bool wit
 
     // While a claim is out, the latest request waits for its answer.
     if (m_bClaiming) return false;
+    if (m_pFinishEffect) m_pFinishEffect->removeFromParentAndCleanup(true);
 
     const SMissionInfo* mainLine = nullptr;
     const std::vector<SMissionInfo> missions = GlobalData::sharedData()->getMissionList();
@@ -256,12 +261,34 @@ void SceneManager::removeRewardTips() {
 
 void SceneManager::showRewards(engine::Scene* scene) {
     if (m_bShowRewards) {
+        GlobalData* data = GlobalData::sharedData();
+        const GLOBAL_MISSION_INFO mission = data->getMissionInfo(m_claimedMission);
         m_arrRewardTips->removeAllObjects();
-        // The reward tips, toasts and the mission-finished effect come with
-        // the shared widgets; until then the claim's rewards are only logged.
-        engine::log("SceneManager: the rewards of mission %u are shown on %s", m_claimedMission,
-                    scene->getChildrenCount() ? scene->getChildAt(0)->getClassName().c_str() : "a scene");
+        for (std::size_t i = 0; i < mission.Rewards.size(); ++i) {
+            const GLOBAL_ITEM_REWARD& reward = mission.Rewards[i];
+            if (GlobalData::isRewardItem(reward.ItemID)) {
+                showRewardTip(scene, reward, i);
+            } else {
+                const GLOBAL_ITEM_INFO item = data->getItemInfo(reward.ItemID);
+                TipsDialog::sharedTipsDialog(engine::formatString("任务完成！获得%s %u个！", item.Name, reward.Count))
+                    ->show(scene);
+            }
+        }
+        if (m_pFinishEffect) {
+            m_pFinishEffect->removeFromParentAndCleanup(true);
+            m_pFinishEffect->setAnchorPoint(engine::Point(0.5f, 0.5f));
+            m_pFinishEffect->setPosition(engine::Point(240, 230));
+            scene->addChild(m_pFinishEffect.get());
+            m_pFinishEffect->playEffect(false);
+        }
     }
     m_bShowRewards = false;
     m_bJustClaimed = false;
+}
+
+void SceneManager::showRewardTip(engine::Scene* /*scene*/, const GLOBAL_ITEM_REWARD& reward, std::size_t index) {
+    // REWARD TIPS: a RewardItemTips shown on the scene with the id, the amount
+    // and the index (they float up one after the other), kept in
+    // m_arrRewardTips. Until the widget lands the reward is only logged.
+    engine::log("SceneManager: reward tip %zu: %u x %u", index, reward.ItemID, reward.Count);
 }

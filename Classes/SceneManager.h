@@ -5,11 +5,14 @@
 
 #include "CoreFramework/CFMessage.h"
 #include "CoreFramework/CFNetworkDelegate.h"
+#include "Data/ConfigRecordsItems.h"
 #include "engine/base/Array.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Node.h"
 
 // Told around a change of screen; screens use it to hand data to the next one.
+class AnimateEffect;
+
 class SceneManagerDelegate {
 public:
     // The running scene is about to be left (replace and pop).
@@ -89,6 +92,7 @@ public:
     bool isClaiming() const { return m_bClaiming; }
     bool isChangeScheduled() const;
     engine::LayerColor* getMaskLayer() const { return m_pMaskLayer.get(); }
+    AnimateEffect* getFinishEffect() const { return m_pFinishEffect.get(); }
 
 protected:
     SceneManager();
@@ -108,12 +112,15 @@ private:
     // The built scene of the target, or nullptr after the assert box.
     engine::Scene* buildTarget(const char* callbackName, int line);
     void moveMaskTo(engine::Scene* scene);
+    // The rewards of the claim just answered, on the scene now shown.
     void showRewards(engine::Scene* scene);
+    void showRewardTip(engine::Scene* scene, const GLOBAL_ITEM_REWARD& reward, std::size_t index);
 
     SCENEMGR_OPERATION m_heldOperation;
     bool m_bShowRewards = false;
     std::uint32_t m_claimedMission = 0;
     bool m_bJustClaimed = false;
+    engine::RefPtr<AnimateEffect> m_pFinishEffect;  // null when its file is missing
     engine::RefPtr<engine::Array> m_arrRewardTips;
     SceneManagerDelegate* m_pDelegate = nullptr;  // not retained
     char m_targetName[256] = {};

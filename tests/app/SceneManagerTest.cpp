@@ -2,8 +2,11 @@
 
 #include <climits>
 
+#include "AnimateEffect.h"
 #include "ShellFixture.h"
+#include "TipsDialog.h"
 #include "engine/core/Director.h"
+#include "engine/ui/Label.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -43,18 +46,66 @@ protected:
 };
 
 const char* const kAllScreens[] = {
-    "MainScene",         "WorldMapScene",     "EmbattleScene",     "EquipScene",        "MainLineBattleScene",
-    "PetScene",          "RndBattleScene",    "SkillScene",        "OnlineScene",       "ActivityScene",
-    "ArtificeInfoScene", "ArtificeScene",     "AthleticsScene",    "BattleScene",       "BossBattleScene",
-    "BossDetailScene",   "BuildingScene",     "CatchPetScene",     "ChatScene",         "CommodityScene",
-    "CreateScene",       "CureScene",         "CustodianDetailScene", "CustodianScene", "DailyScene",
-    "DragonBallScene",   "DragonLandScene",   "FirstChargeScene",  "GlodenScene",       "InheritScene",
-    "LuckyEggScene",     "MailScene",         "MallScene",         "MissionScene",      "MyCustodianScene",
-    "OgreDetailScene",   "OgreFormulaScene",  "OgrePutScene",      "RewardScene",       "ResBattleScene",
-    "SelBattleScene",    "SelectPetScene",    "SelectServerScene", "SettingScene",      "ShopScene",
-    "StrengthenScene",   "TalentScene",       "TradeEggScene",     "TradePetScene",     "TradeSaleScene",
-    "UpgradeScene",      "VipScene",          "DiscountMallScene", "SpiritScene",       "TeamBattleScene",
-    "AlchemyScene",      "HuntingLifeScene",  "SmeltScene",        "LoginScene",        "GlamourShopScene",
+    "MainScene",
+    "WorldMapScene",
+    "EmbattleScene",
+    "EquipScene",
+    "MainLineBattleScene",
+    "PetScene",
+    "RndBattleScene",
+    "SkillScene",
+    "OnlineScene",
+    "ActivityScene",
+    "ArtificeInfoScene",
+    "ArtificeScene",
+    "AthleticsScene",
+    "BattleScene",
+    "BossBattleScene",
+    "BossDetailScene",
+    "BuildingScene",
+    "CatchPetScene",
+    "ChatScene",
+    "CommodityScene",
+    "CreateScene",
+    "CureScene",
+    "CustodianDetailScene",
+    "CustodianScene",
+    "DailyScene",
+    "DragonBallScene",
+    "DragonLandScene",
+    "FirstChargeScene",
+    "GlodenScene",
+    "InheritScene",
+    "LuckyEggScene",
+    "MailScene",
+    "MallScene",
+    "MissionScene",
+    "MyCustodianScene",
+    "OgreDetailScene",
+    "OgreFormulaScene",
+    "OgrePutScene",
+    "RewardScene",
+    "ResBattleScene",
+    "SelBattleScene",
+    "SelectPetScene",
+    "SelectServerScene",
+    "SettingScene",
+    "ShopScene",
+    "StrengthenScene",
+    "TalentScene",
+    "TradeEggScene",
+    "TradePetScene",
+    "TradeSaleScene",
+    "UpgradeScene",
+    "VipScene",
+    "DiscountMallScene",
+    "SpiritScene",
+    "TeamBattleScene",
+    "AlchemyScene",
+    "HuntingLifeScene",
+    "SmeltScene",
+    "LoginScene",
+    "GlamourShopScene",
 };
 
 TEST_F(SceneManagerTest, TheRegistryHoldsTheSixtyScreensInOrder) {
@@ -235,7 +286,42 @@ TEST_F(MissionClaimTest, ACompletedMainMissionIsClaimedFirstAndTheChangeWaitsFor
     stepSeconds(0.12);
     EXPECT_EQ(runningScreen(), "MailScene");
     EXPECT_THAT(delegate.events, ElementsAre("pop MainScene", "create MailScene over MainScene"));
-    EXPECT_TRUE(logged("SceneManager: the rewards of mission 100004 are shown on MailScene"));
+    // Its two currency rewards float up one after the other, and the effect plays over the new screen.
+    EXPECT_TRUE(logged("SceneManager: reward tip 0: 99000000 x 2000"));
+    EXPECT_TRUE(logged("SceneManager: reward tip 1: 99000001 x 5"));
+    AnimateEffect* effect = manager()->getFinishEffect();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->getParent(), runningScene());
+    EXPECT_EQ(effect->getPosition(), engine::Point(240, 230));
+    EXPECT_EQ(effect->getAnchorPoint(), engine::Point(0.5f, 0.5f));
+    EXPECT_GT(effect->getPlayer()->numberOfRunningActions(), 0u);
+    stepSeconds(3);
+    EXPECT_EQ(effect->getParent(), nullptr) << "played once";
+}
+
+TEST_F(MissionClaimTest, AnItemRewardIsToldByTheToast) {
+    GlobalData::sharedData()->clear();
+    GlobalData::sharedData()->addMissionInfo(mission(9, 100010, 1, 1));
+    manager()->replaceScene("MailScene", true);
+    awaitClaims(1);
+    EXPECT_EQ(m_conn->received(), claimRequest(9));
+    serverSends(*m_conn, claimAnswer(0));
+    ASSERT_TRUE(stepUntil([this] { return runningScreen() == "MailScene"; }));
+    const std::string name = GlobalData::sharedData()->getItemInfo(10031004).Name;
+    ASSERT_FALSE(name.empty());
+    const std::vector<TipsDialog*> toasts = findAll<TipsDialog>();
+    ASSERT_EQ(toasts.size(), 1u);
+    TipsDialog* toast = toasts[0];
+    EXPECT_EQ(toast->getTipsLabel()->getString(), "任务完成！获得" + name + " 1个！");
+    EXPECT_TRUE(logged("SceneManager: reward tip 0: 99000000 x 5000"));
+    EXPECT_TRUE(logged("SceneManager: reward tip 1: 99000001 x 5"));
+
+    // The next change shows nothing again.
+    clearLog();
+    manager()->replaceScene("ChatScene", true);
+    stepSeconds(0.12);
+    EXPECT_FALSE(loggedContaining("reward tip"));
+    EXPECT_EQ(manager()->getFinishEffect()->getParent(), nullptr);
 }
 
 TEST_F(MissionClaimTest, ABattleNeverWaitsForAClaim) {
@@ -260,7 +346,8 @@ TEST_F(MissionClaimTest, ARefusedClaimDropsTheChangeShowsNoRewardsAndIsNotSentAg
     stepSeconds(0.12);
     EXPECT_EQ(runningScreen(), "ChatScene");
     awaitClaims(1);
-    EXPECT_FALSE(loggedContaining("the rewards of mission"));
+    EXPECT_FALSE(loggedContaining("reward tip"));
+    EXPECT_EQ(manager()->getFinishEffect()->getParent(), nullptr);
 }
 
 TEST_F(MissionClaimTest, AnAnsweredMissionIsNotClaimedTwiceWhileItsRecordStillReadsCompleted) {
