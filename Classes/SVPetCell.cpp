@@ -1,0 +1,59 @@
+#include "SVPetCell.h"
+
+#include "GlobalData.h"
+#include "SVScrollSupport.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kContentZOrder = 10;
+constexpr float kFontSize = 15;
+const Size kLabelBox(100, 20);
+const Color3B kGreen(0, 255, 0);
+
+}  // namespace
+
+SVPetCell* SVPetCell::create(const std::string& iconPath, const std::string& name, unsigned int level,
+                             unsigned short quality, Ref* target, SEL_MenuHandler selector) {
+    SVPetCell* cell = new SVPetCell();
+    if (cell->init(iconPath, name, level, quality, target, selector)) {
+        cell->autorelease();
+        return cell;
+    }
+    delete cell;
+    return nullptr;
+}
+
+bool SVPetCell::init(const std::string& iconPath, const std::string& name, unsigned int level, unsigned short quality,
+                     Ref* target, SEL_MenuHandler selector) {
+    Sprite* normal = svscroll::frameSprite(kNormalFrame);
+    if (!normal || !initWithNormalSprite(normal, svscroll::frameSprite(kNormalFrame),
+                                         svscroll::frameSprite(kPressFrame), target, selector))
+        return false;
+
+    if (!iconPath.empty()) setIcon(iconPath);
+
+    m_lblName = svscroll::createLabel(name, kLabelBox, TextAlignment::Left, VerticalTextAlignment::Top, kFontSize,
+                                      GlobalData::getQualityColor(quality));
+    m_lblLevel = svscroll::createLabel(level == 0 ? std::string() : svscroll::format("LV %u", level), kLabelBox,
+                                       TextAlignment::Left, VerticalTextAlignment::Top, kFontSize, kGreen);
+    if (!m_lblName || !m_lblLevel) return false;
+    m_lblName->setPosition(105, 35);
+    m_lblLevel->setPosition(105, 13);
+    addChild(m_lblName, kContentZOrder);
+    addChild(m_lblLevel, kContentZOrder);
+
+    setContentSize(svscroll::largestImageSize(this));
+    return true;
+}
+
+void SVPetCell::setName(const std::string& text) {
+    if (m_lblName) m_lblName->setString(text);
+}
+
+void SVPetCell::setIcon(const std::string& iconPath) { (void)iconPath; }
+
+void SVPetCell::setLevel(std::uint16_t level) {
+    if (m_lblLevel) m_lblLevel->setString(svscroll::format("LV %u", level));
+}
