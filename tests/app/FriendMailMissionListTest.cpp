@@ -160,3 +160,22 @@ TEST_F(FriendMailMissionListTest, CellsShowWhatTheRecordsSay) {
     }
     EXPECT_EQ(friends, (std::vector<std::string>{"青云子 LV: 21", "紫霞 LV: 35", "老顽童 LV: 3"}));
 }
+
+TEST_F(FriendMailMissionListTest, AMissionHookMayRebuildTheListItIsCalledFrom) {
+    ListScreen* screen = showScreen();
+    const Size view(160, 241);
+    place(screen, screen->createMissionScrollView(view, Size(160, 240), false));
+    bool rebuilt = false;
+    screen->onMissionSelected = [&](unsigned long key) {
+        if (key != 6 || rebuilt) return;
+        rebuilt = true;
+        screen->defaultSelected = false;
+        place(screen, screen->createMissionScrollView(view, Size(160, 240), false));
+    };
+    screen->calls.clear();
+    ASSERT_TRUE(tap(cellsTopDown(screen->getMissionCells())[1]));
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"before mission 6", "mission 6"}));
+    // The new list is untouched by the rest of the old one's walk.
+    EXPECT_EQ(selectionLook(cellsTopDown(screen->getMissionCells())), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(screen->getSelectedMissionID(), 6u);
+}

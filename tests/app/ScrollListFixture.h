@@ -36,8 +36,9 @@ public:
     std::vector<int> createdTags;
     bool defaultSelected = true;
     bool veto = false;
-    // Runs inside the pet selection hook (a screen that rebuilds its list there).
+    // Run inside the selection hooks (a screen that rebuilds its list there).
     std::function<void(unsigned long)> onPetSelected;
+    std::function<void(unsigned long)> onMissionSelected;
 
     bool onItemScrollViewDefaultSelected() override { return defaultSelected; }
     bool onPetScrollViewDefaultSelected() override { return defaultSelected; }
@@ -65,7 +66,10 @@ public:
     void onFormulaScrollViewSelected(engine::MenuItem* button) override { record("formula", tagOf(button)); }
     void onFriendScrollViewSelected(SVFriendCell* cell) override { record("friend", tagOf(cell)); }
     void onMailScrollViewSelected(SVMailCell* cell) override { record("mail", tagOf(cell)); }
-    void onMissionScrollViewSelected(SVMissionCell* cell) override { record("mission", tagOf(cell)); }
+    void onMissionScrollViewSelected(SVMissionCell* cell) override {
+        record("mission", tagOf(cell));
+        if (onMissionSelected) onMissionSelected(tagOf(cell));
+    }
 
     bool beforeSelectedItemScrollView(unsigned long id) override { return before("item", id); }
     bool beforeSelectedPetScrollView(unsigned long id) override { return before("pet", id); }

@@ -212,3 +212,16 @@ TEST_F(ItemListTest, CellsSlideInOneAfterAnotherFromTheTop) {
         EXPECT_EQ(cell->numberOfRunningActions(), 0u);
     }
 }
+
+TEST_F(ItemListTest, AnItemTheStoreDoesNotHoldStillGetsACellFromTheEmptyDetail) {
+    ListScreen* screen = showScreen();
+    std::vector<SItemInfoToClient> records = m_data->getItemList();
+    records.push_back(item(kPotion, 150));  // not in the player's items
+    place(screen, screen->createItemScrollView(records, kView, Size(150, 212), 4, false));
+    const std::vector<MenuItem*> cells = cellsTopDown(screen->getItemCells());
+    ASSERT_EQ(tags(cells), (std::vector<int>{100, 101, 102, 150}));
+    auto* stranger = static_cast<SVItemCell*>(cells[3]);
+    EXPECT_EQ(stranger->getNameLabel()->getString(), "");
+    EXPECT_EQ(stranger->getPropertiesLabel()->getString(), "需求等级：0");
+    EXPECT_EQ(screen->itemDetails[0].itemTypeId, 0u);
+}
