@@ -75,5 +75,5 @@ public:
 protected:
     svscroll::ListState m_listItem;
     engine::RefPtr<SVItemScrollBaseRespoder> m_pItemResponder;
-    std::uint32_t m_nSelectedItemID = svscroll::kNoneSelected;
+    std::uint32_t m_nSelectedItemID = POSITION_NONE;
 };
