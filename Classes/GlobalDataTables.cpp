@@ -24,15 +24,15 @@ std::vector<const ConfigRow*> GlobalData::selectFromTable(const ConfigTable* tab
 
 void GlobalData::loadConfigCatalogue(ConfigTables& tables) {
     for (int i = 0; i < CONFIG_TABLE_COUNT; ++i) {
-        const ConfigTableSpec& spec = kConfigCatalogue[i];
-        ConfigTable* loaded = loadTableFromExcelTextFile(spec.file);
+        const ConfigTableEntry& entry = kConfigCatalogue[i];
+        ConfigTable* loaded = loadTableFromExcelTextFile(entry.file);
         ConfigTable* kept = loaded;
-        if (spec.keyColumn) {
-            if (ConfigTable* sorted = sortTable(loaded, spec.keyColumn, false)) {
+        if (entry.keyColumn) {
+            if (ConfigTable* sorted = sortTable(loaded, entry.keyColumn, false)) {
                 kept = sorted;
             } else {
                 // Every lookup in it finds nothing, so its readers give default records.
-                engine::log("Config table %s has no rows: %s finds nothing", spec.file, spec.getter);
+                engine::log("Config table %s has no rows: %s finds nothing", entry.file, entry.getter);
             }
         }
         tables[i] = kept;

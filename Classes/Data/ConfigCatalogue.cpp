@@ -1,6 +1,6 @@
 #include "Data/ConfigCatalogue.h"
 
-const ConfigTableSpec kConfigCatalogue[CONFIG_TABLE_COUNT] = {
+const ConfigTableEntry kConfigCatalogue[CONFIG_TABLE_COUNT] = {
     {"Config/buildingtype.txt", "ID", "getBuildingTypeTable"},
     {"Config/formatstring.txt", nullptr, "getFormatStringTable"},
     {"Config/npc.txt", "npctype", "getNPCTable"},

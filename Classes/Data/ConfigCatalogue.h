@@ -53,10 +53,10 @@ enum ConfigTableIndex : int {
     CONFIG_TABLE_COUNT
 };
 
-struct ConfigTableSpec {
+struct ConfigTableEntry {
     const char* file;       // relative to the resource root
     const char* keyColumn;  // nullptr: the table stays in file order
     const char* getter;     // the data store's getter, for messages
 };
 
-extern const ConfigTableSpec kConfigCatalogue[CONFIG_TABLE_COUNT];
+extern const ConfigTableEntry kConfigCatalogue[CONFIG_TABLE_COUNT];

@@ -80,20 +80,20 @@ TEST_F(GlobalDataTables, EveryShippedTableLoadsInItsOrder) {
     ASSERT_EQ(getters().size(), static_cast<std::size_t>(CONFIG_TABLE_COUNT));
     std::size_t ordered = 0;
     for (const GetterCase& c : getters()) {
-        const ConfigTableSpec& spec = kConfigCatalogue[c.index];
-        SCOPED_TRACE(spec.file);
+        const ConfigTableEntry& entry = kConfigCatalogue[c.index];
+        SCOPED_TRACE(entry.file);
         ConfigTable* table = (data->*c.getter)();
         ASSERT_NE(table, nullptr);
         EXPECT_EQ(table, data->getConfigTable(c.index));  // the table itself, every time
-        EXPECT_EQ(table->count(), dataLines(shippedResources() + "/" + spec.file));
-        if (spec.keyColumn) {
+        EXPECT_EQ(table->count(), dataLines(shippedResources() + "/" + entry.file));
+        if (entry.keyColumn) {
             ++ordered;
             ASSERT_FALSE(table->empty());
             for (std::size_t i = 1; i < table->count(); ++i)
-                EXPECT_LT(table->rowAt(i - 1)->getInt64(spec.keyColumn), table->rowAt(i)->getInt64(spec.keyColumn));
+                EXPECT_LT(table->rowAt(i - 1)->getInt64(entry.keyColumn), table->rowAt(i)->getInt64(entry.keyColumn));
             // Every row is found by its key.
             for (const ConfigRow* row : *table)
-                EXPECT_EQ(table->findByKey(spec.keyColumn, row->getInt64(spec.keyColumn)), row);
+                EXPECT_EQ(table->findByKey(entry.keyColumn, row->getInt64(entry.keyColumn)), row);
         } else {
             for (std::size_t i = 0; i < table->count(); ++i) EXPECT_EQ(table->rowAt(i)->fileIndex(), i);
         }
