@@ -6,6 +6,7 @@
 #include "Scenes/CreateScene.h"
 #include "Scenes/LoginScene.h"
 #include "Scenes/PlaceholderScene.h"
+#include "Scenes/ReconnectScene.h"
 #include "Scenes/SelectServerScene.h"
 
 namespace {
@@ -103,6 +104,5 @@ void registerGameScreens() {
     hooks.enableTownTouches = [] { PlaceholderScene::sharedScene("MainScene"); };
     // AnnouncementScene::sharedScene() off its parent; no overlay exists yet.
     hooks.removeAnnouncementOverlay = [] {};
-    // ReconnectScene::scene().
-    hooks.reconnectScene = [] { return PlaceholderScene::scene("ReconnectScene"); };
+    hooks.reconnectScene = [] { return ReconnectScene::scene(); };
 }

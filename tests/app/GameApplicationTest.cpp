@@ -374,7 +374,8 @@ TEST_F(GameApplicationTest, TheResumeTimerSwitchesToTheSilentReLoginOnce) {
     EXPECT_FALSE(responder->isResumeTimerArmed());
     stepSeconds(3);
     const std::vector<std::string> lines = logLines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ReconnectScene: placeholder screen created"), 1);
+    // Built once; with no saved account it has nothing to log in with.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "ReconnectScene: the active account is not saved"), 1);
 }
 
 // Through the library's own entries, as the app's Java part calls them.

@@ -1,0 +1,211 @@
+#include "Scenes/ReconnectBase.h"
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "ApplicationConfig.h"
+#include "CoreFramework/CFDialog.h"
+#include "CoreFramework/CFNetwork.h"
+#include "GlobalData.h"
+#include "LoadingDialog.h"
+#include "SaveData.h"
+#include "Scenes/AccountMessages.h"
+#include "Scenes/FirstGameScreen.h"
+#include "engine/base/Log.h"
+#include "engine/base/String.h"
+
+using coreframework::CFMessageReader;
+using coreframework::CFNetwork;
+using namespace accountmsg;
+
+ReconnectBase::~ReconnectBase() { wipeAndRelease(m_pendingMessage); }
+
+void ReconnectBase::connectAndSendMessage(const void* body, std::size_t length) {
+    GlobalData::sharedData()->setIgnoreCloseSocket(false);
+    wipeAndRelease(m_pendingMessage);
+    m_pendingMessage = engine::ByteBuffer::create(body, length);
+    m_pendingMessage->retain();
+    CFNetwork* network = CFNetwork::sharedNetwork();
+    if (network->isConnected()) network->disconnect();
+    const ApplicationConfig* config = ApplicationConfig::sharedConfig();
+    network->connect(config->getServerLoginIP(), static_cast<unsigned int>(config->getServerLoginPort()));
+}
+
+void ReconnectBase::onSocketConnected(const std::string& host, unsigned int port) {
+    const ApplicationConfig* config = ApplicationConfig::sharedConfig();
+    if (m_pendingMessage && host == config->getServerLoginIP() &&
+        port == static_cast<unsigned int>(config->getServerLoginPort())) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        engine::log("Sent Login Message");
+        sendAndWipe(m_pendingMessage, 0);
+        wipeAndRelease(m_pendingMessage);
+    }
+    GlobalData* data = GlobalData::sharedData();
+    engine::String* gateway = data->getGatewayIP();
+    if (m_step == Step::AwaitingGatewayLogin && gateway && host == gateway->getString() &&
+        port == data->getGatewayPort()) {
+        MSG_CLIENT2GATEWAY_LOGIN_CLIENT_NOTIFY_GATEWAY_LOGIN login;
+        login.accountID = data->getAccountID();
+        send(login, 0);
+    }
+}
+
+void ReconnectBase::onSocketDidReadData(engine::ByteBuffer* data) {
+    const CFMessageReader in(data);
+    if (in.length() < coreframework::kMessageHeadSize) return;
+    if (in.category() == kAccountCategory) {
+        switch (in.id()) {
+            case kLoginResult:
+                if (m_step != Step::LoggingIn || !in.has(kLoginResultSize) || in.u8(2) != 0) return;
+                // A wrong saved password: the player types it on the login screen.
+                engine::log("ucResult: 0");
+                {
+                    auto* dialog = coreframework::CFDialog::create("Dialog/dlg_bg.png", "Dialog/dlg_btn_other.png",
+                                                                   nullptr, "提示", "帐号密码错误", "OK", nullptr);
+                    if (dialog) dialog->show(this, engine::Point(0, 0));
+                }
+                return returnToLogin();
+            case kLoginSuccess:
+                return onLoginSuccess(in);
+            case kServerList:
+                return onServerList(in);
+            case kRefreshServerList:
+                if (m_step == Step::AwaitingServerList && in.has(kRefreshServerListSize) && in.u8(2) == 1)
+                    requestServerList();
+                return;
+            case kGatewayAddress:
+                return onGatewayAddress(in);
+            case kRefuse:
+                // The application shows the refusal; it goes on to the login screen.
+                if (m_step == Step::Done) return;
+                return returnToLogin();
+            default:
+                return;
+        }
+    }
+    if (in.is(kGatewayCategory, kGatewayLoginResult)) return onGatewayLoginResult(in);
+    if (in.is(kGameDataCategory, kDataLoaded) && m_step == Step::Entering) finish(firstGameScreen(true));
+}
+
+void ReconnectBase::onLoginSuccess(const CFMessageReader& in) {
+    if (m_step != Step::LoggingIn) return;
+    if (!in.has(kLoginSuccessSize)) {
+        engine::log("ReconnectBase: login success of %zu bytes dropped", in.length());
+        return;
+    }
+    GlobalData::sharedData()->setAccountID(in.i64(2));
+    requestServerList();
+}
+
+void ReconnectBase::requestServerList() {
+    m_step = Step::AwaitingServerList;
+    send(MSG_CLIENT2ACCOUNT_LOGIN_CLIENT_REQUEST_ACCOUNT_SERVERLIST{}, 0);
+}
+
+void ReconnectBase::onServerList(const CFMessageReader& in) {
+    if (m_step != Step::AwaitingServerList) return;
+    if (!in.has(kServerListHeadSize)) return;
+    const std::size_t count = in.u8(2);
+    if (!in.has(kServerListHeadSize + count * sizeof(SServerInfo))) {
+        engine::log("ReconnectBase: server list packet of %zu bytes for %zu servers dropped", in.length(), count);
+        return;
+    }
+    const std::uint32_t lastUsed = SaveData::sharedData()->getLastUsedServer();
+    bool found = false;
+    std::uint8_t group = 0;
+    // Every record: the last one with the server's id gives its group.
+    for (std::size_t i = 0; i < count; ++i) {
+        SServerInfo server{};
+        in.record(kServerListHeadSize + i * sizeof(SServerInfo), server);
+        if (server.serverID != lastUsed) continue;
+        found = true;
+        group = server.groupID;
+    }
+    if (!found) return;
+    GlobalData* data = GlobalData::sharedData();
+    MSG_CLIENT2ACCOUNT_LOGIN_CLIENT_NOTIFY_ACCOUNT_SELECT_SERVER notify;
+    notify.accountID = data->getAccountID();
+    notify.clientVersion = ApplicationConfig::sharedConfig()->getServerVersion();
+    notify.serverGroupID = group;
+    notify.serverID = static_cast<std::uint16_t>(lastUsed);
+    data->setServerGroup(notify.serverGroupID);
+    data->setServerID(notify.serverID);
+    m_step = Step::AwaitingGateway;
+    send(notify, 0);
+}
+
+void ReconnectBase::onGatewayAddress(const CFMessageReader& in) {
+    if (m_step != Step::AwaitingGateway) return;
+    if (!in.has(kGatewayAddressSize)) {
+        engine::log("ReconnectBase: gateway address of %zu bytes dropped", in.length());
+        return;
+    }
+    GlobalData* data = GlobalData::sharedData();
+    const std::int64_t accountID = in.i64(2);
+    if (accountID != data->getAccountID()) {
+        engine::log("ReconnectBase: gateway address for account %lld dropped", static_cast<long long>(accountID));
+        return;
+    }
+    const std::string address = in.text(kGatewayAddressAt, kGatewayAddressField);
+    const std::uint16_t port = in.u16(kGatewayPortAt);
+    data->setAccountID(accountID);
+    data->setGatewayIP(engine::String::create(address));
+    data->setGatewayPort(port);
+    engine::log("llAccountID: %lld", static_cast<long long>(accountID));
+    engine::log("szIP: %s", address.c_str());
+    engine::log("wPort: %d", port);
+    m_step = Step::AwaitingGatewayLogin;
+    CFNetwork::sharedNetwork()->connect(address, port);
+}
+
+void ReconnectBase::onGatewayLoginResult(const CFMessageReader& in) {
+    if (m_step != Step::AwaitingGatewayLogin) return;
+    if (!in.has(kGatewayLoginResultSize)) {
+        engine::log("ReconnectBase: gateway login answer of %zu bytes dropped", in.length());
+        return;
+    }
+    const std::uint8_t createNew = in.u8(kIsCreateNewAt);
+    engine::log("llAccountID: %lld", static_cast<long long>(in.i64(2)));
+    engine::log("szPlayerName: %s", in.text(kPlayerNameAt, in.length() - kPlayerNameAt).c_str());
+    engine::log("isCreateNew: %d", createNew);
+    if (createNew == 0) {
+        m_step = Step::Entering;
+        send(MSG_CLIENT2GATEWAY_LOGIN_CLIENT_NOTIFY_GATEWAY_ENTERGAME{}, 0);
+        return;
+    }
+    // No character on that server yet: as after a normal login, create one.
+    finish("CreateScene");
+}
+
+void ReconnectBase::finish(const char* screen) {
+    m_step = Step::Done;
+    SceneManager::sharedManager()->replaceScene(screen, true, nullptr);
+    onReconnectSuccess();
+}
+
+void ReconnectBase::returnToLogin() {
+    m_step = Step::Done;
+    wipeAndRelease(m_pendingMessage);
+    SceneManager::sharedManager()->replaceScene("LoginScene", true, this);
+    onReconnectSuccess();
+}
+
+void ReconnectBase::onNextSceneCreate(engine::Scene* scene) {
+    engine::Scene* own = getScene();
+    if (!scene || !own) return;
+    std::vector<coreframework::CFDialog*> carried;
+    for (std::size_t i = 0; i < own->getChildrenCount(); ++i) {
+        auto* dialog = dynamic_cast<coreframework::CFDialog*>(own->getChildAt(i));
+        if (dialog && !dynamic_cast<LoadingDialog*>(dialog) && !dialog->isDismissing()) carried.push_back(dialog);
+    }
+    for (std::size_t i = 0; i < getChildrenCount(); ++i) {
+        auto* dialog = dynamic_cast<coreframework::CFDialog*>(getChildAt(i));
+        if (dialog && !dynamic_cast<LoadingDialog*>(dialog) && !dialog->isDismissing()) carried.push_back(dialog);
+    }
+    for (coreframework::CFDialog* dialog : carried) {
+        engine::RefPtr<coreframework::CFDialog> keep(dialog);
+        dialog->removeFromParentAndCleanup(false);
+        scene->addChild(dialog, coreframework::CFDialog::kZOrder);
+    }
+}
