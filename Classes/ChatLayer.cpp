@@ -69,8 +69,7 @@ void ChatLayer::onEnter() {
     pushChatMsg(last.channel, fieldText(last.senderName), fieldText(last.text), false);
 }
 
-void ChatLayer::pushChatMsg(unsigned int channel, const std::string& speaker, const std::string& text,
-                            bool animated) {
+void ChatLayer::pushChatMsg(unsigned int channel, const std::string& speaker, const std::string& text, bool animated) {
     CFLabelStroke* current = m_pLineLabel[0];
     CFLabelStroke* previous = m_pLineLabel[1];
     previous->setString(current->getString());
@@ -90,10 +89,9 @@ void ChatLayer::pushChatMsg(unsigned int channel, const std::string& speaker, co
     current->setPosition(Point(kLinePosition[0].x, kLinePosition[0].y - kSlideDistance));
     // A fade in starts from transparent.
     current->setOpacity(animated ? 0 : 255);
-    current->runAction(Sequence::create(
-        Spawn::create(MoveTo::create(slide, kLinePosition[0]), FadeIn::create(slide)),
-        DelayTime::create(m_nShowing * kShowSeconds), FadeOut::create(kSlideSeconds),
-        CallFuncN::create(this, callfuncN_selector(ChatLayer::chatMsgActionCallback))));
+    current->runAction(Sequence::create(Spawn::create(MoveTo::create(slide, kLinePosition[0]), FadeIn::create(slide)),
+                                        DelayTime::create(m_nShowing * kShowSeconds), FadeOut::create(kSlideSeconds),
+                                        CallFuncN::create(this, callfuncN_selector(ChatLayer::chatMsgActionCallback))));
 
     previous->stopAllActions();
     previous->setPosition(kLinePosition[0]);
@@ -113,8 +111,7 @@ void ChatLayer::chatMsgActionCallback(Node* node) {
 void ChatLayer::onSocketDidReadData(ByteBuffer* data) {
     // Only the ticker of the screen being shown; one under a pushed screen waits.
     Node* screen = getParent();
-    if (!screen || !screen->getParent() || screen->getParent() != Director::getInstance()->getRunningScene())
-        return;
+    if (!screen || !screen->getParent() || screen->getParent() != Director::getInstance()->getRunningScene()) return;
     coreframework::CFMessageReader in(data);
     if (!in.is(24, 1)) return;
     MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT chat;

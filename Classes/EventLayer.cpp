@@ -51,8 +51,8 @@ bool EventLayer::init(const std::vector<std::uint32_t>& frameIds) {
     m_pIconLayer = Layer::create();
     m_pNarratorPanel = LayerColor::create(Color4B(0, 0, 0, 0), 480, 50);
     m_pNarratorPanel->setPosition(Point(0, 20));
-    m_pNarratorLabel = CFLabelStroke::create("", Size(480, 50), TextAlignment::Center, VerticalTextAlignment::Center,
-                                             kFont, 20);
+    m_pNarratorLabel =
+        CFLabelStroke::create("", Size(480, 50), TextAlignment::Center, VerticalTextAlignment::Center, kFont, 20);
     m_pSkipHint = CFLabelStroke::create(kSkipText, kFont, 16);
     if (!m_pNarratorLabel || !m_pSkipHint) return false;
     m_pNarratorLabel->setColor(Color3B(255, 255, 0));
@@ -127,8 +127,9 @@ void EventLayer::loadEvent(std::uint32_t index) {
                 if (index == 0) {
                     m_pBackgroundLayer->removeAllChildren();
                 } else if (old) {
-                    old->runAction(Sequence::create(FadeOut::create(kFadeSeconds),
-                                                    CallFunc::create(this, callfunc_selector(EventLayer::fadeOutCallback))));
+                    old->runAction(
+                        Sequence::create(FadeOut::create(kFadeSeconds),
+                                         CallFunc::create(this, callfunc_selector(EventLayer::fadeOutCallback))));
                 }
                 break;
             default:
@@ -136,7 +137,8 @@ void EventLayer::loadEvent(std::uint32_t index) {
                 break;
         }
         if (fresh) {
-            if (index > 0) fadeInFromClear(fresh, CallFunc::create(this, callfunc_selector(EventLayer::fadeOutCallback)));
+            if (index > 0)
+                fadeInFromClear(fresh, CallFunc::create(this, callfunc_selector(EventLayer::fadeOutCallback)));
             m_pBackgroundLayer->addChild(fresh);
         }
     }

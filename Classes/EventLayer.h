@@ -69,11 +69,11 @@ private:
     std::vector<GLOBAL_MOVIE_INFO> m_vMovies;
     engine::RefPtr<engine::String> m_pCurBackground;
     std::uint32_t m_nIndex = 0;
-    engine::Layer* m_pBackgroundLayer = nullptr;                 // child, oldest background first
-    engine::Layer* m_pIconLayer = nullptr;                       // child
-    engine::LayerColor* m_pNarratorPanel = nullptr;              // child
-    coreframework::CFLabelStroke* m_pNarratorLabel = nullptr;    // child of the panel
-    coreframework::CFLabelStroke* m_pSkipHint = nullptr;         // child
+    engine::Layer* m_pBackgroundLayer = nullptr;               // child, oldest background first
+    engine::Layer* m_pIconLayer = nullptr;                     // child
+    engine::LayerColor* m_pNarratorPanel = nullptr;            // child
+    coreframework::CFLabelStroke* m_pNarratorLabel = nullptr;  // child of the panel
+    coreframework::CFLabelStroke* m_pSkipHint = nullptr;       // child
     float m_fFrameTime = 0.f;
     EventLayerDelegate* m_pDelegate = nullptr;
     bool m_bEnded = false;

@@ -57,8 +57,8 @@ void GoldTipsDialog::onEnter() {
         log("GoldTipsDialog: no tick box %s", kTickBoxImage);
     }
 
-    LabelTTF* label = LabelTTF::create(kTickText, "Helvetica", 20, Size(160, 20), TextAlignment::Left,
-                                       VerticalTextAlignment::Center);
+    LabelTTF* label =
+        LabelTTF::create(kTickText, "Helvetica", 20, Size(160, 20), TextAlignment::Left, VerticalTextAlignment::Center);
     label->setPosition(Point(box.width * 0.6f, rowY));
     m_sprBox->addChild(label);
 

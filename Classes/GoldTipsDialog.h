@@ -30,9 +30,8 @@ public:
 
     // As CFDialog::create: the button titles end with nullptr.
     template <class... Titles>
-    static GoldTipsDialog* create(const std::string& background, const char* buttonImage,
-                                  const char* secondButtonImage, const std::string& title, const std::string& message,
-                                  const Titles&... titles) {
+    static GoldTipsDialog* create(const std::string& background, const char* buttonImage, const char* secondButtonImage,
+                                  const std::string& title, const std::string& message, const Titles&... titles) {
         return createWithTitles(background, buttonImage, secondButtonImage, title, message, collectTitles(titles...));
     }
     static GoldTipsDialog* createWithTitles(const std::string& background, const char* buttonImage,
@@ -52,7 +51,7 @@ public:
     engine::Sprite* getTickSprite() const { return m_pTickSprite; }
 
 private:
-    engine::Sprite* m_pTickSprite = nullptr;         // retained, or none without its frame
+    engine::Sprite* m_pTickSprite = nullptr;  // retained, or none without its frame
     bool m_bIsTips = false;
     engine::ControlButton* m_pTickButton = nullptr;  // in the box and the button list
 };
@@ -66,14 +65,13 @@ class ResWarTipsDialog : public coreframework::CFDialog {
 public:
     template <class... Titles>
     static ResWarTipsDialog* create(const std::string& background, const char* buttonImage,
-                                    const char* secondButtonImage, const std::string& title,
-                                    const std::string& message, const Titles&... titles) {
+                                    const char* secondButtonImage, const std::string& title, const std::string& message,
+                                    const Titles&... titles) {
         return createWithTitles(background, buttonImage, secondButtonImage, title, message, collectTitles(titles...));
     }
     static ResWarTipsDialog* createWithTitles(const std::string& background, const char* buttonImage,
                                               const char* secondButtonImage, const std::string& title,
-                                              const std::string& message,
-                                              const std::vector<std::string>& buttonTitles);
+                                              const std::string& message, const std::vector<std::string>& buttonTitles);
 
     void updateDialog() override;
 };

@@ -40,8 +40,8 @@ bool TipsDialog::init(const std::string& text) {
     if (!initWithFile(kPanelImage)) return false;
     setScale(0.6f);
     setPosition(windowCentre());
-    m_pTipsLabel = LabelTTF::create(text, kFont, 28, Size(300, 80), TextAlignment::Center,
-                                    VerticalTextAlignment::Center);
+    m_pTipsLabel =
+        LabelTTF::create(text, kFont, 28, Size(300, 80), TextAlignment::Center, VerticalTextAlignment::Center);
     m_pTipsLabel->setPosition(Point(getContentSize().width / 2, getContentSize().height / 2));
     addChild(m_pTipsLabel);
     setVisible(false);
@@ -65,12 +65,12 @@ void TipsDialog::show(Node* parent) {
 
 void TipsDialog::showCallback() {
     const Point centre = windowCentre();
-    runAction(Sequence::create(
-        DelayTime::create(0.8f),
-        Spawn::create(MoveTo::create(0.8f, Point(centre.x, centre.y + 100)), FadeOut::create(0.8f))));
+    runAction(
+        Sequence::create(DelayTime::create(0.8f),
+                         Spawn::create(MoveTo::create(0.8f, Point(centre.x, centre.y + 100)), FadeOut::create(0.8f))));
     // Opacity does not reach children: the label fades on its own.
-    m_pTipsLabel->runAction(Sequence::create(
-        DelayTime::create(0.8f), Spawn::create(MoveBy::create(0.8f, Point(0, 20)), FadeOut::create(0.8f))));
+    m_pTipsLabel->runAction(Sequence::create(DelayTime::create(0.8f),
+                                             Spawn::create(MoveBy::create(0.8f, Point(0, 20)), FadeOut::create(0.8f))));
 }
 
 void TipsDialog::hide() {

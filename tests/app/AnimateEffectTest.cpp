@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "AnimateEffect.h"
-#include "support/ScreenTest.h"
 #include "engine/actions/Action.h"
 #include "engine/core/Director.h"
 #include "engine/ui/AnimationPacker.h"
+#include "support/ScreenTest.h"
 
 using namespace engine;
 

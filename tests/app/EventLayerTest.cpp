@@ -51,9 +51,9 @@ protected:
     }
     // A cutscene table of our own (rows after the header).
     void useMovieTable(const std::string& rows) {
-        useTable("movie.txt",
-                 "No.\tMovieID\tBackground\tInsertIcon\tInsertPosition\tNarrator\tMaskType\tScale\tLastSecond\r\n" +
-                     rows);
+        useTable(
+            "movie.txt",
+            "No.\tMovieID\tBackground\tInsertIcon\tInsertPosition\tNarrator\tMaskType\tScale\tLastSecond\r\n" + rows);
     }
     static Node* background(EventLayer* movie, unsigned int i) {
         return i < movie->getBackgroundLayer()->getChildrenCount() ? movie->getBackgroundLayer()->getChildAt(i)

@@ -120,9 +120,9 @@ TEST_F(TipDialogsTest, WithoutTheTickFrameTheBoxStillWorks) {
 TEST_F(TipDialogsTest, ResourceWarDialogHasItsTighterLayout) {
     // 41 bytes: one line.
     const std::string message(41, 'm');
-    ResWarTipsDialog* two = ResWarTipsDialog::create("Dialog/dlg_ResWar_bg.png", "Dialog/dlg_ResWar_btnCancle.png",
-                                                     "Dialog/dlg_ResWar_btnChallenge.png", "提示", message, "", "",
-                                                     nullptr);
+    ResWarTipsDialog* two =
+        ResWarTipsDialog::create("Dialog/dlg_ResWar_bg.png", "Dialog/dlg_ResWar_btnCancle.png",
+                                 "Dialog/dlg_ResWar_btnChallenge.png", "提示", message, "", "", nullptr);
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(two->getBox()->getContentSize(), Size(300, 180));
     EXPECT_EQ(two->getTitleLabel()->getPosition(), Point(150, 145));
@@ -163,9 +163,9 @@ public:
             ++sent;
             return;
         }
-        GoldTipsDialog* dialog = GoldTipsDialog::create("Dialog/dlg_bg.png", "Dialog/dlg_btn_other.png",
-                                                        "Dialog/dlg_btn_default.png", "提示", "花费10金币？", "取消",
-                                                        "确定", nullptr);
+        GoldTipsDialog* dialog =
+            GoldTipsDialog::create("Dialog/dlg_bg.png", "Dialog/dlg_btn_other.png", "Dialog/dlg_btn_default.png",
+                                   "提示", "花费10金币？", "取消", "确定", nullptr);
         dialog->setDelegate(this);
         dialog->setTag(kTagBuy);
         dialog->show(this, Point(0, 0));

@@ -61,7 +61,7 @@ protected:
     }
 
     static MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT chatLine(std::uint8_t channel, const std::string& speaker,
-                                                                const std::string& text) {
+                                                                 const std::string& text) {
         MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT line;
         line.channel = channel;
         std::strncpy(line.senderName, speaker.c_str(), sizeof line.senderName);
