@@ -8,6 +8,7 @@
 #include "Scenes/PlaceholderScene.h"
 #include "Scenes/ReconnectScene.h"
 #include "Scenes/SelectServerScene.h"
+#include "WidgetScreens.h"
 
 namespace {
 
@@ -105,4 +106,12 @@ void registerGameScreens() {
     // AnnouncementScene::sharedScene() off its parent; no overlay exists yet.
     hooks.removeAnnouncementOverlay = [] {};
     hooks.reconnectScene = [] { return ReconnectScene::scene(); };
+
+    // The pop-ups the shared widgets open (WidgetScreens.h); each real pop-up
+    // replaces its placeholder here, e.g. popUps.npcInfoScene = &NPCInfoScene::scene.
+    WidgetScreenHooks& popUps = WidgetScreenHooks::shared();
+    popUps.explainScene = [] { return PlaceholderScene::scene("ExplainScene"); };
+    popUps.npcInfoScene = [] { return PlaceholderScene::scene("NPCInfoScene"); };
+    popUps.equipInfoScene = [] { return PlaceholderScene::scene("EquipInfoScene"); };
+    popUps.commodityInfoScene = [] { return PlaceholderScene::scene("CommodityInfoScene"); };
 }
