@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ChatLayer.h"
+#include "ShellFixture.h"
 #include "WidgetFixture.h"
 
 using namespace engine;
@@ -166,4 +167,32 @@ TEST_F(ChatLayerTest, EnteringTheStageRepeatsTheLastKeptLineWithoutSliding) {
     EXPECT_EQ(line(ticker, 0), "系统公告：公告");
     stepFrames(1);
     EXPECT_EQ(line(ticker, 0), "");
+}
+
+// ------------------------------------------------------ over the connection
+
+namespace {
+
+class ChatLayerNetworkTest : public ShellTest {};
+
+}  // namespace
+
+TEST_F(ChatLayerNetworkTest, ATickerHearsTheServersChatLinesWhileItLivesAndNotAfter) {
+    auto server = connectToPeer();
+    ASSERT_NE(server, nullptr);
+    Layer* screen = Layer::create();
+    runNode(screen);
+    RefPtr<ChatLayer> ticker(ChatLayer::create());
+    screen->addChild(ticker.get());
+
+    const MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT chat = chatLine(0, "王五", "你好");
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&chat);
+    serverSends(*server, loopback::Bytes(bytes, bytes + sizeof chat));
+    EXPECT_EQ(ticker->getLineLabel(0)->getString(), "王五说：你好");
+
+    // Gone: the next line reaches nobody freed.
+    screen->removeChild(ticker.get());
+    ticker = nullptr;
+    serverSends(*server, loopback::Bytes(bytes, bytes + sizeof chat));
+    stepFrames(2);
 }

@@ -27,6 +27,16 @@ inline void installTable(const std::string& dir, const std::string& file, const 
     GlobalData::releaseData();
 }
 
+// A chat line as the server sends it.
+inline MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT chatLine(std::uint8_t channel, const std::string& speaker,
+                                                             const std::string& text) {
+    MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT line;
+    line.channel = channel;
+    std::strncpy(line.senderName, speaker.c_str(), sizeof line.senderName);
+    std::strncpy(line.text, text.c_str(), sizeof line.text);
+    return line;
+}
+
 // The shared widgets' tests: a screen test with the game store emptied of
 // any player before and after.
 class WidgetTest : public testkit::ScreenTest {
@@ -60,14 +70,6 @@ protected:
         return screen;
     }
 
-    static MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT chatLine(std::uint8_t channel, const std::string& speaker,
-                                                                 const std::string& text) {
-        MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT line;
-        line.channel = channel;
-        std::strncpy(line.senderName, speaker.c_str(), sizeof line.senderName);
-        std::strncpy(line.text, text.c_str(), sizeof line.text);
-        return line;
-    }
     template <class Record>
     static engine::ByteBuffer* bufferOf(const Record& record, std::size_t length = sizeof(Record)) {
         return engine::ByteBuffer::create(reinterpret_cast<const std::uint8_t*>(&record), length);
