@@ -184,11 +184,9 @@ void GameApplication::applicationWillEnterForeground() {
     engine::SimpleAudioEngine::getInstance()->resumeBackgroundMusic();
 }
 
-void GameApplication::onSocketDidReadData(engine::ByteBuffer* /*data*/) {
-    // SERVER PUSHES: the dispatcher of every server message (the heartbeat,
-    // the state pushes and their notifications, kicks and refusals) goes
-    // here. Until it lands the application reads nothing.
-}
+// Every message, before any screen: the state it carries goes into the store
+// first, so the screens that react to it read it current.
+void GameApplication::onSocketDidReadData(engine::ByteBuffer* data) { m_pushes.dispatch(data); }
 
 void GameApplication::onSocketWillDisconnectWithError(coreframework::NetSocketError /*error*/) {
     CFNetwork::sharedNetwork()->disconnect();

@@ -5,6 +5,7 @@
 #include "CoreFramework/CFDialog.h"
 #include "CoreFramework/CFNetworkDelegate.h"
 #include "CoreFramework/FrameTimer.h"
+#include "ServerPushDispatcher.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Director.h"
@@ -107,4 +108,5 @@ protected:
 
 private:
     engine::RefPtr<GameApplicationResponder> m_pResponder;
+    ServerPushDispatcher m_pushes{this};
 };

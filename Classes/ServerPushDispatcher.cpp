@@ -11,6 +11,7 @@
 #include "CoreFramework/CFMessageWriter.h"
 #include "CoreFramework/CFNetwork.h"
 #include "Data/ServerRecordReader.h"
+#include "GameApplication.h"
 #include "GlobalData.h"
 #include "SaveData.h"
 #include "engine/base/ByteBuffer.h"
@@ -93,7 +94,7 @@ void sendConfiguration() {
         0);
 }
 
-void showAlert(const std::string& message, int tag, coreframework::CFDialogDelegate* delegate) {
+void showAlert(const std::string& message) {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     if (!scene) {
         engine::log("no running scene for the dialog \"%s\"", message.c_str());
@@ -101,10 +102,7 @@ void showAlert(const std::string& message, int tag, coreframework::CFDialogDeleg
     }
     coreframework::CFDialog* dialog = coreframework::CFDialog::create("Dialog/dlg_bg.png", "Dialog/dlg_btn_other.png",
                                                                       nullptr, "提示", message, "OK", nullptr);
-    if (!dialog) return;
-    if (tag != 0) dialog->setTag(tag);
-    dialog->setDelegate(delegate);
-    dialog->show(scene, engine::Point(0, 0));
+    if (dialog) dialog->show(scene, engine::Point(0, 0));
 }
 
 // ------------------------------------------------------------- category 21
@@ -128,12 +126,11 @@ void onDeleteItem(const CFMessageReader& in, ServerPushDispatcher&) { data()->de
 
 void onBuyResult(const CFMessageReader& in, ServerPushDispatcher&) {
     if (in.u8(kAt) == 0) {
-        showAlert(engine::formatString("充值成功\n你已获得%u个仙石", in.u32(kAt + 1)), 0, nullptr);
+        showAlert(engine::formatString("充值成功\n你已获得%u个仙石", in.u32(kAt + 1)));
         return;
     }
     showAlert("对不起，购买失败，请尝试重新购买或联系客服，电话：" +
-                  ApplicationConfig::sharedConfig()->getServicePhone() + "（合作伙伴客服）。",
-              0, nullptr);
+              ApplicationConfig::sharedConfig()->getServicePhone() + "（合作伙伴客服）。");
 }
 
 void addNPC(const SNPCStateInfoToClient& pet) {
@@ -322,20 +319,21 @@ void onUpdateActivity(const CFMessageReader& in, ServerPushDispatcher&) {
 
 void onKick(const CFMessageReader&, ServerPushDispatcher& dispatcher) {
     coreframework::CFNetwork::sharedNetwork()->disconnect();
-    showAlert("你已经在别处登陆", ServerPushDispatcher::kReturnToLoginTag, dispatcher.getSessionEndDelegate());
+    if (GameApplication* application = dispatcher.getApplication())
+        application->showReturnToLoginDialog("你已经在别处登陆");
 }
 
 // The login screen that asked keeps its connection.
 void onLoginRefused(const CFMessageReader& in, ServerPushDispatcher&) {
     switch (in.u8(kMessageHeadSize)) {
         case 1:
-            showAlert("请更新最新版本！", 0, nullptr);
+            showAlert("请更新最新版本！");
             break;
         case 2:
-            showAlert("服务器维护中", 0, nullptr);
+            showAlert("服务器维护中");
             break;
         case 3:
-            showAlert("服务器繁忙，请稍后再试！", 0, nullptr);
+            showAlert("服务器繁忙，请稍后再试！");
             break;
         default:
             break;

@@ -6,9 +6,8 @@
 namespace engine {
 class ByteBuffer;
 }
-namespace coreframework {
-class CFDialogDelegate;
-}
+
+class GameApplication;
 
 // What the application does with every message before any screen sees it:
 // answers the gateway's heartbeat, keeps the player-state mirror in
@@ -33,18 +32,15 @@ class CFDialogDelegate;
 // Keeps no state between messages; runs on the render thread.
 class ServerPushDispatcher {
 public:
-    // The tag of the application-wide dialogs that end the session and return
-    // to the login screen: the kick here, the lost connection in the application.
-    static constexpr int kReturnToLoginTag = 9999;
-
-    // `sessionEnd` hears the button of the kick dialog (tag 9999).
-    explicit ServerPushDispatcher(coreframework::CFDialogDelegate* sessionEnd = nullptr) : m_sessionEnd(sessionEnd) {}
+    // A kick ends the session through the application's dialog back to the
+    // login screen (none without an application).
+    explicit ServerPushDispatcher(GameApplication* application) : m_application(application) {}
 
     void dispatch(const engine::ByteBuffer* message);
     void dispatch(const std::uint8_t* bytes, std::size_t length);
 
-    coreframework::CFDialogDelegate* getSessionEndDelegate() const { return m_sessionEnd; }
+    GameApplication* getApplication() const { return m_application; }
 
 private:
-    coreframework::CFDialogDelegate* m_sessionEnd;
+    GameApplication* m_application;  // the owner
 };

@@ -1,6 +1,6 @@
 // Arbitrary server messages, one input a stream of frames as the wire has
-// them, through the network front's delivery into the push dispatcher and so
-// into GlobalData, the saved settings and the dialogs. Besides the
+// them, through the network front's delivery into the launched application
+// and so into GlobalData, the saved settings and the dialogs. Besides the
 // sanitizers' checks: the state of one input never outlives it, and nothing
 // the dispatcher sends is malformed.
 //
@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "CoreFramework/CFDialog.h"
 #include "CoreFramework/CFNetwork.h"
+#include "GameApplication.h"
 #include "GlobalData.h"
 #include "SaveData.h"
-#include "ServerPushDispatcher.h"
+#include "Scenes/SceneTable.h"
 #include "engine/base/ByteBuffer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
@@ -29,19 +31,9 @@
 #include "tools/resgen/BuildResources.h"
 
 using coreframework::CFNetwork;
-using coreframework::CFNetworkDelegate;
 using coreframework::NetSocket;
 
 namespace {
-
-// Where the application has its dispatcher: the network front's first delegate.
-class Application : public CFNetworkDelegate {
-public:
-    void onSocketDidReadData(engine::ByteBuffer* data) override { m_pushes.dispatch(data); }
-
-private:
-    ServerPushDispatcher m_pushes;
-};
 
 std::string makeDataFolder() {
     char pattern[] = "/tmp/fc-fuzz-pushes-XXXXXX";
@@ -58,12 +50,10 @@ struct World {
         engine::UserDefault::getInstance()->setStoragePath(folder);
         engine::Director* director = engine::Director::getInstance();
         director->getOpenGLView()->setFrameSize(480, 320);
-        director->getOpenGLView()->setDesignResolutionSize(480, 320, engine::View::Policy::ShowAll);
-        scene = engine::Scene::create();
-        director->runWithScene(scene);
-        director->mainLoop();
+        registerGameScreens();
+        if (application.run() != 0) std::abort();
+        director->mainLoop();  // the login screen goes on the stage
         data = GlobalData::sharedData();
-        CFNetwork::sharedNetwork()->addDelegate(&application, true);
         SaveData::sharedData()->setActiveUser("fuzz");
         area = data->getAreaInfo(1001);
     }
@@ -80,8 +70,17 @@ struct World {
         SaveData::sharedData()->setLastEnterAreaInfo(area);
     }
 
-    Application application;
-    engine::Scene* scene = nullptr;
+    // Takes its dialogs off the screen.
+    static void removeDialogs() {
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        if (!scene) std::abort();
+        std::vector<engine::Node*> dialogs;
+        for (unsigned int i = 0; i < scene->getChildrenCount(); ++i)
+            if (dynamic_cast<coreframework::CFDialog*>(scene->getChildAt(i))) dialogs.push_back(scene->getChildAt(i));
+        for (engine::Node* dialog : dialogs) scene->removeChild(dialog, true);
+    }
+
+    GameApplication application;
     GlobalData* data = nullptr;
     GLOBAL_AREA_INFO area;
 };
@@ -112,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
     // Whatever the input did, nothing of it stays behind but the store's
     // fixed records: the dialogs, the sends and the partial frame go.
-    world.scene->removeAllChildren();
+    World::removeDialogs();
     net->disconnect();
     net->onSocketUpdate(0);
     engine::AutoreleasePool::shared().drain();

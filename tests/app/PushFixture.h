@@ -9,12 +9,12 @@
 #include <utility>
 #include <vector>
 
-#include "AppFixture.h"
 #include "CoreFramework/CFDialog.h"
 #include "CoreFramework/CFMessageWriter.h"
 #include "CoreFramework/CFNetwork.h"
+#include "GameApplication.h"
 #include "GlobalData.h"
-#include "ServerPushDispatcher.h"
+#include "ShellFixture.h"
 #include "engine/base/String.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/ui/Label.h"
@@ -50,15 +50,6 @@ public:
 private:
     std::string m_name;
     std::vector<Heard>* m_heard;
-};
-
-// Hears the dialogs' buttons.
-class DialogEar : public coreframework::CFDialogDelegate {
-public:
-    void dialogClickedButtonAtIndex(coreframework::CFDialog* dialog, int index) override {
-        clicks.emplace_back(dialog->getTag(), index);
-    }
-    std::vector<std::pair<int, int>> clicks;
 };
 
 // Every byte of the player-state mirror that a push can change, so a test
@@ -117,34 +108,46 @@ Bytes withRecord(coreframework::CFMessageWriter w, const Record& record) {
     return w.record(record).data();
 }
 
-// The dispatcher on a fresh store on the shipped tables, with a running scene
-// for its dialogs and ears for every notification it posts.
-class PushTest : public AppTest {
+// The launched application on a fresh store on the shipped tables, the login
+// screen running for its dialogs, and ears for every notification it posts.
+class PushTest : public ShellTest {
 protected:
     void SetUp() override {
-        AppTest::SetUp();
+        ShellTest::SetUp();
         GlobalData::releaseData();
+        m_app = std::make_unique<GameApplication>();
+        ASSERT_EQ(m_app->run(), 0);
+        stepFrames(1);  // the login screen goes on the stage
+        coreframework::CFNetwork::sharedNetwork()->setTimeout(0);
         m_data = GlobalData::sharedData();
-        runNode(engine::Node::create());
         for (const char* name : {"AVATAR_DATA", "ACCOUNTINFO", "AVATARCD_DATA", "BUILDINFO", "ITEMINFO", "MAILINFO",
                                  "MISSIONINFO", "NPCINFO", "TECHINFO", "DRAGONBALLINFO", "FRIENDINFO", "SPECIALDATA"})
             m_ears.push_back(std::make_unique<NotificationEar>(name, &m_heard));
+        clearLog();
     }
     void TearDown() override {
         m_ears.clear();
+        m_app.reset();
+        ShellTest::TearDown();
         GlobalData::releaseData();
-        AppTest::TearDown();
     }
 
-    void push(const Bytes& message) { m_dispatcher.dispatch(message.data(), message.size()); }
+    // A message as the network front hands it to the application.
+    void push(const Bytes& message) {
+        m_app->onSocketDidReadData(engine::ByteBuffer::create(message.data(), message.size()));
+    }
 
-    // The alerts on the running scene, by message text.
-    std::vector<coreframework::CFDialog*> dialogs() const { return findAll<coreframework::CFDialog>(runningScene()); }
+    // The alerts on the running scene (the busy overlay is none).
+    std::vector<coreframework::CFDialog*> dialogs() const {
+        std::vector<coreframework::CFDialog*> out;
+        for (coreframework::CFDialog* d : findAll<coreframework::CFDialog>(runningScene()))
+            if (!dynamic_cast<LoadingDialog*>(d)) out.push_back(d);
+        return out;
+    }
     static std::string messageOf(coreframework::CFDialog* dialog) { return dialog->getMessageLabel()->getString(); }
 
+    std::unique_ptr<GameApplication> m_app;
     GlobalData* m_data = nullptr;
-    DialogEar m_sessionEnd;
-    ServerPushDispatcher m_dispatcher{&m_sessionEnd};
     std::vector<Heard> m_heard;
 
 private:

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <memory>
-#include <thread>
+#include <vector>
 
 #include "PushFixture.h"
 #include "engine/ui/ControlButton.h"
@@ -12,109 +9,94 @@
 using coreframework::CFDialog;
 using coreframework::CFMessageWriter;
 using coreframework::CFNetwork;
-using coreframework::NetSocket;
 
 namespace {
 
-// The dispatcher as the network front's first delegate.
-class DispatchingDelegate : public coreframework::CFNetworkDelegate {
+// A screen: a later delegate that reads the store when a message arrives.
+class ScreenEar : public coreframework::CFNetworkDelegate {
 public:
-    explicit DispatchingDelegate(ServerPushDispatcher* dispatcher) : m_dispatcher(dispatcher) {}
-    void onSocketDidReadData(engine::ByteBuffer* data) override { m_dispatcher->dispatch(data); }
-
-private:
-    ServerPushDispatcher* m_dispatcher;
+    void onSocketDidReadData(engine::ByteBuffer*) override {
+        itemsSeen.push_back(GlobalData::sharedData()->getItemList().size());
+    }
+    std::vector<std::size_t> itemsSeen;
 };
 
 // The pushes over a real connection to a scripted peer.
 class ServerPushLoopbackTest : public PushTest {
 protected:
-    void SetUp() override {
-        PushTest::SetUp();
-        NetSocket::sharedSocket()->setDelegate(net());
-        net()->setTimeout(0);
-        net()->addDelegate(&m_delegate, true);
-    }
-    void TearDown() override {
-        net()->removeDelegate(&m_delegate, true);
-        net()->disconnect();
-        net()->onSocketUpdate(0);
-        EXPECT_TRUE(waitUntil([] { return NetSocket::runningThreadCount() == 0; })) << "socket threads still running";
-        PushTest::TearDown();
-    }
     static CFNetwork* net() { return CFNetwork::sharedNetwork(); }
-
-    static bool waitUntil(const std::function<bool()>& condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return true;
+    // The client's bytes from `offset` on, once there are `count` of them.
+    static Bytes sentFrom(loopback::Connection& connection, std::size_t offset, std::size_t count) {
+        EXPECT_TRUE(connection.awaitReceived(offset + count));
+        return connection.receivedFrom(offset);
     }
-    // Runs frames until the condition holds, giving the socket's threads time between them.
-    bool stepUntil(const std::function<bool()>& condition) {
-        for (int i = 0; i < 2000; ++i) {
-            if (condition()) return true;
-            stepFrames(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return condition();
+    coreframework::CFDialog* returnDialog() {
+        for (CFDialog* d : dialogs())
+            if (d->getTag() == GameApplication::kReturnToLoginTag) return d;
+        return nullptr;
     }
-    std::shared_ptr<loopback::Connection> connect() {
-        net()->connect(loopback::Peer::host(), m_peer.port());
-        auto connection = m_peer.awaitConnection();
-        EXPECT_TRUE(connection);
-        EXPECT_TRUE(stepUntil([] { return net()->isConnected(); }));
-        return connection;
-    }
-    // The peer sends the frames; frames run until the dispatcher has had them.
-    void deliver(loopback::Connection& connection, const std::vector<Bytes>& bodies) {
-        const std::size_t before = NetSocket::sharedSocket()->getReadBufferDone();
-        const Bytes stream = loopback::frames(bodies);
-        connection.send(stream);
-        ASSERT_TRUE(
-            waitUntil([&] { return NetSocket::sharedSocket()->getReadBufferDone() >= before + stream.size(); }));
-        stepFrames(2);
-    }
-
-    loopback::Peer m_peer;
-    DispatchingDelegate m_delegate{&m_dispatcher};
 };
 
 TEST_F(ServerPushLoopbackTest, TheHeartbeatIsAnsweredWithExactlyItsAcknowledgement) {
-    auto connection = connect();
-    deliver(*connection, {CFMessageWriter(12, 0).data()});
-    ASSERT_TRUE(connection->awaitReceived(4));
-    deliver(*connection, {CFMessageWriter(12, 0).data()});
-    ASSERT_TRUE(connection->awaitReceived(8));
-    EXPECT_EQ(connection->received(), (Bytes{2, 0, 12, 1, 2, 0, 12, 1}));
+    auto connection = connectToPeer();
+    const std::size_t before = connection->receivedCount();
+    serverSends(*connection, CFMessageWriter(12, 0).data());
+    EXPECT_EQ(sentFrom(*connection, before, 4), (Bytes{2, 0, 12, 1}));
+    serverSends(*connection, CFMessageWriter(12, 0).data());
+    EXPECT_EQ(sentFrom(*connection, before, 8), (Bytes{2, 0, 12, 1, 2, 0, 12, 1}));
     EXPECT_TRUE(net()->isConnected());
+    EXPECT_TRUE(dialogs().empty());
 }
 
 TEST_F(ServerPushLoopbackTest, AKickClosesTheConnectionAndShowsTheDialogThatReturnsToLogin) {
-    auto connection = connect();
-    deliver(*connection, {CFMessageWriter(13, 0).data()});
+    auto connection = connectToPeer();
+    m_data->addMissionInfo(mission(1, 100001, 0, 1));
+    LoadingDialog::sharedDialog()->show(runningScene(), engine::Point(0, 0), true);
+    serverSends(*connection, CFMessageWriter(13, 0).data());
     EXPECT_FALSE(net()->isConnected());
     EXPECT_TRUE(connection->awaitClientClosed());
     ASSERT_EQ(dialogs().size(), 1u);
     CFDialog* dialog = dialogs()[0];
     EXPECT_EQ(messageOf(dialog), "你已经在别处登陆");
-    EXPECT_EQ(dialog->getTag(), 9999);
-    EXPECT_EQ(dialog->getDelegate(), &m_sessionEnd);
+    EXPECT_EQ(dialog->getTag(), GameApplication::kReturnToLoginTag);
+    EXPECT_EQ(dialog->getDelegate(), m_app.get());
     EXPECT_EQ(dialog->getTitleLabel()->getString(), "提示");
     ASSERT_EQ(dialog->getNumberOfButtons(), 1);
+    EXPECT_EQ(dialog->buttonTitle(0), "OK");
+    EXPECT_FALSE(LoadingDialog::sharedDialog()->isShowing()) << "the busy overlay went first";
 
-    stepFrames(30);  // popped in
+    stepSeconds(0.5);  // popped in
     ASSERT_TRUE(tap(dialog->getButton(0)));
-    EXPECT_EQ(m_sessionEnd.clicks, (std::vector<std::pair<int, int>>{{9999, 0}}));
+    EXPECT_TRUE(m_data->getMissionList().empty()) << "the player's state is dropped";
+    stepSeconds(0.15);
+    EXPECT_EQ(runningScreen(), "LoginScene");
+}
+
+TEST_F(ServerPushLoopbackTest, ALostConnectionAfterThePushesLeadsBackToLoginWithTheStateDropped) {
+    auto connection = connectToPeer();
+    SItemInfoToClient item{};
+    item.itemType = 20000001;
+    item.position = 100;
+    serverSends(*connection, CFMessageWriter(21, 20).record(item).data());
+    ASSERT_EQ(m_data->getItemList().size(), 1u);
+
+    connection->abort();
+    ASSERT_TRUE(stepUntil([this] { return returnDialog() != nullptr; }));
+    EXPECT_EQ(messageOf(returnDialog()), "连接服务器失败！");
+    EXPECT_FALSE(net()->isConnected());
+    EXPECT_EQ(m_data->getItemList().size(), 1u) << "kept until the player confirms";
+    stepSeconds(0.5);
+    ASSERT_TRUE(tap(returnDialog()->getButton(0)));
+    EXPECT_TRUE(m_data->getItemList().empty());
+    stepSeconds(0.15);
+    EXPECT_EQ(runningScreen(), "LoginScene");
 }
 
 TEST_F(ServerPushLoopbackTest, TheEndOfTheLoginDataIsAnsweredWithTheClientsConfiguration) {
-    auto connection = connect();
-    deliver(*connection, {CFMessageWriter(21, 84).data()});
-    ASSERT_TRUE(connection->awaitReceived(2 + 73));
-    const Bytes sent = connection->received();
+    auto connection = connectToPeer();
+    const std::size_t before = connection->receivedCount();
+    serverSends(*connection, CFMessageWriter(21, 84).data());
+    const Bytes sent = sentFrom(*connection, before, 2 + 73);
     ASSERT_EQ(sent.size(), 2u + 73u);
     EXPECT_EQ(sent[0], 73);
     EXPECT_EQ(sent[1], 0);
@@ -126,23 +108,33 @@ TEST_F(ServerPushLoopbackTest, TheEndOfTheLoginDataIsAnsweredWithTheClientsConfi
 }
 
 TEST_F(ServerPushLoopbackTest, ARefusedLoginKeepsTheConnection) {
-    auto connection = connect();
-    deliver(*connection, {CFMessageWriter(1, 15).u8(2).data()});
+    auto connection = connectToPeer();
+    serverSends(*connection, CFMessageWriter(1, 15).u8(2).data());
     EXPECT_TRUE(net()->isConnected());
     ASSERT_EQ(dialogs().size(), 1u);
     EXPECT_EQ(messageOf(dialogs()[0]), "服务器维护中");
 }
 
-TEST_F(ServerPushLoopbackTest, PushesInOneChunkAreAppliedInOrderAndShortOnesDropped) {
-    auto connection = connect();
+TEST_F(ServerPushLoopbackTest, PushesInOneChunkReachTheStoreInOrderBeforeTheScreensAndShortOnesAreDropped) {
+    ScreenEar screen;
+    net()->addDelegate(&screen);  // as a screen joins, after the application
+    auto connection = connectToPeer();
     SItemInfoToClient item{};
     item.itemType = 20000001;
     item.position = 100;
-    deliver(*connection, {CFMessageWriter(21, 20).record(item).data(), CFMessageWriter(21, 19).u16(100).u8(0).data(),
-                          CFMessageWriter(21, 19).u16(100).u8(UPDATE_ITEM_POSITION).u16(120).data()});
-    ASSERT_EQ(m_data->getItemList().size(), 1u);
-    EXPECT_EQ(m_data->getItemList()[0].position, 120);
-    EXPECT_EQ(m_heard, (std::vector<Heard>{{"ITEMINFO", "2"}, {"ITEMINFO", "1"}}));
+    const std::vector<Bytes> bodies = {CFMessageWriter(21, 20).record(item).data(),
+                                       CFMessageWriter(21, 19).u16(100).u8(0).data(),
+                                       CFMessageWriter(21, 19).u16(100).u8(UPDATE_ITEM_POSITION).u16(120).data(),
+                                       CFMessageWriter(21, 21).u16(120).data()};
+    const int before = m_reads.count;
+    ASSERT_TRUE(connection->send(loopback::frames(bodies)));
+    ASSERT_TRUE(stepUntil([&] { return m_reads.count >= before + 4; }));
+    net()->removeDelegate(&screen, true);
+    EXPECT_TRUE(m_data->getItemList().empty());
+    EXPECT_EQ(screen.itemsSeen, (std::vector<std::size_t>{1, 1, 1, 0}));
+    EXPECT_EQ(m_heard, (std::vector<Heard>{{"ITEMINFO", "2"}, {"ITEMINFO", "1"}, {"ITEMINFO", "3"}}));
+    EXPECT_TRUE(
+        loggedContaining("MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_ITEM (21,19): 13 bytes, needs 15; dropped"));
 }
 
 }  // namespace
