@@ -13,6 +13,7 @@
 #include "Data/ServerRecordReader.h"
 #include "GameApplication.h"
 #include "GlobalData.h"
+#include "ManualManager.h"
 #include "SaveData.h"
 #include "engine/base/ByteBuffer.h"
 #include "engine/base/Log.h"
@@ -243,6 +244,9 @@ void onDiscountMallOpened(const CFMessageReader& in, ServerPushDispatcher&) {
 // The end of the login data.
 void onDataLoaded(const CFMessageReader&, ServerPushDispatcher&) {
     data()->setGameDataLoaded(true);
+    const SAvatarInfoToClient avatar = data()->getAvatarInfo();
+    ManualManager::sharedManager()->setSavedManualStepID(avatar.savedManualStep);
+    ManualManager::sharedManager()->setManualCompleted(avatar.manualFinished != 0);
     data()->updateAllNPCDetailCacheInfo();
     data()->setCanReconnect(true);
     sendConfiguration();

@@ -14,6 +14,7 @@
 #include "CoreFramework/CFNetwork.h"
 #include "GameApplication.h"
 #include "GlobalData.h"
+#include "ManualManager.h"
 #include "ShellFixture.h"
 #include "engine/base/String.h"
 #include "engine/core/NotificationCenter.h"
@@ -115,6 +116,7 @@ protected:
     void SetUp() override {
         ShellTest::SetUp();
         GlobalData::releaseData();
+        ManualManager::releaseManager();
         m_app = std::make_unique<GameApplication>();
         ASSERT_EQ(m_app->run(), 0);
         stepFrames(1);  // the login screen goes on the stage
@@ -130,6 +132,7 @@ protected:
         m_app.reset();
         ShellTest::TearDown();
         GlobalData::releaseData();
+        ManualManager::releaseManager();
     }
 
     // A message as the network front hands it to the application.

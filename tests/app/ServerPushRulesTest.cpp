@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ApplicationConfig.h"
+#include "ManualManager.h"
 #include "PushFixture.h"
 #include "SaveData.h"
 
@@ -141,6 +142,22 @@ TEST_F(ServerPushRulesTest, PetsPushedAreComputedIntoTheDetailCache) {
     ASSERT_EQ(m_data->getNPCDetailCacheList().size(), 3u);
     EXPECT_EQ(m_data->getNPCDetailCacheList()[2].petKey, 2u);
     EXPECT_EQ(m_data->getNPCDetailCacheList()[2].level, 10);
+}
+
+TEST_F(ServerPushRulesTest, TheEndOfTheLoginDataRestoresTheTutorialFromTheCharacter) {
+    SAvatarInfoToClient avatar{};
+    avatar.savedManualStep = 1203;
+    avatar.manualFinished = 2;
+    m_data->setAvatarInfo(avatar);
+    push(game(84).data());
+    EXPECT_TRUE(m_data->getGameDataLoaded());
+    EXPECT_EQ(ManualManager::sharedManager()->getSavedManualStepID(), 1203u);
+    EXPECT_TRUE(ManualManager::sharedManager()->isManualCompleted());
+
+    avatar.manualFinished = 0;
+    m_data->setAvatarInfo(avatar);
+    push(game(84).data());
+    EXPECT_FALSE(ManualManager::sharedManager()->isManualCompleted());
 }
 
 // ---------------------------------------------------------------- progress
