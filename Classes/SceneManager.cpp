@@ -8,6 +8,7 @@
 #include "CoreFramework/CFNetwork.h"
 #include "GlobalData.h"
 #include "LoadingDialog.h"
+#include "RewardItemTips.h"
 #include "SceneRegistry.h"
 #include "TipsDialog.h"
 #include "engine/actions/Actions.h"
@@ -286,9 +287,8 @@ void SceneManager::showRewards(engine::Scene* scene) {
     m_bJustClaimed = false;
 }
 
-void SceneManager::showRewardTip(engine::Scene* /*scene*/, const GLOBAL_ITEM_REWARD& reward, std::size_t index) {
-    // REWARD TIPS: a RewardItemTips shown on the scene with the id, the amount
-    // and the index (they float up one after the other), kept in
-    // m_arrRewardTips. Until the widget lands the reward is only logged.
-    engine::log("SceneManager: reward tip %zu: %u x %u", index, reward.ItemID, reward.Count);
+void SceneManager::showRewardTip(engine::Scene* scene, const GLOBAL_ITEM_REWARD& reward, std::size_t index) {
+    RewardItemTips* tip = RewardItemTips::create();
+    tip->show(scene, reward.ItemID, reward.Count, static_cast<int>(index));
+    m_arrRewardTips->addObject(tip);
 }

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "AnimateEffect.h"
+#include "RewardItemTips.h"
 #include "ShellFixture.h"
 #include "TipsDialog.h"
 #include "engine/core/Director.h"
@@ -265,6 +266,14 @@ protected:
         LoadingDialog* dialog = LoadingDialog::sharedDialog();
         return dialog->isShowing() && dialog->getParent() == runningScene();
     }
+    // The currencies floating up on the running screen, by their icons.
+    std::vector<std::string> rewardTipIcons() {
+        std::vector<std::string> icons;
+        for (RewardItemTips* tip : findAll<RewardItemTips>())
+            if (tip->getIcon()) icons.push_back(tip->getIcon()->getDisplayFrameName());
+        return icons;
+    }
+    static std::string iconOf(std::uint32_t itemId) { return GlobalData::sharedData()->getItemInfo(itemId).Icon_for; }
     std::shared_ptr<loopback::Connection> m_conn;
 };
 
@@ -287,8 +296,7 @@ TEST_F(MissionClaimTest, ACompletedMainMissionIsClaimedFirstAndTheChangeWaitsFor
     EXPECT_EQ(runningScreen(), "MailScene");
     EXPECT_THAT(delegate.events, ElementsAre("pop MainScene", "create MailScene over MainScene"));
     // Its two currency rewards float up one after the other, and the effect plays over the new screen.
-    EXPECT_TRUE(logged("SceneManager: reward tip 0: 99000000 x 2000"));
-    EXPECT_TRUE(logged("SceneManager: reward tip 1: 99000001 x 5"));
+    EXPECT_EQ(rewardTipIcons(), (std::vector<std::string>{iconOf(99000000), iconOf(99000001)}));
     AnimateEffect* effect = manager()->getFinishEffect();
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->getParent(), runningScene());
@@ -313,14 +321,13 @@ TEST_F(MissionClaimTest, AnItemRewardIsToldByTheToast) {
     ASSERT_EQ(toasts.size(), 1u);
     TipsDialog* toast = toasts[0];
     EXPECT_EQ(toast->getTipsLabel()->getString(), "任务完成！获得" + name + " 1个！");
-    EXPECT_TRUE(logged("SceneManager: reward tip 0: 99000000 x 5000"));
-    EXPECT_TRUE(logged("SceneManager: reward tip 1: 99000001 x 5"));
+    EXPECT_EQ(rewardTipIcons(), (std::vector<std::string>{iconOf(99000000), iconOf(99000001)}));
 
     // The next change shows nothing again.
     clearLog();
     manager()->replaceScene("ChatScene", true);
     stepSeconds(0.12);
-    EXPECT_FALSE(loggedContaining("reward tip"));
+    EXPECT_TRUE(rewardTipIcons().empty()) << "the last claim's tips are taken away";
     EXPECT_EQ(manager()->getFinishEffect()->getParent(), nullptr);
 }
 
@@ -346,7 +353,7 @@ TEST_F(MissionClaimTest, ARefusedClaimDropsTheChangeShowsNoRewardsAndIsNotSentAg
     stepSeconds(0.12);
     EXPECT_EQ(runningScreen(), "ChatScene");
     awaitClaims(1);
-    EXPECT_FALSE(loggedContaining("reward tip"));
+    EXPECT_TRUE(rewardTipIcons().empty()) << "the last claim's tips are taken away";
     EXPECT_EQ(manager()->getFinishEffect()->getParent(), nullptr);
 }
 
