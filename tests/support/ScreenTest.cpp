@@ -36,19 +36,6 @@ std::string currentTestName() {
 }
 }  // namespace
 
-std::vector<Node*> nodesInDrawOrder(Node* root) {
-    std::vector<Node*> out;
-    if (!root) return out;
-    std::function<void(Node*)> walk = [&](Node* node) {
-        const unsigned int count = node->getChildrenCount();
-        unsigned int i = 0;
-        for (; i < count && node->getChildAt(i)->getZOrder() < 0; ++i) walk(node->getChildAt(i));
-        out.push_back(node);
-        for (; i < count; ++i) walk(node->getChildAt(i));
-    };
-    walk(root);
-    return out;
-}
 
 void ScreenTest::SetUp() {
     director()->reset();

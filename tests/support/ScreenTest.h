@@ -11,6 +11,7 @@
 #include "engine/base/Geometry.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
+#include "scenegraph/SceneGraph.h"
 
 namespace engine {
 class SpriteFrame;
@@ -24,18 +25,10 @@ struct MessageBoxCall {
     std::string title;
 };
 
-// Every node under `root` (the root included) in drawing order: children of
-// negative z, the node, the other children.
-std::vector<engine::Node*> nodesInDrawOrder(engine::Node* root);
-
-// The text a node shows (label text, text field string, button title), or
-// nullptr when it shows none.
-const std::string* textOf(engine::Node* node);
-
-// An SVG picture of the tree under `root` in world space (480x320): one box
-// per node with its class, member name, tag, sprite frame and text; hidden
-// nodes dashed. Open it in a browser to see a screen.
-std::string snapshotSvg(engine::Node* root);
+// Drawing order, texts and SVG pictures of scene graphs (tools/scenegraph).
+using scenegraph::nodesInDrawOrder;
+using scenegraph::snapshotSvg;
+using scenegraph::textOf;
 
 // A headless screen test: the director on a fake clock at 480x320, the
 // engine log, message boxes and keyboard captured, and the player's hands.

@@ -9,11 +9,13 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/TextField.h"
-#include "support/ScreenTest.h"
+#include "scenegraph/SceneGraph.h"
+
+#include <functional>
 
 using namespace engine;
 
-namespace testkit {
+namespace scenegraph {
 
 namespace {
 
@@ -94,6 +96,20 @@ const char* strokeOf(Node* node) {
 
 }  // namespace
 
+std::vector<Node*> nodesInDrawOrder(Node* root) {
+    std::vector<Node*> out;
+    if (!root) return out;
+    std::function<void(Node*)> walk = [&](Node* node) {
+        const unsigned int count = node->getChildrenCount();
+        unsigned int i = 0;
+        for (; i < count && node->getChildAt(i)->getZOrder() < 0; ++i) walk(node->getChildAt(i));
+        out.push_back(node);
+        for (; i < count; ++i) walk(node->getChildAt(i));
+    };
+    walk(root);
+    return out;
+}
+
 const std::string* textOf(Node* node) {
     if (auto* field = dynamic_cast<TextField*>(node))
         return field->getString().empty() ? &field->getPlaceHolder() : &field->getString();
@@ -146,4 +162,30 @@ std::string snapshotSvg(Node* root) {
     return svg.str();
 }
 
-}  // namespace testkit
+}  // namespace scenegraph
+
+namespace scenegraph {
+
+namespace {
+void dumpNode(Node* node, int depth, std::ostringstream& out) {
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << node->getClassName();
+    if (!node->getName().empty()) out << " " << node->getName();
+    if (node->getTag() != Node::kInvalidTag) out << " #" << node->getTag();
+    const std::string details = detailsOf(node);
+    if (!details.empty()) out << " " << details;
+    if (!node->isVisible()) out << " hidden";
+    const Rect box = node->worldBoundingBox();
+    out << " (" << number(box.getMidX()) << "," << number(box.getMidY()) << ")";
+    if (const std::string* text = textOf(node)) out << " \"" << escape(*text) << "\"";
+    out << "\n";
+    for (unsigned int i = 0; i < node->getChildrenCount(); ++i) dumpNode(node->getChildAt(i), depth + 1, out);
+}
+}  // namespace
+
+std::string dumpTree(Node* root) {
+    std::ostringstream out;
+    if (root) dumpNode(root, 0, out);
+    return out.str();
+}
+
+}  // namespace scenegraph
