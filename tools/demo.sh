@@ -1,5 +1,56 @@
 #!/usr/bin/env bash
-# Runs the headless client against the local development server.
+# The main job: the headless client against the local development server.
+#
+# Installs what is missing, builds the server and the client, starts the
+# server on a free loopback port with an accounts file of its own, and plays
+# tools/demo/demo.script: a new account, the login, the server, a new
+# character, the first game screen. The client's transcript goes to standard
+# output; a picture of each screen (SVG) goes to the folder named at the end.
+#
+# Usage: tools/demo.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-echo "The headless client and the development server are not yet available."
+root=$(pwd)
+build=${1:-build}
+
+bash tools/deps.sh
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFC_BUILD_BENCH=OFF > /dev/null
+fi
+cmake --build "$build" -j"$(nproc)" --target fc-devserver fc-client > /dev/null
+build=$(cd "$build" && pwd)
+
+run=$(mktemp -d "${TMPDIR:-/tmp}/fc-demo.XXXXXX")
+snapshots="$build/demo-snapshots"
+rm -rf "$snapshots"
+mkdir -p "$snapshots"
+
+"$build/tools/devserver/fc-devserver" --port 0 --accounts "$run/accounts.txt" --fast-hash \
+  > "$run/server.out" 2> "$run/server.log" &
+server=$!
+trap 'kill "$server" 2> /dev/null || true; wait "$server" 2> /dev/null || true' EXIT
+
+# The server prints "listening HOST:PORT" once both of its ports listen.
+address=""
+for _ in $(seq 100); do
+  address=$(sed -n 's/^listening //p' "$run/server.out")
+  [ -n "$address" ] && break
+  kill -0 "$server" 2> /dev/null || break
+  sleep 0.1
+done
+if [ -z "$address" ]; then
+  echo "the development server did not start:" >&2
+  cat "$run/server.log" >&2
+  exit 1
+fi
+echo "development server on $address"
+
+status=0
+(cd "$snapshots" && "$build/tools/client/fc-client" --server "$address" --data "$run/data" \
+  --script "$root/tools/demo/demo.script") || status=$?
+
+echo "snapshots of each screen: $snapshots"
+if [ "$status" -ne 0 ]; then
+  echo "the demo failed; the client's log: $run/data/client.log, the server's: $run/server.log" >&2
+fi
+exit "$status"
