@@ -158,7 +158,8 @@ bool HeadlessClient::overrideServer() {
     engine::Dictionary* root = engine::PlistReader::parse(files->getStringFromFile(kConfigFile), kConfigFile);
     auto* list = root ? root->objectForKey<engine::Array>("ConfigList") : nullptr;
     auto* index = root ? root->objectForKey<engine::Number>("ApplyConfigIndex") : nullptr;
-    auto* config = list && index ? list->at<engine::Dictionary>(static_cast<std::size_t>(index->int64Value())) : nullptr;
+    auto* config =
+        list && index ? list->at<engine::Dictionary>(static_cast<std::size_t>(index->int64Value())) : nullptr;
     if (!config) return fail("the shipped ApplicationConfig.plist has no configuration in force");
     config->setObject(engine::String::create(host), "SERVER_LOGIN_IP");
     config->setObject(engine::Number::createInt(port), "SERVER_LOGIN_PORT");
@@ -364,8 +365,8 @@ bool HeadlessClient::expectDialog(const std::string& text, double timeout) {
     auto shown = [&] {
         engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
         for (engine::Node* node : scenegraph::nodesInDrawOrder(scene))
-            if (shownDialog(node) && dialogLine(static_cast<coreframework::CFDialog*>(node)).find(text) !=
-                                         std::string::npos)
+            if (shownDialog(node) &&
+                dialogLine(static_cast<coreframework::CFDialog*>(node)).find(text) != std::string::npos)
                 return true;
         return false;
     };

@@ -1,4 +1,7 @@
+#include "scenegraph/SceneGraph.h"
+
 #include <cstdio>
+#include <functional>
 #include <sstream>
 
 #include "engine/core/Director.h"
@@ -9,9 +12,6 @@
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/TextField.h"
-#include "scenegraph/SceneGraph.h"
-
-#include <functional>
 
 using namespace engine;
 

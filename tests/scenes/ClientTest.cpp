@@ -1,0 +1,132 @@
+// The headless client as a program: scripts against the development server.
+#include <gmock/gmock.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/AppFixture.h"
+#include "devserver/AccountStore.h"
+#include "devserver/DevServer.h"
+#include "devserver/DevWorld.h"
+#include "devserver/PasswordHasher.h"
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+namespace {
+
+struct ClientRun {
+    int status = -1;
+    std::vector<std::string> events;
+    std::string errors;
+};
+
+class ClientTest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(m_world.load(FC_DEVSERVER_WORLD, FC_DEVSERVER_RESOURCES, error)) << error;
+        m_accounts = std::make_unique<devserver::AccountStore>(
+            tempDir() + "/accounts.txt", devserver::PasswordHasher(devserver::PasswordHasher::Cost::Minimum));
+        ASSERT_TRUE(m_accounts->load(error)) << error;
+        devserver::ServerOptions options;
+        options.log = [](const std::string&) {};
+        m_server = std::make_unique<devserver::DevServer>(m_world, *m_accounts, options);
+        ASSERT_TRUE(m_server->listen(error)) << error;
+        m_server->start();
+    }
+    void TearDown() override {
+        if (m_server) m_server->stop();
+        AppTest::TearDown();
+    }
+
+    // Runs the client with the script in the test's folder.
+    ClientRun play(const std::string& script, const std::string& extra = "") {
+        const std::string dir = tempDir();
+        std::ofstream(dir + "/script.txt") << script;
+        const std::string command =
+            "cd " + dir + " && " FC_CLIENT_PROGRAM " --server 127.0.0.1:" + std::to_string(m_server->accountPort()) +
+            " --data " + dir + "/data --script " + dir + "/script.txt " + extra + " 2> " + dir + "/errors.txt";
+        ClientRun run;
+        FILE* out = ::popen(command.c_str(), "r");
+        if (!out) return run;
+        std::string text;
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, out)) text += buffer;
+        const int status = ::pclose(out);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) run.events.push_back(line);
+        run.errors = readFile(dir + "/errors.txt");
+        return run;
+    }
+    static std::string file(const std::string& path) {
+        std::ifstream in(path);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+
+    devserver::DevWorld m_world;
+    std::unique_ptr<devserver::AccountStore> m_accounts;
+    std::unique_ptr<devserver::DevServer> m_server;
+};
+
+TEST_F(ClientTest, TheDemoReachesTheFirstGameScreen) {
+    const ClientRun run = play(file(FC_DEMO_SCRIPT));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events, ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
+                                        "scene SelectServerScene", "scene CreateScene", "scene MainScene"));
+    for (const char* svg : {"01-login.svg", "03-select-server.svg", "04-create.svg", "06-game.svg"})
+        EXPECT_THAT(file(tempDir() + "/" + svg), HasSubstr("<svg")) << svg;
+    EXPECT_THAT(file(tempDir() + "/01-login.svg"), HasSubstr("m_loginBtn"));
+    EXPECT_NE(m_accounts->find(devserver::AccountStore::kFirstAccountId), nullptr);
+}
+
+TEST_F(ClientTest, AFailedExpectationEndsTheRunWithItsLine) {
+    const ClientRun run = play(
+        "expect-scene LoginScene\n"
+        "# a comment and a blank line\n"
+        "\n"
+        "type m_inputAccount nobody\n"
+        "type m_inputPassword nothing\n"
+        "tap m_loginBtn\n"
+        "expect-dialog 帐号密码错误 5\n"
+        "tap OK\n"
+        "expect-scene SelectServerScene 1\n"
+        "dump\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.events,
+                ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 帐号密码错误"));
+    EXPECT_THAT(run.errors, HasSubstr("line 9: expected the screen SelectServerScene within"));
+    EXPECT_THAT(run.errors, HasSubstr("but LoginScene is shown"));
+}
+
+TEST_F(ClientTest, CommandsByTagTextAndTheBackKey) {
+    const ClientRun run = play(
+        "expect-scene LoginScene\n"
+        "tap #2\n"
+        "tap m_btnReturnLogin\n"
+        "back\n"
+        "expect-dialog 是否退出程序？\n"
+        "tap 取消\n"
+        "wait 0.5\n"
+        "dump\n"
+        "tap nothing-like-this\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.events, testing::Contains("dialog 提示: 是否退出程序？"));
+    EXPECT_THAT(run.events, testing::Contains(HasSubstr("LoginScene")));
+    EXPECT_THAT(run.events, testing::Contains(HasSubstr("TextField m_inputAccount"))) << "the dump";
+    EXPECT_THAT(run.errors, HasSubstr("line 9: tap: nothing shown is \"nothing-like-this\" on LoginScene"));
+}
+
+TEST_F(ClientTest, ABadServerOptionIsRefused) {
+    const ClientRun run = play("", "--server nowhere");
+    EXPECT_NE(run.status, 0);
+}
+
+}  // namespace
