@@ -80,7 +80,7 @@ TEST_F(ClientTest, TheDemoReachesTheFirstGameScreen) {
     const ClientRun run = play(file(FC_DEMO_SCRIPT));
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events, ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
-                                        "scene SelectServerScene", "scene CreateScene", "scene MainScene"));
+                                        "scene SelectServerScene", "scene CreateScene", "scene WorldMapScene"));
     for (const char* svg : {"01-login.svg", "03-select-server.svg", "04-create.svg", "06-game.svg"})
         EXPECT_THAT(file(tempDir() + "/" + svg), HasSubstr("<svg")) << svg;
     EXPECT_THAT(file(tempDir() + "/01-login.svg"), HasSubstr("m_loginBtn"));
