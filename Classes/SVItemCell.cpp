@@ -1,6 +1,7 @@
 #include "SVItemCell.h"
 
 #include "GlobalData.h"
+#include "IconBase.h"
 #include "SVScrollSupport.h"
 
 using namespace engine;
@@ -36,6 +37,14 @@ bool SVItemCell::init(const SItemInfoToClient& item, Ref* target, SEL_MenuHandle
         return false;
 
     const GLOBAL_ITEM_DETAIL_INFO detail = GlobalData::sharedData()->getItemDetailInfo(item.position);
+
+    // A tap goes to the cell, not to the icon's pop-up.
+    m_pIcon = ItemIcon::create(svscroll::fieldText(detail.Icon_for), 0, ItemIcon::kNotOwned);
+    if (m_pIcon) {
+        m_pIcon->setTouchEnabled(false);
+        m_pIcon->setPosition(29, 27);
+        addChild(m_pIcon, kIconZOrder);
+    }
 
     m_lblName = svscroll::createLabel(GlobalData::getItemName(detail), kLabelBox, TextAlignment::Left,
                                       VerticalTextAlignment::Top, kFontSize,

@@ -5,10 +5,9 @@
 #include "CoreFramework/CFLabelStroke.h"
 #include "Data/DetailRecords.h"
 #include "Data/ServerRecords.h"
+#include "IconBase.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Menu.h"
-
-class ItemIcon;
 
 // The entry of the item list: a button showing an owned item's icon, name
 // and required level, and for equipment "激活" with one star per quality

@@ -1,6 +1,7 @@
 #include "SVPetCell.h"
 
 #include "GlobalData.h"
+#include "IconBase.h"
 #include "SVScrollSupport.h"
 
 using namespace engine;
@@ -8,6 +9,7 @@ using namespace engine;
 namespace {
 
 constexpr int kContentZOrder = 10;
+constexpr int kIconZOrder = 100;
 constexpr float kFontSize = 15;
 const Size kLabelBox(100, 20);
 const Color3B kGreen(0, 255, 0);
@@ -52,7 +54,18 @@ void SVPetCell::setName(const std::string& text) {
     if (m_lblName) m_lblName->setString(text);
 }
 
-void SVPetCell::setIcon(const std::string& iconPath) { (void)iconPath; }
+void SVPetCell::setIcon(const std::string& iconPath) {
+    if (m_pIcon) {
+        m_pIcon->removeFromParentAndCleanup(true);
+        m_pIcon = nullptr;
+    }
+    // A tap goes to the cell, not to the icon's pop-up.
+    m_pIcon = NPCIcon::create(iconPath, 0, NPCIcon::kNotOwned);
+    if (!m_pIcon) return;
+    m_pIcon->setTouchEnabled(false);
+    m_pIcon->setPosition(29, 27);
+    addChild(m_pIcon, kIconZOrder);
+}
 
 void SVPetCell::setLevel(std::uint16_t level) {
     if (m_lblLevel) m_lblLevel->setString(svscroll::format("LV %u", level));

@@ -4,9 +4,8 @@
 #include <string>
 
 #include "CoreFramework/CFLabelStroke.h"
+#include "IconBase.h"
 #include "engine/ui/Menu.h"
-
-class NPCIcon;
 
 // The entry of the pet list: a button showing a pet's icon, name and level.
 // Screens that list stages with the pet list rewrite all three.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "IconBase.h"
 #include "SVCommodityCell.h"
 #include "SVFormulaCell.h"
 #include "SVFriendCell.h"
@@ -84,6 +85,45 @@ TEST_F(ListCellsTest, AnEquipmentCellShowsActivationAndAStarPerQualityLitForEach
     }
     EXPECT_EQ(frames, (std::vector<std::string>{"BES_Light_Star.png", "BES_Light_Star.png", "BES_Dark_Star.png",
                                                 "BES_Dark_Star.png"}));
+}
+
+TEST_F(ListCellsTest, ItemAndPetCellsShowTheirPictureAsAnIconThatTakesNoTouch) {
+    SVItemCell* itemCell = this->itemCell(kMythSword, 100, 0);
+    SVPetCell* petCell = SVPetCell::create("NPCIcon/pet_3010001.png", "小青龙", 3, 1, nullptr, nullptr);
+    ASSERT_NE(itemCell, nullptr);
+    ASSERT_NE(petCell, nullptr);
+    const RefPtr<MenuItem> keep[] = {itemCell, petCell};  // past the frames the pictures take
+    ItemIcon* itemIcon = itemCell->getIcon();
+    NPCIcon* petIcon = petCell->getIcon();
+    ASSERT_NE(itemIcon, nullptr);
+    ASSERT_NE(petIcon, nullptr);
+    EXPECT_EQ(itemIcon->getItemID(), 0u);
+    EXPECT_EQ(itemIcon->getPos(), 0xffffu);
+    EXPECT_EQ(petIcon->getNPCID(), 0u);
+    EXPECT_EQ(petIcon->getNPCPos(), 0xffffu);
+    for (IconBase* icon : {static_cast<IconBase*>(itemIcon), static_cast<IconBase*>(petIcon)}) {
+        EXPECT_EQ(icon->getPosition(), Point(29, 27));
+        EXPECT_EQ(icon->getZOrder(), 100);
+        EXPECT_FALSE(icon->isIconTouchEnabled());
+    }
+
+    loadPictures();
+    EXPECT_EQ(itemIcon->getTexture(),
+              TextureCache::getInstance()->textureForKey(m_data->getItemInfo(kMythSword).Icon_for));
+    EXPECT_EQ(petIcon->getTexture(), TextureCache::getInstance()->textureForKey("NPCIcon/pet_3010001.png"));
+}
+
+TEST_F(ListCellsTest, SettingAPetCellsIconReplacesTheOneBefore) {
+    RefPtr<SVPetCell> cell(SVPetCell::create("", "龙岛", 10, 1, nullptr, nullptr));
+    ASSERT_NE(cell.get(), nullptr);
+    EXPECT_EQ(cell->getIcon(), nullptr);
+    cell->setIcon("NPCIcon/pet_3010001.png");
+    cell->setIcon("NPCIcon/pet_3010003.png");
+    EXPECT_EQ(findAll<IconBase>(cell.get()).size(), 1u);
+    ASSERT_NE(cell->getIcon(), nullptr);
+    EXPECT_EQ(cell->getIcon()->getParent(), cell.get());
+    loadPictures();
+    EXPECT_EQ(cell->getIcon()->getTexture(), TextureCache::getInstance()->textureForKey("NPCIcon/pet_3010003.png"));
 }
 
 TEST_F(ListCellsTest, NamesCarryTheStrengthenLevelOfEquipmentOnly) {

@@ -62,6 +62,20 @@ TEST_F(PetListTest, ShowsEachPetsIconNameAndLevelInListOrder) {
     EXPECT_EQ(screen->getSelectedPetID(), 0u);
 }
 
+TEST_F(PetListTest, ATapOnACellsIconSelectsTheCellAndOpensNothing) {
+    ListScreen* screen = showScreen();
+    screen->defaultSelected = false;
+    place(screen, screen->createPetScrollView(kView, kContainer, false));
+    loadPictures();
+    auto* cell = static_cast<SVPetCell*>(cellsTopDown(screen->getPetCells())[1]);
+    ASSERT_NE(cell->getIcon()->getIcon(), nullptr);  // the picture has loaded
+    const std::size_t before = runningScene()->getChildrenCount();
+
+    tapAt(cell->convertToWorldSpace(cell->getIcon()->getPosition()));  // the picture's centre
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"before pet 3", "pet 3"}));
+    EXPECT_EQ(runningScene()->getChildrenCount(), before);
+}
+
 TEST_F(PetListTest, ATapCallsTheHookOnceWithThePetId) {
     ListScreen* screen = showScreen();
     place(screen, screen->createPetScrollView(kView, kContainer, false));

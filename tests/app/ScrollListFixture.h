@@ -17,6 +17,7 @@
 #include "SVPetScrollBase.h"
 #include "engine/core/Node.h"
 #include "engine/ui/SpriteFrame.h"
+#include "engine/ui/Texture.h"
 #include "support/ScreenTest.h"
 
 // A screen that mixes in all six lists and writes down every hook call, as
@@ -160,6 +161,11 @@ protected:
         r.state = state;
         r.kind = 1;
         return r;
+    }
+    // Lets the icons' pictures arrive (asked between frames, they come in the second).
+    void loadPictures() {
+        engine::TextureCache::getInstance()->waitForAsyncLoads();
+        stepFrames(2);
     }
     void addPet(const SNPCStateInfoToClient& record) {
         m_data->addNPCStateInfo(record);
