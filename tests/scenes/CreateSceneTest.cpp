@@ -224,7 +224,8 @@ TEST_F(CreateSceneTest, TheBackKeyLeavesOnceTheNoticeIsWritten) {
     runCreate();
     pressBack();
     EXPECT_TRUE(GlobalData::sharedData()->getSwitchAccount());
-    EXPECT_THAT(awaitBodies(*m_gateway, 1), ElementsAre(Body(2, 1).bytes()));
+    ASSERT_TRUE(m_gateway->awaitReceived(4));
+    EXPECT_THAT(bodies(*m_gateway), ElementsAre(Body(2, 1).bytes()));
     ASSERT_TRUE(awaitScreen("LoginScene"));
     EXPECT_FALSE(GlobalData::sharedData()->getIgnoreCloseSocket());
 }
@@ -235,7 +236,8 @@ TEST_F(CreateSceneTest, TheBackButtonClosesTheKeyboardAndLeaves) {
     ASSERT_TRUE(name()->isAttachedWithIME());
     tap(item("m_backBtn"));
     EXPECT_FALSE(name()->isAttachedWithIME());
-    EXPECT_THAT(awaitBodies(*m_gateway, 1), ElementsAre(Body(2, 1).bytes()));
+    ASSERT_TRUE(m_gateway->awaitReceived(4));
+    EXPECT_THAT(bodies(*m_gateway), ElementsAre(Body(2, 1).bytes()));
     ASSERT_TRUE(awaitScreen("LoginScene"));
 }
 

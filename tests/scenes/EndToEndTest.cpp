@@ -223,7 +223,11 @@ TEST_F(EndToEndTest, TheInputRules) {
 TEST_F(EndToEndTest, TheBackKeysSendTheNoticeAndReturnToTheLoginScreen) {
     auto login = registerAndLogIn("walker", "pw");
     ASSERT_TRUE(login);
+    // The notice is out by the time the login screen, 0.1 s later, closes the
+    // connection: here frames are far shorter than real time, so wait for it.
+    const std::size_t before = login->receivedCount();
     pressBack();
+    ASSERT_TRUE(login->awaitReceived(before + 4));
     ASSERT_TRUE(awaitScreen("LoginScene", 3000));
     EXPECT_EQ(bodies(*login).back(), Body(2, 1).bytes());
 
@@ -234,7 +238,9 @@ TEST_F(EndToEndTest, TheBackKeysSendTheNoticeAndReturnToTheLoginScreen) {
     auto gateway = enterServer();
     ASSERT_TRUE(gateway);
     ASSERT_TRUE(awaitScreen("CreateScene", 3000));
+    const std::size_t sent = gateway->receivedCount();
     pressBack();
+    ASSERT_TRUE(gateway->awaitReceived(sent + 4));
     ASSERT_TRUE(awaitScreen("LoginScene", 3000));
     EXPECT_THAT(bodies(*gateway),
                 ElementsAre(Body(11, 0).i64(devserver::AccountStore::kFirstAccountId).bytes(), Body(2, 1).bytes()));

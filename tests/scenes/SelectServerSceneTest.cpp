@@ -309,7 +309,9 @@ TEST_F(SelectServerSceneTest, BackSendsTheNoticeAndLeavesOnceItIsWritten) {
         else
             tap(item("m_backBtn"));
         EXPECT_TRUE(GlobalData::sharedData()->getSwitchAccount());
-        EXPECT_THAT(awaitBodies(*account, 1), ElementsAre(Body(2, 1).bytes()));
+        // Out before the login screen closes the connection (frames here are far shorter than real time).
+        ASSERT_TRUE(account->awaitReceived(4));
+        EXPECT_THAT(bodies(*account), ElementsAre(Body(2, 1).bytes()));
         ASSERT_TRUE(awaitScreen("LoginScene"));
         EXPECT_FALSE(GlobalData::sharedData()->getIgnoreCloseSocket());
         // The login screen closes the connection it was left: no lost-connection
