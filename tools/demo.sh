@@ -7,7 +7,7 @@
 # character, the first game screen. The client's transcript goes to standard
 # output; a picture of each screen (SVG) goes to the folder named at the end.
 #
-# Usage: tools/demo.sh [build-dir]
+# Usage: tools/demo.sh [build-dir]   (JOBS=N limits the build's parallel jobs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -17,7 +17,7 @@ bash tools/deps.sh
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFC_BUILD_BENCH=OFF > /dev/null
 fi
-cmake --build "$build" -j"$(nproc)" --target fc-devserver fc-client > /dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" --target fc-devserver fc-client > /dev/null
 build=$(cd "$build" && pwd)
 
 run=$(mktemp -d "${TMPDIR:-/tmp}/fc-demo.XXXXXX")
