@@ -13,6 +13,10 @@ CFNetwork* CFNetwork::sharedNetwork() {
     return m_pInstance;
 }
 
+CFNetworkDelegate::~CFNetworkDelegate() {
+    if (CFNetwork::m_pInstance) CFNetwork::m_pInstance->removeDelegate(this, true);
+}
+
 CFNetwork::CFNetwork() : m_socket(NetSocket::sharedSocket()) { m_socket->setDelegate(this); }
 
 CFNetwork::~CFNetwork() {

@@ -20,6 +20,8 @@ namespace coreframework {
 // A connection on which nothing arrives for the inactivity timeout is closed
 // (-2); the countdown restarts with every connection and every received chunk.
 class CFNetwork : public NetSocketDelegate {
+    friend class CFNetworkDelegate;
+
 public:
     static constexpr std::size_t kMaxBodyLength = 0xffff;
 

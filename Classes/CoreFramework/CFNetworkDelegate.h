@@ -21,7 +21,10 @@ public:
     virtual void onSocketDidWriteData(long /*tag*/) {}
 
 protected:
-    ~CFNetworkDelegate() = default;
+    // A delegate that is destroyed leaves every list of the network front at
+    // once, whatever removal it asked for: a later object at the same address
+    // must not inherit its pending removal, nor be called in its place.
+    ~CFNetworkDelegate();
 };
 
 }  // namespace coreframework

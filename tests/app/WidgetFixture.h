@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -30,10 +31,11 @@ inline void installTable(const std::string& dir, const std::string& file, const 
 // A chat line as the server sends it.
 inline MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT chatLine(std::uint8_t channel, const std::string& speaker,
                                                              const std::string& text) {
-    MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT line;
+    MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT line{};
     line.channel = channel;
-    std::strncpy(line.senderName, speaker.c_str(), sizeof line.senderName);
-    std::strncpy(line.text, text.c_str(), sizeof line.text);
+    // Texts as long as their field go without a terminator, as the server may send them.
+    std::memcpy(line.senderName, speaker.data(), std::min(speaker.size(), sizeof line.senderName));
+    std::memcpy(line.text, text.data(), std::min(text.size(), sizeof line.text));
     return line;
 }
 

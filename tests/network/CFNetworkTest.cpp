@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,28 @@ TEST_F(CFNetworkTest, AnImmediateRemovalAlsoTakesBackAPendingAddition) {
     step();
     deliver(*connection, loopback::frame(message(12, 3)));
     EXPECT_EQ(take(), (Events{"app: message 12,3 length 2", "other: message 12,3 length 2"}));
+    net()->disconnect();
+    take();
+}
+
+// A screen destroyed with its removal pending and a new one built at the same
+// address before the next tick: the new one is registered and told.
+TEST_F(CFNetworkTest, ADestroyedDelegateLeavesNothingForTheNextObjectAtItsAddress) {
+    auto connection = connectToPeer();
+    alignas(Listener) unsigned char storage[sizeof(Listener)];
+    auto* old = new (storage) Listener("old", &m_trace);
+    net()->addDelegate(old);
+    step();
+    net()->removeDelegate(old);  // pending, as screens ask in their destructors
+    old->~Listener();
+    auto* fresh = new (storage) Listener("fresh", &m_trace);
+    net()->addDelegate(fresh);
+    step();
+    deliver(*connection, loopback::frame(message(12, 1)));
+    EXPECT_EQ(take(), (Events{"app: message 12,1 length 2", "fresh: message 12,1 length 2"}));
+    fresh->~Listener();
+    deliver(*connection, loopback::frame(message(12, 2)));
+    EXPECT_EQ(take(), (Events{"app: message 12,2 length 2"}));
     net()->disconnect();
     take();
 }
