@@ -196,3 +196,27 @@ TEST_F(ChatLayerNetworkTest, ATickerHearsTheServersChatLinesWhileItLivesAndNotAf
     serverSends(*server, loopback::Bytes(bytes, bytes + sizeof chat));
     stepFrames(2);
 }
+
+TEST_F(ChatLayerNetworkTest, ATickerBuiltAsTheOldOneGoesHearsTheServer) {
+    auto server = connectToPeer();
+    ASSERT_NE(server, nullptr);
+    Layer* screen = Layer::create();
+    runNode(screen);
+    RefPtr<ChatLayer> ticker(ChatLayer::create());
+    screen->addChild(ticker.get());
+    stepFrames(1);
+
+    // The screen swaps its ticker within one frame; the new one often takes
+    // the old one's memory, so the old one's leave must be over at once.
+    coreframework::CFNetworkDelegate* old = ticker.get();
+    screen->removeChild(ticker.get());
+    ticker = nullptr;
+    EXPECT_FALSE(coreframework::CFNetwork::sharedNetwork()->isInRemoveList(old));
+    ticker = ChatLayer::create();
+    screen->addChild(ticker.get());
+
+    const MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT chat = chatLine(0, "王五", "你好");
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&chat);
+    serverSends(*server, loopback::Bytes(bytes, bytes + sizeof chat));
+    EXPECT_EQ(ticker->getLineLabel(0)->getString(), "王五说：你好");
+}
