@@ -44,6 +44,10 @@ engine::Scene* currentScene() {
 
 }  // namespace
 
+SceneManagerDelegate::~SceneManagerDelegate() {
+    if (g_sharedManager) g_sharedManager->forgetDelegate(this);
+}
+
 SceneManager* SceneManager::sharedManager() {
     if (!g_sharedManager) {
         g_sharedManager = new SceneManager();
@@ -72,6 +76,11 @@ SceneManager::~SceneManager() {
     if (m_bClaiming) CFNetwork::sharedNetwork()->removeDelegate(this, true);
     m_pMaskLayer->stopAllActions();
     m_pMaskLayer->removeFromParentAndCleanup(true);
+}
+
+void SceneManager::forgetDelegate(const SceneManagerDelegate* delegate) {
+    if (m_pDelegate == delegate) m_pDelegate = nullptr;
+    if (m_heldOperation.delegate == delegate) m_heldOperation.delegate = nullptr;
 }
 
 engine::Scene* SceneManager::getSceneByName(const std::string& name) { return SceneRegistry::create(name); }

@@ -21,7 +21,8 @@ public:
     virtual void onNextSceneCreate(engine::Scene* /*scene*/) {}
 
 protected:
-    ~SceneManagerDelegate() = default;
+    // The manager forgets a delegate that goes, also one a held change keeps.
+    ~SceneManagerDelegate();
 };
 
 // A requested change, kept while a mission claim holds it back.
@@ -99,6 +100,9 @@ protected:
     ~SceneManager() override;
 
 private:
+    friend class SceneManagerDelegate;
+    void forgetDelegate(const SceneManagerDelegate* delegate);
+
     // The first step of every request; false while a claim holds the change.
     bool checkMission(int operation, const std::string& name, bool withMask, SceneManagerDelegate* delegate);
     void doReplace(const std::string& name, SceneManagerDelegate* delegate);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <climits>
+#include <memory>
 
 #include "AnimateEffect.h"
 #include "RewardItemTips.h"
@@ -195,6 +196,17 @@ TEST_F(SceneManagerTest, ADelegateSetBeforehandServesARequestWithoutOne) {
     EXPECT_EQ(manager()->getDelegate(), nullptr);
 }
 
+TEST_F(SceneManagerTest, ADelegateThatGoesBeforeItsChangeRunsIsForgotten) {
+    runPlaceholder("MainScene");
+    auto delegate = std::make_unique<RecordingDelegate>();
+    manager()->replaceScene("ShopScene", false, delegate.get());
+    EXPECT_THAT(delegate->events, ElementsAre("pop MainScene"));
+    delegate.reset();  // its screen went meanwhile
+    EXPECT_EQ(manager()->getDelegate(), nullptr);
+    stepSeconds(0.12);
+    EXPECT_EQ(runningScreen(), "ShopScene");
+}
+
 TEST_F(SceneManagerTest, TheChangeRunsOnAnInvisibleMaskAtTheTopThatFollowsToTheNewScreen) {
     engine::Scene* town = runPlaceholder("MainScene");
     manager()->replaceScene("MailScene", true);
@@ -373,6 +385,16 @@ TEST_F(MissionClaimTest, AnAnsweredMissionIsNotClaimedTwiceWhileItsRecordStillRe
     manager()->popScene(false);
     awaitClaims(2);
     EXPECT_EQ(m_conn->receivedFrom(13), claimRequest(5));
+}
+
+TEST_F(MissionClaimTest, ADelegateThatGoesWhileAClaimHoldsItsChangeIsNotToldWhenTheChangeRuns) {
+    auto delegate = std::make_unique<RecordingDelegate>();
+    manager()->replaceScene("MailScene", true, delegate.get());
+    awaitClaims(1);
+    delegate.reset();
+    serverSends(*m_conn, claimAnswer(0));
+    ASSERT_TRUE(stepUntil([this] { return runningScreen() == "MailScene"; }));
+    EXPECT_EQ(manager()->getDelegate(), nullptr);
 }
 
 TEST_F(MissionClaimTest, RequestsWhileAClaimIsOutOnlyReplaceTheHeldChange) {
