@@ -256,8 +256,7 @@ TEST_F(SceneManagerTest, WithoutACompletedMainMissionNothingIsClaimed) {
     manager()->replaceScene("MailScene", true);
     stepSeconds(0.12);
     EXPECT_EQ(runningScreen(), "MailScene");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(conn->receivedCount(), 0u);
+    EXPECT_TRUE(sentBodies(*conn).empty());
 }
 
 class MissionClaimTest : public SceneManagerTest {
@@ -269,11 +268,7 @@ protected:
         GlobalData::sharedData()->addMissionInfo(mission(4, 100004, 1, 1));
         GlobalData::sharedData()->setMovieShown(true);
     }
-    void awaitClaims(std::size_t count) {
-        ASSERT_TRUE(m_conn->awaitReceived(13 * count));
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(m_conn->receivedCount(), 13 * count) << "one claim each";
-    }
+    void awaitClaims(std::size_t count) { ASSERT_EQ(sentBodies(*m_conn).size(), count) << "one claim each"; }
     bool loadingShown() {
         LoadingDialog* dialog = LoadingDialog::sharedDialog();
         return dialog->isShowing() && dialog->getParent() == runningScene();
@@ -292,8 +287,7 @@ protected:
 TEST_F(MissionClaimTest, ACompletedMainMissionIsClaimedFirstAndTheChangeWaitsForTheAnswer) {
     RecordingDelegate delegate;
     manager()->replaceScene("MailScene", true, &delegate);
-    awaitClaims(1);
-    EXPECT_EQ(m_conn->received(), claimRequest(4));
+    EXPECT_THAT(sentBodies(*m_conn), ElementsAre(claimRequest(4)));
     EXPECT_TRUE(loadingShown());
     EXPECT_TRUE(manager()->isClaiming());
     EXPECT_TRUE(delegate.events.empty()) << "nothing happens until the answer";
@@ -323,8 +317,7 @@ TEST_F(MissionClaimTest, AnItemRewardIsToldByTheToast) {
     GlobalData::sharedData()->clear();
     GlobalData::sharedData()->addMissionInfo(mission(9, 100010, 1, 1));
     manager()->replaceScene("MailScene", true);
-    awaitClaims(1);
-    EXPECT_EQ(m_conn->received(), claimRequest(9));
+    EXPECT_THAT(sentBodies(*m_conn), ElementsAre(claimRequest(9)));
     serverSends(*m_conn, claimAnswer(0));
     ASSERT_TRUE(stepUntil([this] { return runningScreen() == "MailScene"; }));
     const std::string name = GlobalData::sharedData()->getItemInfo(10031004).Name;
@@ -347,8 +340,7 @@ TEST_F(MissionClaimTest, ABattleNeverWaitsForAClaim) {
     manager()->replaceScene("BattleScene", false);
     stepSeconds(0.12);
     EXPECT_EQ(runningScreen(), "BattleScene");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(m_conn->receivedCount(), 0u);
+    EXPECT_TRUE(sentBodies(*m_conn).empty());
 }
 
 TEST_F(MissionClaimTest, ARefusedClaimDropsTheChangeShowsNoRewardsAndIsNotSentAgain) {
@@ -383,8 +375,7 @@ TEST_F(MissionClaimTest, AnAnsweredMissionIsNotClaimedTwiceWhileItsRecordStillRe
     GlobalData::sharedData()->deleteMissionInfo(4);
     GlobalData::sharedData()->addMissionInfo(mission(5, 100005, 1, 1));
     manager()->popScene(false);
-    awaitClaims(2);
-    EXPECT_EQ(m_conn->receivedFrom(13), claimRequest(5));
+    EXPECT_THAT(sentBodies(*m_conn), ElementsAre(claimRequest(4), claimRequest(5)));
 }
 
 TEST_F(MissionClaimTest, ADelegateThatGoesWhileAClaimHoldsItsChangeIsNotToldWhenTheChangeRuns) {

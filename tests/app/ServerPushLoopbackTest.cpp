@@ -25,11 +25,6 @@ public:
 class ServerPushLoopbackTest : public PushTest {
 protected:
     static CFNetwork* net() { return CFNetwork::sharedNetwork(); }
-    // The client's bytes from `offset` on, once there are `count` of them.
-    static Bytes sentFrom(loopback::Connection& connection, std::size_t offset, std::size_t count) {
-        EXPECT_TRUE(connection.awaitReceived(offset + count));
-        return connection.receivedFrom(offset);
-    }
     coreframework::CFDialog* returnDialog() {
         for (CFDialog* d : dialogs())
             if (d->getTag() == GameApplication::kReturnToLoginTag) return d;
@@ -39,11 +34,10 @@ protected:
 
 TEST_F(ServerPushLoopbackTest, TheHeartbeatIsAnsweredWithExactlyItsAcknowledgement) {
     auto connection = connectToPeer();
-    const std::size_t before = connection->receivedCount();
     serverSends(*connection, CFMessageWriter(12, 0).data());
-    EXPECT_EQ(sentFrom(*connection, before, 4), (Bytes{2, 0, 12, 1}));
+    EXPECT_EQ(sentBodies(*connection), (std::vector<Bytes>{{12, 1}}));
     serverSends(*connection, CFMessageWriter(12, 0).data());
-    EXPECT_EQ(sentFrom(*connection, before, 8), (Bytes{2, 0, 12, 1, 2, 0, 12, 1}));
+    EXPECT_EQ(sentBodies(*connection), (std::vector<Bytes>{{12, 1}, {12, 1}}));
     EXPECT_TRUE(net()->isConnected());
     EXPECT_TRUE(dialogs().empty());
 }
@@ -94,16 +88,15 @@ TEST_F(ServerPushLoopbackTest, ALostConnectionAfterThePushesLeadsBackToLoginWith
 
 TEST_F(ServerPushLoopbackTest, TheEndOfTheLoginDataIsAnsweredWithTheClientsConfiguration) {
     auto connection = connectToPeer();
-    const std::size_t before = connection->receivedCount();
     serverSends(*connection, CFMessageWriter(21, 84).data());
-    const Bytes sent = sentFrom(*connection, before, 2 + 73);
-    ASSERT_EQ(sent.size(), 2u + 73u);
-    EXPECT_EQ(sent[0], 73);
-    EXPECT_EQ(sent[1], 0);
-    EXPECT_EQ(sent[2], 21);
-    EXPECT_EQ(sent[3], 0);
+    const std::vector<Bytes> sent = sentBodies(*connection);
+    ASSERT_EQ(sent.size(), 1u);
+    const Bytes& body = sent[0];
+    ASSERT_EQ(body.size(), 73u);
+    EXPECT_EQ(body[0], 21);
+    EXPECT_EQ(body[1], 0);
     // Without the Java side the device facts are empty: every further byte is 0.
-    for (std::size_t i = 4; i < sent.size(); ++i) EXPECT_EQ(sent[i], 0) << "byte " << i - 2;
+    for (std::size_t i = 2; i < body.size(); ++i) EXPECT_EQ(body[i], 0) << "byte " << i;
     EXPECT_TRUE(m_data->getGameDataLoaded());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +73,28 @@ protected:
         ASSERT_TRUE(stepUntil([&] { return m_reads.count > before; })) << "the message was not read";
     }
 
+    // The bodies the client has sent on the connection until now, in order. A
+    // marker sent after them arrives after them, so none is still on its way
+    // (and none that the client did not send can come later).
+    std::vector<loopback::Bytes> sentBodies(loopback::Connection& connection) {
+        static const loopback::Bytes kMarker = {0xff, 0xfe};
+        const long markers = ++m_markersSent[&connection];
+        coreframework::CFNetwork::sharedNetwork()->sendMessage(
+            engine::ByteBuffer::create(kMarker.data(), kMarker.size()), 0);
+        std::vector<loopback::Bytes> bodies;
+        for (;;) {
+            const loopback::Bytes stream = connection.received();
+            bodies = loopback::splitFrames(stream);
+            if (std::count(bodies.begin(), bodies.end(), kMarker) == markers) break;
+            if (!connection.awaitReceived(stream.size() + 1)) {
+                ADD_FAILURE() << "the marker did not come back";
+                break;
+            }
+        }
+        bodies.erase(std::remove(bodies.begin(), bodies.end(), kMarker), bodies.end());
+        return bodies;
+    }
+
     // A scene on the stage whose first child answers to `name`.
     engine::Scene* runPlaceholder(const std::string& name) {
         engine::Scene* scene = PlaceholderScene::scene(name);
@@ -92,12 +116,10 @@ protected:
         return m;
     }
 
-    static loopback::Bytes claimRequest(std::uint8_t key) {
-        loopback::Bytes body = {27, 3, 0, 0, 0, 0, 0, 0, 0, 0, key};
-        return loopback::frame(body);
-    }
+    static loopback::Bytes claimRequest(std::uint8_t key) { return {27, 3, 0, 0, 0, 0, 0, 0, 0, 0, key}; }
     static loopback::Bytes claimAnswer(std::uint8_t result) { return {27, 4, 0, 0, 0, 0, 0, 0, 0, 0, result}; }
 
     loopback::Peer m_peer;
     ReadCounter m_reads;
+    std::map<const loopback::Connection*, long> m_markersSent;
 };

@@ -123,7 +123,7 @@ protected:
         loopback::Bytes body = {21, 100, 0, 0, 0, 0, 0, 0, 0, 0};
         for (int i = 0; i < 4; ++i) body.push_back(static_cast<std::uint8_t>(step >> (8 * i)));
         body.push_back(finished);
-        return loopback::frame(body);
+        return body;
     }
 
     bool m_ownTables = false;
@@ -185,12 +185,8 @@ TEST_F(TutorialTest, SavedStepsAndTheEndAreReportedToTheServer) {
     EXPECT_EQ(manual()->getSavedManualStepID(), 0u);
     manual()->nextStep();  // finished: nothing more
 
-    loopback::Bytes expected = manualMessage(5, 0);
-    for (const loopback::Bytes& more : {manualMessage(12, 0), manualMessage(0, 1)})
-        expected.insert(expected.end(), more.begin(), more.end());
-    ASSERT_TRUE(server->awaitReceived(expected.size()));
-    stepFrames(5);
-    EXPECT_EQ(server->received(), expected);
+    EXPECT_EQ(sentBodies(*server),
+              (std::vector<loopback::Bytes>{manualMessage(5, 0), manualMessage(12, 0), manualMessage(0, 1)}));
     EXPECT_TRUE(logged("Send manual data to server: ManualID 5, Finish 0"));
     EXPECT_TRUE(logged("Send manual data to server: ManualID 0, Finish 1"));
 }
@@ -602,9 +598,7 @@ TEST_F(TutorialTest, TheRefiningSearchAsksTheServerAndWaitsOnTheTown) {
     loopback::Bytes body = {21, 41, 0, 0, 0, 0, 0, 0, 0, 0};
     body.insert(body.end(), 36, 'N');
     body.push_back(0);
-    const loopback::Bytes expected = loopback::frame(body);
-    ASSERT_TRUE(server->awaitReceived(expected.size()));
-    EXPECT_EQ(server->received(), expected);
+    EXPECT_EQ(sentBodies(*server), std::vector<loopback::Bytes>{body});
     EXPECT_EQ(LoadingDialog::sharedDialog()->getParent(), guide);
     stepSeconds(0.5);
     EXPECT_EQ(guide->getParent(), town);
