@@ -1,7 +1,5 @@
 #include "ChatLayer.h"
 
-#include <cstring>
-
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetwork.h"
 #include "Data/ServerRecordReader.h"
@@ -20,12 +18,6 @@ const Point kLinePosition[2] = {Point(8, 55), Point(8, 72)};
 // A new line starts this far below its place.
 constexpr float kSlideDistance = 17.f;
 const Color3B kLineColor(255, 255, 0);
-
-// A server text field: up to its first 0, never past its width.
-template <std::size_t N>
-std::string fieldText(const char (&field)[N]) {
-    return std::string(field, ::strnlen(field, N));
-}
 }  // namespace
 
 ChatLayer* ChatLayer::create() {
@@ -68,7 +60,7 @@ void ChatLayer::onEnter() {
     const std::vector<MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT> chats = GlobalData::sharedData()->getChatList();
     if (chats.empty()) return;
     const MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT& last = chats.back();
-    pushChatMsg(last.channel, fieldText(last.senderName), fieldText(last.text), false);
+    pushChatMsg(last.channel, recordText(last.senderName), recordText(last.text), false);
 }
 
 void ChatLayer::pushChatMsg(unsigned int channel, const std::string& speaker, const std::string& text, bool animated) {
@@ -118,5 +110,5 @@ void ChatLayer::onSocketDidReadData(ByteBuffer* data) {
     if (!in.is(24, 1)) return;
     MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT chat;
     if (!serverrecord::read(in, 0, chat)) return;
-    pushChatMsg(chat.channel, fieldText(chat.senderName), fieldText(chat.text), true);
+    pushChatMsg(chat.channel, recordText(chat.senderName), recordText(chat.text), true);
 }

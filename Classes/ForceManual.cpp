@@ -1,7 +1,5 @@
 #include "ForceManual.h"
 
-#include <cstring>
-
 #include "CoreFramework/CFLabelStroke.h"
 #include "CoreFramework/CFMessageWriter.h"
 #include "CoreFramework/CFNetwork.h"
@@ -187,10 +185,9 @@ void ForceManual::jumpToScene(std::uint32_t code) {
     const JumpTarget target = jumpTargetFor(code);
     if (!target.name) {
         // The refining search: the town handles the answer.
-        SAvatarInfoToClient avatar = GlobalData::sharedData()->getAvatarInfo();
-        const std::string name(avatar.name, ::strnlen(avatar.name, sizeof avatar.name));
+        const SAvatarInfoToClient avatar = GlobalData::sharedData()->getAvatarInfo();
         coreframework::CFMessageWriter message(21, 41);
-        message.text(name, sizeof avatar.name - 1).u8(0);  // always terminated
+        message.text(recordText(avatar.name), sizeof avatar.name - 1).u8(0);  // always terminated
         coreframework::CFNetwork::sharedNetwork()->sendMessage(message.buffer(), 0);
         LoadingDialog::sharedDialog()->show(this, Point(0, 0), true);
         return;

@@ -1,8 +1,8 @@
 #include "SaveData.h"
 
-#include <algorithm>
 #include <cstring>
 
+#include "Data/ServerRecords.h"
 #include "GlobalData.h"
 #include "engine/base/Log.h"
 #include "engine/io/UserDefault.h"
@@ -23,18 +23,6 @@ constexpr const char* kMusicEnabled = "MusicEnabled";
 constexpr const char* kSoundEnabled = "SoundEnabled";
 constexpr const char* kGoldTipsEnabled = "GoldTipsEnabled";
 constexpr const char* kEnable2X = "Enable2X";
-
-template <std::size_t N>
-void copyField(char (&field)[N], const std::string& text) {
-    const std::size_t length = std::min(text.size(), N - 1);
-    std::memcpy(field, text.data(), length);
-    std::memset(field + length, 0, N - length);
-}
-
-template <std::size_t N>
-std::string fieldText(const char (&field)[N]) {
-    return std::string(field, strnlen(field, N));
-}
 
 std::string indexedKey(const char* prefix, std::size_t index) {
     return engine::formatString("%s%d", prefix, static_cast<int>(index));
@@ -79,14 +67,14 @@ void SaveData::setActiveUser(const std::string& user) { setActiveUser(engine::St
 SAVEDATA_USER_INFO SaveData::makeUserInfo(std::uint16_t kind, const std::string& account, const std::string& password) {
     SAVEDATA_USER_INFO info{};
     info.kind = kind;
-    copyField(info.account, account);
-    copyField(info.password, password);
+    setRecordText(info.account, account);
+    setRecordText(info.password, password);
     return info;
 }
 
-std::string SaveData::accountOf(const SAVEDATA_USER_INFO& info) { return fieldText(info.account); }
-std::string SaveData::passwordOf(const SAVEDATA_USER_INFO& info) { return fieldText(info.password); }
-std::string SaveData::nameOf(const SServerInfo& info) { return fieldText(info.name); }
+std::string SaveData::accountOf(const SAVEDATA_USER_INFO& info) { return recordText(info.account); }
+std::string SaveData::passwordOf(const SAVEDATA_USER_INFO& info) { return recordText(info.password); }
+std::string SaveData::nameOf(const SServerInfo& info) { return recordText(info.name); }
 
 void SaveData::addUserInfo(std::uint16_t kind, const std::string& account, const std::string& password) {
     addUserInfo(makeUserInfo(kind, account, password));
@@ -138,7 +126,7 @@ bool SaveData::parseUserRecord(const std::string& text, SAVEDATA_USER_INFO& info
                             text.substr(first + 1, last - first - 1), std::string());
         const PasswordProtection::Unprotected password =
             PasswordProtection::unprotect(*m_keyStore, text.substr(last + 1), accountOf(info));
-        copyField(info.password, password.password);
+        setRecordText(info.password, password.password);
         return true;
     }
     const std::vector<std::string> pieces = engine::splitString(text, ':');
@@ -156,7 +144,7 @@ bool SaveData::parseServerRecord(const std::string& text, SServerInfo& info) {
     info = SServerInfo{};
     info.groupID = static_cast<std::uint8_t>(engine::parseUInt32(text.substr(0, first)));
     info.serverID = static_cast<std::uint16_t>(engine::parseUInt32(text.substr(first + 1, second - first - 1)));
-    copyField(info.name, text.substr(second + 1));
+    setRecordText(info.name, text.substr(second + 1));
     return true;
 }
 

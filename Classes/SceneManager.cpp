@@ -1,6 +1,6 @@
 #include "SceneManager.h"
 
-#include <cstring>
+#include <cstddef>
 
 #include "AnimateEffect.h"
 #include "CoreFramework/CFMessageReader.h"
@@ -27,12 +27,6 @@ constexpr std::uint8_t kMainLineMission = 1;
 constexpr std::uint8_t kMissionCompleted = 1;
 constexpr int kChangeActionTag = 0x5ce;
 constexpr const char* kFinishEffect = "MissionFinishEffect";
-
-template <std::size_t N>
-void copyName(char (&field)[N], const std::string& name) {
-    std::strncpy(field, name.c_str(), N - 1);
-    field[N - 1] = '\0';
-}
 
 engine::Director* director() { return engine::Director::getInstance(); }
 
@@ -101,7 +95,7 @@ void SceneManager::popScene(bool withMask, SceneManagerDelegate* delegate) {
 
 bool SceneManager::checkMission(int operation, const std::string& name, bool withMask, SceneManagerDelegate* delegate) {
     m_heldOperation.operation = operation;
-    copyName(m_heldOperation.name, name);
+    setRecordText(m_heldOperation.name, name);
     m_heldOperation.withMask = withMask;
     m_heldOperation.delegate = delegate;
 
@@ -136,13 +130,13 @@ bool SceneManager::checkMission(int operation, const std::string& name, bool wit
 void SceneManager::doReplace(const std::string& name, SceneManagerDelegate* delegate) {
     if (delegate) m_pDelegate = delegate;
     if (m_pDelegate) m_pDelegate->onPrevScenePop(director()->getRunningScene());
-    copyName(m_targetName, name);
+    setRecordText(m_targetName, name);
     scheduleChange(kChangeDelay, &SceneManager::replaceSceneCallback);
 }
 
 void SceneManager::doPush(const std::string& name, SceneManagerDelegate* delegate) {
     if (delegate) m_pDelegate = delegate;
-    copyName(m_targetName, name);
+    setRecordText(m_targetName, name);
     scheduleChange(kChangeDelay, &SceneManager::pushSceneCallback);
 }
 
