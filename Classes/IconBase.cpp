@@ -86,10 +86,7 @@ void IconBase::setTouchEnabled(bool enabled) {
 
 Node* IconBase::getRootParent() { return getRootParent(this); }
 
-Node* IconBase::getRootParent(Node* node) {
-    while (node && node->getParent()) node = node->getParent();
-    return node;
-}
+Node* IconBase::getRootParent(Node* node) { return node ? node->getRoot() : nullptr; }
 
 void IconBase::onIconPressed(Ref*) {
     RefPtr<IconBase> keep(this);

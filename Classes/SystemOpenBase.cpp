@@ -68,7 +68,4 @@ void SysIntroductionBase::onIntroPressed(Ref* sender) {
     scene->addChild(holder);
 }
 
-Node* SysIntroductionBase::getRootParent(Node* node) {
-    while (node && node->getParent()) node = node->getParent();
-    return node;
-}
+Node* SysIntroductionBase::getRootParent(Node* node) { return node ? node->getRoot() : nullptr; }
