@@ -10,25 +10,13 @@ namespace {
 // Above the box's buttons (z 10).
 constexpr int kTickBoxZOrder = 10;
 constexpr int kTickMarkZOrder = 11;
-
-template <class Dialog>
-Dialog* build(const std::string& background, const char* buttonImage, const char* secondButtonImage,
-              const std::string& title, const std::string& message, const std::vector<std::string>& buttonTitles) {
-    auto* dialog = new Dialog();
-    if (dialog->init(background, buttonImage, secondButtonImage, title, message, buttonTitles)) {
-        dialog->autorelease();
-        return dialog;
-    }
-    delete dialog;
-    return nullptr;
-}
 }  // namespace
 
 GoldTipsDialog* GoldTipsDialog::createWithTitles(const std::string& background, const char* buttonImage,
                                                  const char* secondButtonImage, const std::string& title,
                                                  const std::string& message,
                                                  const std::vector<std::string>& buttonTitles) {
-    return build<GoldTipsDialog>(background, buttonImage, secondButtonImage, title, message, buttonTitles);
+    return createAutoreleased<GoldTipsDialog>(background, buttonImage, secondButtonImage, title, message, buttonTitles);
 }
 
 GoldTipsDialog::~GoldTipsDialog() {
@@ -86,7 +74,8 @@ ResWarTipsDialog* ResWarTipsDialog::createWithTitles(const std::string& backgrou
                                                      const char* secondButtonImage, const std::string& title,
                                                      const std::string& message,
                                                      const std::vector<std::string>& buttonTitles) {
-    return build<ResWarTipsDialog>(background, buttonImage, secondButtonImage, title, message, buttonTitles);
+    return createAutoreleased<ResWarTipsDialog>(background, buttonImage, secondButtonImage, title, message,
+                                                buttonTitles);
 }
 
 void ResWarTipsDialog::updateDialog() {

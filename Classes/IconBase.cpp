@@ -101,15 +101,12 @@ void IconBase::addDetailHolder(Node* holder) {
 // NPCIcon
 
 NPCIcon* NPCIcon::create(const std::string& picture, std::uint32_t npcId, std::uint32_t npcPos) {
-    auto* icon = new NPCIcon();
-    icon->m_nNPCID = npcId;
-    icon->m_nNPCPos = npcPos;
-    if (icon->init(picture)) {
-        icon->autorelease();
-        return icon;
+    NPCIcon* icon = createAutoreleased<NPCIcon>(picture);
+    if (icon) {
+        icon->m_nNPCID = npcId;
+        icon->m_nNPCPos = npcPos;
     }
-    delete icon;
-    return nullptr;
+    return icon;
 }
 
 bool NPCIcon::showIconDetail() {
@@ -142,15 +139,12 @@ Node* NPCIcon::getDetailHolder() {
 // ItemIcon
 
 ItemIcon* ItemIcon::create(const std::string& picture, std::uint32_t itemId, std::uint32_t pos) {
-    auto* icon = new ItemIcon();
-    icon->m_nItemID = itemId;
-    icon->m_nPos = pos;
-    if (icon->init(picture)) {
-        icon->autorelease();
-        return icon;
+    ItemIcon* icon = createAutoreleased<ItemIcon>(picture);
+    if (icon) {
+        icon->m_nItemID = itemId;
+        icon->m_nPos = pos;
     }
-    delete icon;
-    return nullptr;
+    return icon;
 }
 
 bool ItemIcon::showIconDetail() {
