@@ -28,22 +28,18 @@ GameApplicationResponder* GameApplicationResponder::create() {
     return engine::createAutoreleased<GameApplicationResponder>();
 }
 
-GameApplicationResponder::~GameApplicationResponder() {
-    if (m_pResumeTimer) {
-        m_pResumeTimer->invalidate();
-        m_pResumeTimer->release();
-    }
+GameApplicationResponder::~GameApplicationResponder() { cancelResumeTimer(); }
+
+void GameApplicationResponder::cancelResumeTimer() {
+    if (!m_pResumeTimer) return;
+    m_pResumeTimer->invalidate();
+    m_pResumeTimer = nullptr;
 }
 
 void GameApplicationResponder::setResumeTimer(float interval) {
-    if (m_pResumeTimer) {
-        m_pResumeTimer->invalidate();
-        m_pResumeTimer->release();
-        m_pResumeTimer = nullptr;
-    }
+    cancelResumeTimer();
     m_pResumeTimer = coreframework::FrameTimer::timerWithTarget(
         this, schedule_selector(GameApplicationResponder::onResumeTimer), interval);
-    m_pResumeTimer->retain();
     m_pResumeTimer->validate();
 }
 
@@ -53,11 +49,7 @@ void GameApplicationResponder::onResumeTimer(float /*elapsed*/) {
     const auto& reconnect = ShellScreenHooks::shared().reconnectScene;
     if (engine::Scene* scene = reconnect ? reconnect() : nullptr) Director::getInstance()->replaceScene(scene);
     // Once only.
-    if (m_pResumeTimer) {
-        m_pResumeTimer->invalidate();
-        m_pResumeTimer->release();
-        m_pResumeTimer = nullptr;
-    }
+    cancelResumeTimer();
 }
 
 // --------------------------------------------------------------- application

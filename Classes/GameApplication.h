@@ -36,8 +36,10 @@ public:
     bool init() { return true; }
 
 private:
-    GameApplication* m_pApplication = nullptr;            // the owner, not retained
-    coreframework::FrameTimer* m_pResumeTimer = nullptr;  // retained while armed
+    void cancelResumeTimer();
+
+    GameApplication* m_pApplication = nullptr;                 // the owner, not retained
+    engine::RefPtr<coreframework::FrameTimer> m_pResumeTimer;  // while armed
 };
 
 // The application object. The launch handler builds the client's run-time
