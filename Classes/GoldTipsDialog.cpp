@@ -63,11 +63,10 @@ void GoldTipsDialog::onEnter() {
 }
 
 void GoldTipsDialog::pressedTickButton(Ref*, unsigned int) {
-    const bool wasTips = m_bIsTips;
-    const bool tickedBefore = !wasTips;
-    if (m_pTickButton) m_pTickButton->setSelected(tickedBefore);
-    m_bIsTips = tickedBefore;
-    if (m_pTickSprite) m_pTickSprite->setVisible(wasTips);
+    m_bIsTips = !m_bIsTips;
+    if (m_pTickButton) m_pTickButton->setSelected(m_bIsTips);
+    // The tick shows "do not ask again".
+    if (m_pTickSprite) m_pTickSprite->setVisible(!m_bIsTips);
 }
 
 ResWarTipsDialog* ResWarTipsDialog::createWithTitles(const std::string& background, const char* buttonImage,
