@@ -122,7 +122,6 @@ bool SceneManager::checkMission(int operation, const std::string& name, bool wit
     if (engine::Scene* running = currentScene())
         LoadingDialog::sharedDialog()->show(running, engine::Point(0, 0), true);
     CFNetwork::sharedNetwork()->addDelegate(this);
-    m_bJustClaimed = false;
     m_bClaiming = true;
     return false;
 }
