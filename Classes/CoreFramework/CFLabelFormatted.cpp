@@ -13,25 +13,6 @@ namespace coreframework {
 
 namespace {
 
-// Bytes of the UTF-8 character at `i`: the length its lead byte announces,
-// cut at the end of the text and at the first byte that does not continue
-// it. A stray byte is a character of its own.
-std::size_t characterLength(const std::string& text, std::size_t i) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    std::size_t n = 1;
-    if (lead >= 0xF0 && lead <= 0xF7) {
-        n = 4;
-    } else if (lead >= 0xE0) {
-        n = lead <= 0xEF ? 3 : 1;
-    } else if (lead >= 0xC0) {
-        n = 2;
-    }
-    std::size_t length = 1;
-    while (length < n && i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80)
-        ++length;
-    return length;
-}
-
 std::uint8_t colourValue(const std::string& text) {
     const std::int64_t v = parseInt64(text);
     return static_cast<std::uint8_t>(std::clamp<std::int64_t>(v, 0, 255));
@@ -133,7 +114,7 @@ void CFLabelFormatted::updateLabel() {
         } else if (text[i] == '}') {
             ++i;  // a closing brace without its opening one is mark-up all the same
         } else {
-            const std::size_t n = characterLength(text, i);
+            const std::size_t n = utf8CharacterBytes(text, i);
             createSingleLabel(text.data() + i, n, colour);
             i += n;
         }

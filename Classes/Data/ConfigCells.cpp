@@ -10,10 +10,7 @@ namespace configcell {
 void copyText(char* field, std::size_t capacity, const char* text) {
     if (capacity == 0) return;
     std::size_t length = std::strlen(text);
-    if (length >= capacity) {
-        length = capacity - 1;
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-    }
+    if (length >= capacity) length = engine::utf8CharacterStart(std::string_view(text, length), capacity - 1);
     std::memcpy(field, text, length);
     field[length] = '\0';
 }

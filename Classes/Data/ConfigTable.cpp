@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/base/Log.h"
+#include "engine/base/String.h"
 #include "engine/io/FileUtils.h"
 
 namespace configcell {
@@ -66,9 +67,7 @@ namespace {
 // character so that no character is left half.
 void cutText(char* text, std::size_t length, std::size_t limit) {
     if (length <= limit) return;
-    std::size_t end = limit;
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text[end] = '\0';
+    text[engine::utf8CharacterStart(std::string_view(text, length), limit)] = '\0';
 }
 
 // Byte classes of the scanner: 0 for cell text.

@@ -1,5 +1,6 @@
 #include "engine/base/String.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -28,9 +29,37 @@ std::vector<std::string> splitString(const std::string& text, char separator) {
 
 std::size_t characterLength(const std::string& text) {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count)
-        i += static_cast<unsigned char>(text[i]) >= 0x80 ? 3 : 1;
+    for (std::size_t i = 0; i < text.size(); ++count) i += characterBytes(text, i);
     return count;
+}
+
+std::size_t characterBytes(std::string_view text, std::size_t pos) {
+    if (static_cast<unsigned char>(text[pos]) < 0x80) return 1;
+    return std::min<std::size_t>(3, text.size() - pos);
+}
+
+namespace {
+bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+}  // namespace
+
+std::size_t utf8CharacterBytes(std::string_view text, std::size_t pos) {
+    const unsigned char lead = static_cast<unsigned char>(text[pos]);
+    std::size_t announced = 1;
+    if (lead >= 0xF0 && lead <= 0xF7) {
+        announced = 4;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        announced = 3;
+    } else if (lead >= 0xC0 && lead <= 0xDF) {
+        announced = 2;
+    }
+    std::size_t length = 1;
+    while (length < announced && pos + length < text.size() && isContinuation(text[pos + length])) ++length;
+    return length;
+}
+
+std::size_t utf8CharacterStart(std::string_view text, std::size_t pos) {
+    while (pos > 0 && isContinuation(text[pos])) --pos;
+    return pos;
 }
 
 std::int32_t parseInt32(const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -15,9 +16,20 @@ class Array;
 // "a$$b" gives "a" and "$b" (the table readers rely on this).
 std::vector<std::string> splitString(const std::string& text, char separator);
 
-// Counts characters the way the game's texts are measured: a byte of 0x80 or
-// more starts a three-byte character.
+// Characters the way the game's texts are measured: a byte of 0x80 or more
+// starts a three-byte character.
 std::size_t characterLength(const std::string& text);
+// Bytes of the character at `pos` by that rule, cut short at the end of the text.
+std::size_t characterBytes(std::string_view text, std::size_t pos);
+
+// UTF-8 proper, for texts that may hold characters of any length. Bytes of the
+// character at `pos`: the length its lead byte announces, cut at the end of
+// the text and at the first byte that does not continue it (a stray byte is a
+// character of its own).
+std::size_t utf8CharacterBytes(std::string_view text, std::size_t pos);
+// Where the character holding byte `pos` starts (`pos` backed up over
+// continuation bytes, not below 0), so a cut there leaves no character half.
+std::size_t utf8CharacterStart(std::string_view text, std::size_t pos);
 
 // C-library prefix conversions: leading blanks and a sign are accepted, the
 // digits up to the first other byte count, no digits give 0.

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/base/Log.h"
+#include "engine/base/String.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
 
@@ -14,13 +15,6 @@ namespace text_metrics {
 
 namespace {
 constexpr float kEpsilon = 1e-4f;
-
-// Bytes of the character starting at `i` (three for a lead byte of 0x80 or
-// more, cut short at the end of the text).
-std::size_t characterBytes(const std::string& text, std::size_t i) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) return 1;
-    return std::min<std::size_t>(3, text.size() - i);
-}
 }  // namespace
 
 float advance(unsigned char firstByte, float fontSize) { return firstByte < 0x80 ? fontSize * 0.5f : fontSize; }

@@ -126,12 +126,9 @@ void TextField::insertText(const char* text, int length) {
 
 void TextField::deleteBackward() {
     if (m_input.empty()) return;
-    // The start of the last character (a byte of 0x80 or more starts three).
+    // The start of the last character, by the engine's three-byte rule.
     std::size_t last = 0;
-    for (std::size_t i = 0; i < m_input.size();) {
-        last = i;
-        i += static_cast<unsigned char>(m_input[i]) >= 0x80 ? 3 : 1;
-    }
+    for (std::size_t i = 0; i < m_input.size(); i += characterBytes(m_input, i)) last = i;
     const std::string removed = m_input.substr(last);
     RefPtr<TextField> keep(this);
     if (m_delegate && m_delegate->onTextFieldDeleteBackward(this, removed.c_str(), static_cast<int>(removed.size())))

@@ -40,6 +40,37 @@ TEST(StringObject, CountsCharactersWithTheThreeByteRule) {
     EXPECT_EQ(s->size(), 7u);
 }
 
+TEST(StringObject, WalksCharactersByEitherRule) {
+    // The game's rule: three bytes for any lead of 0x80 or more, cut at the end.
+    struct Case {
+        const char* text;
+        std::size_t pos, threeByte, utf8;
+    } cases[] = {
+        {"a", 0, 1, 1},
+        {"\xe4\xb8\xad", 0, 3, 3},
+        {"\xc3\xa9x", 0, 3, 2},              // two-byte UTF-8: the game's rule takes the x too
+        {"\xf0\x9f\x98\x80", 0, 3, 4},      // four-byte UTF-8
+        {"\xe4\xb8", 0, 2, 2},               // cut short by the end
+        {"\xe4" "a", 0, 2, 1},                // cut short by a byte that does not continue it
+        {"\x80", 0, 1, 1},                    // a stray continuation byte
+        {"\xff\x80", 0, 2, 1},               // no UTF-8 lead at all
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(characterBytes(c.text, c.pos), c.threeByte) << c.text;
+        EXPECT_EQ(utf8CharacterBytes(c.text, c.pos), c.utf8) << c.text;
+    }
+}
+
+TEST(StringObject, FindsTheStartOfTheCharacterHoldingAByte) {
+    const std::string text = "a\xe4\xb8\xad" "b";
+    EXPECT_EQ(utf8CharacterStart(text, 0), 0u);
+    EXPECT_EQ(utf8CharacterStart(text, 1), 1u);
+    EXPECT_EQ(utf8CharacterStart(text, 2), 1u);
+    EXPECT_EQ(utf8CharacterStart(text, 3), 1u);
+    EXPECT_EQ(utf8CharacterStart(text, 4), 4u);
+    EXPECT_EQ(utf8CharacterStart("\x80\x80", 1), 0u);  // never below the start
+}
+
 TEST(StringObject, ParsesNumbersLikeTheCLibrary) {
     EXPECT_EQ(parseInt32("  -12abc"), -12);
     EXPECT_EQ(parseInt32("x12"), 0);
