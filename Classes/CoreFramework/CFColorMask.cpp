@@ -7,29 +7,16 @@ using namespace engine;
 
 namespace coreframework {
 
-namespace {
-template <class Init>
-CFColorMask* makeMask(Init init) {
-    auto* mask = new CFColorMask();
-    if (!init(mask)) {
-        delete mask;
-        return nullptr;
-    }
-    mask->autorelease();
-    return mask;
-}
-}  // namespace
-
 CFColorMask* CFColorMask::create() {
-    return makeMask([](CFColorMask* m) { return m->init(); });
+    return createAutoreleasedWith<CFColorMask>([](CFColorMask* m) { return m->init(); });
 }
 
 CFColorMask* CFColorMask::create(const Color4B& color) {
-    return makeMask([&](CFColorMask* m) { return m->initWithColor(color); });
+    return createAutoreleasedWith<CFColorMask>([&](CFColorMask* m) { return m->initWithColor(color); });
 }
 
 CFColorMask* CFColorMask::create(const Color4B& color, float width, float height) {
-    return makeMask([&](CFColorMask* m) { return m->initWithColor(color, width, height); });
+    return createAutoreleasedWith<CFColorMask>([&](CFColorMask* m) { return m->initWithColor(color, width, height); });
 }
 
 Point CFColorMask::getPositionWorldPlace(const Node* node) const {

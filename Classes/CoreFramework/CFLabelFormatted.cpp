@@ -23,13 +23,9 @@ std::uint8_t colourValue(const std::string& text) {
 CFLabelFormatted* CFLabelFormatted::create(const std::string& text, const Size& dimensions, TextAlignment hAlignment,
                                            VerticalTextAlignment vAlignment, const std::string& fontName,
                                            float fontSize) {
-    auto* label = new CFLabelFormatted();
-    if (label->initWithFormattedString(text, dimensions, hAlignment, vAlignment, fontName, fontSize)) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
+    return createAutoreleasedWith<CFLabelFormatted>([&](CFLabelFormatted* label) {
+        return label->initWithFormattedString(text, dimensions, hAlignment, vAlignment, fontName, fontSize);
+    });
 }
 
 CFLabelFormatted* CFLabelFormatted::create(const std::string& text, const std::string& fontName, float fontSize) {

@@ -19,13 +19,9 @@ CFLabelStroke* CFLabelStroke::create() { return createAutoreleased<CFLabelStroke
 
 CFLabelStroke* CFLabelStroke::create(const std::string& text, const Size& dimensions, TextAlignment hAlignment,
                                      VerticalTextAlignment vAlignment, const std::string& fontName, float fontSize) {
-    auto* label = new CFLabelStroke();
-    if (label->initWithString(text, dimensions, hAlignment, vAlignment, fontName, fontSize)) {
-        label->autorelease();
-        return label;
-    }
-    delete label;
-    return nullptr;
+    return createAutoreleasedWith<CFLabelStroke>([&](CFLabelStroke* label) {
+        return label->initWithString(text, dimensions, hAlignment, vAlignment, fontName, fontSize);
+    });
 }
 
 CFLabelStroke* CFLabelStroke::create(const std::string& text, const Size& dimensions, TextAlignment hAlignment,

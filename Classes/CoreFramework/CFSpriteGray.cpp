@@ -23,13 +23,7 @@ void main() {
 )";
 
 CFSpriteGray* CFSpriteGray::create(const std::string& file) {
-    auto* sprite = new CFSpriteGray();
-    if (sprite->initWithFile(file)) {
-        sprite->autorelease();
-        return sprite;
-    }
-    delete sprite;
-    return nullptr;
+    return createAutoreleasedWith<CFSpriteGray>([&](CFSpriteGray* sprite) { return sprite->initWithFile(file); });
 }
 
 bool CFSpriteGray::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {

@@ -12,13 +12,7 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 }
 
 Animate* Animate::create(Animation* animation) {
-    auto* a = new Animate();
-    if (!a->initWithAnimation(animation)) {
-        delete a;
-        return nullptr;
-    }
-    a->autorelease();
-    return a;
+    return createAutoreleasedWith<Animate>([&](Animate* a) { return a->initWithAnimation(animation); });
 }
 
 bool Animate::initWithAnimation(Animation* animation) {

@@ -86,17 +86,25 @@ private:
     T* m_p = nullptr;
 };
 
-// Builds a new object and hands its first reference to the pool, the usual
-// shape of a `create` factory whose `init` may fail.
+// Builds a new object, runs `init(object)` and hands the first reference to
+// the pool; nullptr (the object deleted) when init fails. The shape of a
+// `create` factory whose init has its own name:
+//     return createAutoreleasedWith<Sprite>([&](Sprite* s) { return s->initWithFile(file); });
+template <class T, class Init>
+T* createAutoreleasedWith(Init&& init) {
+    T* obj = new T();
+    if (!init(obj)) {
+        delete obj;
+        return nullptr;
+    }
+    obj->autorelease();
+    return obj;
+}
+
+// The same through `init(args...)`.
 template <class T, class... Args>
 T* createAutoreleased(Args&&... args) {
-    T* obj = new T();
-    if (obj->init(std::forward<Args>(args)...)) {
-        obj->autorelease();
-        return obj;
-    }
-    delete obj;
-    return nullptr;
+    return createAutoreleasedWith<T>([&](T* obj) { return obj->init(std::forward<Args>(args)...); });
 }
 
 }  // namespace engine

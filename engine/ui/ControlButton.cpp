@@ -93,13 +93,8 @@ ControlButton* ControlButton::create(Scale9Sprite* background) { return create(L
 
 ControlButton* ControlButton::create(LabelTTF* title, Scale9Sprite* background) {
     if (!background) return nullptr;
-    auto* button = new ControlButton();
-    if (button->initWithLabelAndBackgroundSprite(title, background)) {
-        button->autorelease();
-        return button;
-    }
-    delete button;
-    return nullptr;
+    return createAutoreleasedWith<ControlButton>(
+        [&](ControlButton* button) { return button->initWithLabelAndBackgroundSprite(title, background); });
 }
 
 ControlButton* ControlButton::create(const std::string& title, const std::string& fontName, float fontSize) {

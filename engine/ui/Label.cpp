@@ -66,18 +66,6 @@ Size naturalSize(const std::string& text, float fontSize) {
 }  // namespace text_metrics
 
 namespace {
-
-template <class Init>
-LabelTTF* makeLabel(Init init) {
-    auto* label = new LabelTTF();
-    if (!init(label)) {
-        delete label;
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
-}
-
 // Rounded up to whole pixels.
 float toPixelGrid(float points) {
     const float scale = Director::getInstance()->getContentScaleFactor();
@@ -88,23 +76,23 @@ float toPixelGrid(float points) {
 }  // namespace
 
 LabelTTF* LabelTTF::create() {
-    return makeLabel([](LabelTTF* l) { return l->init(); });
+    return createAutoreleasedWith<LabelTTF>([](LabelTTF* l) { return l->init(); });
 }
 
 LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize) {
-    return makeLabel([&](LabelTTF* l) { return l->initWithString(text, fontName, fontSize); });
+    return createAutoreleasedWith<LabelTTF>([&](LabelTTF* l) { return l->initWithString(text, fontName, fontSize); });
 }
 
 LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
                            TextAlignment hAlignment) {
-    return makeLabel([&](LabelTTF* l) {
+    return createAutoreleasedWith<LabelTTF>([&](LabelTTF* l) {
         return l->initWithString(text, fontName, fontSize, dimensions, hAlignment, VerticalTextAlignment::Top);
     });
 }
 
 LabelTTF* LabelTTF::create(const std::string& text, const std::string& fontName, float fontSize, const Size& dimensions,
                            TextAlignment hAlignment, VerticalTextAlignment vAlignment) {
-    return makeLabel(
+    return createAutoreleasedWith<LabelTTF>(
         [&](LabelTTF* l) { return l->initWithString(text, fontName, fontSize, dimensions, hAlignment, vAlignment); });
 }
 

@@ -12,13 +12,8 @@ namespace engine {
 
 LabelAtlas* LabelAtlas::create(const std::string& text, const std::string& sheetPlist, const std::string& framePrefix,
                                float spacing) {
-    auto* label = new LabelAtlas();
-    if (!label->initWithString(text, sheetPlist, framePrefix, spacing)) {
-        delete label;
-        return nullptr;
-    }
-    label->autorelease();
-    return label;
+    return createAutoreleasedWith<LabelAtlas>(
+        [&](LabelAtlas* label) { return label->initWithString(text, sheetPlist, framePrefix, spacing); });
 }
 
 bool LabelAtlas::initWithString(const std::string& text, const std::string& sheetPlist, const std::string& framePrefix,

@@ -10,25 +10,12 @@
 
 namespace engine {
 
-namespace {
-template <class T, class Init>
-T* make(Init init) {
-    T* obj = new T();
-    if (init(obj)) {
-        obj->autorelease();
-        return obj;
-    }
-    delete obj;
-    return nullptr;
-}
-}  // namespace
-
 // MenuItem
 
 MenuItem* MenuItem::create() { return create(nullptr, nullptr); }
 
 MenuItem* MenuItem::create(Ref* target, SEL_MenuHandler selector) {
-    return make<MenuItem>([&](MenuItem* i) { return i->initWithTarget(target, selector); });
+    return createAutoreleasedWith<MenuItem>([&](MenuItem* i) { return i->initWithTarget(target, selector); });
 }
 
 MenuItem::MenuItem() { m_anchorPoint = Point(0.5f, 0.5f); }
@@ -82,7 +69,7 @@ MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Ref* target
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, Ref* target,
                                        SEL_MenuHandler selector) {
-    return make<MenuItemSprite>(
+    return createAutoreleasedWith<MenuItemSprite>(
         [&](MenuItemSprite* i) { return i->initWithNormalSprite(normal, selected, disabled, target, selector); });
 }
 
@@ -182,7 +169,7 @@ MenuItemImage* MenuItemImage::create(const std::string& normal, const std::strin
 
 MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected,
                                      const std::string& disabled, Ref* target, SEL_MenuHandler selector) {
-    return make<MenuItemImage>(
+    return createAutoreleasedWith<MenuItemImage>(
         [&](MenuItemImage* i) { return i->initWithNormalImage(normal, selected, disabled, target, selector); });
 }
 
@@ -221,7 +208,8 @@ void MenuItemImage::setDisabledSpriteFrame(SpriteFrame* frame) {
 MenuItemLabel* MenuItemLabel::create(Node* label) { return create(label, nullptr, nullptr); }
 
 MenuItemLabel* MenuItemLabel::create(Node* label, Ref* target, SEL_MenuHandler selector) {
-    return make<MenuItemLabel>([&](MenuItemLabel* i) { return i->initWithLabel(label, target, selector); });
+    return createAutoreleasedWith<MenuItemLabel>(
+        [&](MenuItemLabel* i) { return i->initWithLabel(label, target, selector); });
 }
 
 bool MenuItemLabel::initWithLabel(Node* label, Ref* target, SEL_MenuHandler selector) {
@@ -278,7 +266,8 @@ void MenuItemLabel::setEnabled(bool enabled) {
 // MenuItemToggle
 
 MenuItemToggle* MenuItemToggle::create(Ref* target, SEL_MenuHandler selector, const std::vector<MenuItem*>& items) {
-    return make<MenuItemToggle>([&](MenuItemToggle* t) { return t->initWithItems(target, selector, items); });
+    return createAutoreleasedWith<MenuItemToggle>(
+        [&](MenuItemToggle* t) { return t->initWithItems(target, selector, items); });
 }
 
 MenuItemToggle* MenuItemToggle::create(MenuItem* item) {
@@ -345,7 +334,7 @@ void MenuItemToggle::setEnabled(bool enabled) {
 Menu* Menu::create() { return createAutoreleased<Menu>(); }
 
 Menu* Menu::create(const std::vector<MenuItem*>& items) {
-    return make<Menu>([&](Menu* m) { return m->initWithItems(items); });
+    return createAutoreleasedWith<Menu>([&](Menu* m) { return m->initWithItems(items); });
 }
 
 Menu* Menu::createWithItem(MenuItem* item) {

@@ -19,13 +19,8 @@ std::vector<RenderTexture*>& drawingStack() {
 }  // namespace
 
 RenderTexture* RenderTexture::create(int width, int height) {
-    auto* rt = new RenderTexture();
-    if (!rt->initWithWidthAndHeight(width, height)) {
-        delete rt;
-        return nullptr;
-    }
-    rt->autorelease();
-    return rt;
+    return createAutoreleasedWith<RenderTexture>(
+        [&](RenderTexture* rt) { return rt->initWithWidthAndHeight(width, height); });
 }
 
 bool RenderTexture::initWithWidthAndHeight(int width, int height) {

@@ -9,17 +9,6 @@
 namespace engine {
 
 namespace {
-template <class Init>
-Scale9Sprite* makeScale9(Init init) {
-    auto* sprite = new Scale9Sprite();
-    if (!init(sprite)) {
-        delete sprite;
-        return nullptr;
-    }
-    sprite->autorelease();
-    return sprite;
-}
-
 const std::string kNoName;
 
 // Border sizes along one axis for a length: squeezed in proportion when the
@@ -37,39 +26,44 @@ void fitBorders(float length, float first, float last, float& outFirst, float& o
 }  // namespace
 
 Scale9Sprite* Scale9Sprite::create() {
-    return makeScale9([](Scale9Sprite* s) { return s->init(); });
+    return createAutoreleasedWith<Scale9Sprite>([](Scale9Sprite* s) { return s->init(); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file) {
-    return makeScale9([&](Scale9Sprite* s) { return s->initWithFile(file, Rect(), Rect()); });
+    return createAutoreleasedWith<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithFile(file, Rect(), Rect()); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect) {
-    return makeScale9([&](Scale9Sprite* s) { return s->initWithFile(file, rect, Rect()); });
+    return createAutoreleasedWith<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithFile(file, rect, Rect()); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& rect, const Rect& capInsets) {
-    return makeScale9([&](Scale9Sprite* s) { return s->initWithFile(file, rect, capInsets); });
+    return createAutoreleasedWith<Scale9Sprite>(
+        [&](Scale9Sprite* s) { return s->initWithFile(file, rect, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::create(const Rect& capInsets, const std::string& file) {
-    return makeScale9([&](Scale9Sprite* s) { return s->initWithFile(file, Rect(), capInsets); });
+    return createAutoreleasedWith<Scale9Sprite>(
+        [&](Scale9Sprite* s) { return s->initWithFile(file, Rect(), capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    return makeScale9([&](Scale9Sprite* s) { return s->initWithSpriteFrame(frame, Rect()); });
+    return createAutoreleasedWith<Scale9Sprite>([&](Scale9Sprite* s) { return s->initWithSpriteFrame(frame, Rect()); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
-    return makeScale9([&](Scale9Sprite* s) { return s->initWithSpriteFrame(frame, capInsets); });
+    return createAutoreleasedWith<Scale9Sprite>(
+        [&](Scale9Sprite* s) { return s->initWithSpriteFrame(frame, capInsets); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name) {
-    return makeScale9([&](Scale9Sprite* s) { return s->initWithSpriteFrameName(name, Rect()); });
+    return createAutoreleasedWith<Scale9Sprite>(
+        [&](Scale9Sprite* s) { return s->initWithSpriteFrameName(name, Rect()); });
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
-    return makeScale9([&](Scale9Sprite* s) { return s->initWithSpriteFrameName(name, capInsets); });
+    return createAutoreleasedWith<Scale9Sprite>(
+        [&](Scale9Sprite* s) { return s->initWithSpriteFrameName(name, capInsets); });
 }
 
 Scale9Sprite::Scale9Sprite() { m_anchorPoint = Point(0.5f, 0.5f); }

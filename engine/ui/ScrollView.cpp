@@ -19,13 +19,8 @@ constexpr int kScrollBarZ = INT_MAX - 1;
 ScrollView* ScrollView::create() { return createAutoreleased<ScrollView>(); }
 
 ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
-    auto* view = new ScrollView();
-    if (view->initWithViewSize(viewSize, container)) {
-        view->autorelease();
-        return view;
-    }
-    delete view;
-    return nullptr;
+    return createAutoreleasedWith<ScrollView>(
+        [&](ScrollView* view) { return view->initWithViewSize(viewSize, container); });
 }
 
 bool ScrollView::init() { return initWithViewSize(Size(200, 200), nullptr); }

@@ -16,13 +16,9 @@ TextField* TextField::create(const std::string& placeholder, const std::string& 
 
 TextField* TextField::create(const std::string& placeholder, const Size& dimensions, TextAlignment alignment,
                              const std::string& fontName, float fontSize) {
-    auto* field = new TextField();
-    if (field->initWithPlaceHolder(placeholder, dimensions, alignment, fontName, fontSize)) {
-        field->autorelease();
-        return field;
-    }
-    delete field;
-    return nullptr;
+    return createAutoreleasedWith<TextField>([&](TextField* field) {
+        return field->initWithPlaceHolder(placeholder, dimensions, alignment, fontName, fontSize);
+    });
 }
 
 bool TextField::init() { return initWithPlaceHolder("", Size(), TextAlignment::Left, kDefaultFontName, 12.f); }

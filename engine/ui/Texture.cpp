@@ -15,13 +15,8 @@ unsigned long currentFrame() { return Director::getInstance()->getTotalFrames();
 // Texture2D
 
 Texture2D* Texture2D::createWithSize(unsigned int pixelsWide, unsigned int pixelsHigh) {
-    auto* texture = new Texture2D();
-    if (!texture->initWithSize(pixelsWide, pixelsHigh)) {
-        delete texture;
-        return nullptr;
-    }
-    texture->autorelease();
-    return texture;
+    return createAutoreleasedWith<Texture2D>(
+        [&](Texture2D* texture) { return texture->initWithSize(pixelsWide, pixelsHigh); });
 }
 
 void Texture2D::assignName() {
