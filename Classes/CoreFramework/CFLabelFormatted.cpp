@@ -1,7 +1,6 @@
 #include "CoreFramework/CFLabelFormatted.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/base/String.h"
 #include "engine/core/Director.h"
@@ -199,43 +198,14 @@ Point CFLabelFormatted::getPositionWorldPlace(const Node* node) const {
 
 Rect CFLabelFormatted::getClippingRectInFrame() const {
     const Rect world = nodeToWorldTransform().apply(Rect(0, 0, m_tDimensions.width, m_tDimensions.height));
-    const Rect frame = Director::getInstance()->getOpenGLView()->designToFrame(world);
-    // Whole pixels, outwards; float noise must not add a pixel.
-    const float x0 = std::floor(frame.getMinX() + 1e-3f);
-    const float y0 = std::floor(frame.getMinY() + 1e-3f);
-    const float x1 = std::ceil(frame.getMaxX() - 1e-3f);
-    const float y1 = std::ceil(frame.getMaxY() - 1e-3f);
-    return Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+    return pixelsCovering(Director::getInstance()->getOpenGLView()->designToFrame(world));
 }
 
 void CFLabelFormatted::visit() {
     if (!isVisible()) return;
     if (!hasDimensions()) return Layer::visit();
-    // Inside another clipping, clip to both and give the outer box back afterwards.
-    GLRecorder& gl = GLRecorder::shared();
-    const bool outerOn = gl.isEnabled(GL_SCISSOR_TEST);
-    const Rect outer = gl.scissorBox();
-    Rect box = getClippingRectInFrame();
-    if (outerOn) {
-        const float x0 = std::max(box.getMinX(), outer.getMinX());
-        const float y0 = std::max(box.getMinY(), outer.getMinY());
-        const float x1 = std::min(box.getMaxX(), outer.getMaxX());
-        const float y1 = std::min(box.getMaxY(), outer.getMaxY());
-        box = Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
-    } else {
-        glEnable(GL_SCISSOR_TEST);
-    }
-    auto scissor = [](const Rect& r) {
-        glScissor(static_cast<GLint>(r.origin.x), static_cast<GLint>(r.origin.y), static_cast<GLsizei>(r.size.width),
-                  static_cast<GLsizei>(r.size.height));
-    };
-    scissor(box);
+    ScissorScope clip(getClippingRectInFrame());
     Layer::visit();
-    if (outerOn) {
-        scissor(outer);
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-    }
 }
 
 }  // namespace coreframework

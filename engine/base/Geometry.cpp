@@ -4,6 +4,14 @@
 
 namespace engine {
 
+Rect Rect::intersection(const Rect& r) const {
+    const float x0 = std::max(getMinX(), r.getMinX());
+    const float y0 = std::max(getMinY(), r.getMinY());
+    const float x1 = std::min(getMaxX(), r.getMaxX());
+    const float y1 = std::min(getMaxY(), r.getMaxY());
+    return Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+}
+
 Rect AffineTransform::apply(const Rect& r) const {
     const Point p1 = apply(Point(r.getMinX(), r.getMinY()));
     const Point p2 = apply(Point(r.getMaxX(), r.getMinY()));

@@ -44,6 +44,8 @@ struct Rect {
         return !(getMaxX() < r.getMinX() || r.getMaxX() < getMinX() || getMaxY() < r.getMinY() ||
                  r.getMaxY() < getMinY());
     }
+    // The common part; of no size (at the nearer corner) when there is none.
+    Rect intersection(const Rect& r) const;
     bool operator==(const Rect& o) const { return origin == o.origin && size == o.size; }
 };
 

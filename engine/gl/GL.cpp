@@ -1,6 +1,7 @@
 #include "engine/gl/GL.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/base/Log.h"
 #include "engine/gl/GLProgram.h"
@@ -149,6 +150,39 @@ void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
 }
 
 GLenum glGetError() { return GLRecorder::shared().takeError(); }
+
+Rect pixelsCovering(const Rect& frame) {
+    const float x0 = std::floor(frame.getMinX() + 1e-3f);
+    const float y0 = std::floor(frame.getMinY() + 1e-3f);
+    const float x1 = std::ceil(frame.getMaxX() - 1e-3f);
+    const float y1 = std::ceil(frame.getMaxY() - 1e-3f);
+    return Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+}
+
+namespace {
+void scissor(const Rect& box) {
+    glScissor(static_cast<GLint>(box.origin.x), static_cast<GLint>(box.origin.y), static_cast<GLsizei>(box.size.width),
+              static_cast<GLsizei>(box.size.height));
+}
+}  // namespace
+
+ScissorScope::ScissorScope(const Rect& box)
+    : m_outerOn(glIsEnabled(GL_SCISSOR_TEST)), m_outer(GLRecorder::shared().scissorBox()) {
+    if (m_outerOn) {
+        scissor(box.intersection(m_outer));
+    } else {
+        glEnable(GL_SCISSOR_TEST);
+        scissor(box);
+    }
+}
+
+ScissorScope::~ScissorScope() {
+    if (m_outerOn) {
+        scissor(m_outer);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
 
 void checkGLError(const char* file, const char* function, int line) {
     const GLenum error = glGetError();

@@ -155,6 +155,25 @@ void glDrawArrays(GLenum mode, GLint first, GLsizei count);
 // Returns and clears the error flag.
 GLenum glGetError();
 
+// The whole frame pixels covering `frame`, rounded outwards; float noise of a
+// thousandth of a pixel adds none.
+Rect pixelsCovering(const Rect& frame);
+
+// Clips the draws of its lifetime to `box` (frame pixels, as glScissor takes
+// them): inside a clipping already in force, to the part of `box` within it.
+// On leaving, the state found is back: the outer box, or the test off.
+class ScissorScope {
+public:
+    explicit ScissorScope(const Rect& box);
+    ~ScissorScope();
+    ScissorScope(const ScissorScope&) = delete;
+    ScissorScope& operator=(const ScissorScope&) = delete;
+
+private:
+    bool m_outerOn;
+    Rect m_outer;
+};
+
 // Logs a pending GL error as "OpenGL error 0x%04X in %s %s %d\n".
 void checkGLError(const char* file, const char* function, int line);
 

@@ -1,27 +1,9 @@
 #include "engine/ui/ClippingRectNode.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/core/Director.h"
 #include "engine/gl/GL.h"
 
 namespace engine {
-
-namespace {
-Rect intersect(const Rect& a, const Rect& b) {
-    const float x0 = std::max(a.getMinX(), b.getMinX());
-    const float y0 = std::max(a.getMinY(), b.getMinY());
-    const float x1 = std::min(a.getMaxX(), b.getMaxX());
-    const float y1 = std::min(a.getMaxY(), b.getMaxY());
-    return Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
-}
-
-void applyScissor(const Rect& box) {
-    glScissor(static_cast<GLint>(box.origin.x), static_cast<GLint>(box.origin.y), static_cast<GLsizei>(box.size.width),
-              static_cast<GLsizei>(box.size.height));
-}
-}  // namespace
 
 ClippingRectNode* ClippingRectNode::create() { return createAutoreleased<ClippingRectNode>(); }
 
@@ -42,13 +24,7 @@ Rect ClippingRectNode::getClippingRegion() const {
 
 Rect ClippingRectNode::getClippingRectInFrame() const {
     const Rect world = nodeToWorldTransform().apply(getClippingRegion());
-    const Rect frame = Director::getInstance()->getOpenGLView()->designToFrame(world);
-    // Tiny float noise must not grow the box by a pixel.
-    const float x0 = std::floor(frame.getMinX() + 1e-3f);
-    const float y0 = std::floor(frame.getMinY() + 1e-3f);
-    const float x1 = std::ceil(frame.getMaxX() - 1e-3f);
-    const float y1 = std::ceil(frame.getMaxY() - 1e-3f);
-    return Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
+    return pixelsCovering(Director::getInstance()->getOpenGLView()->designToFrame(world));
 }
 
 void ClippingRectNode::visit() {
@@ -57,19 +33,8 @@ void ClippingRectNode::visit() {
         Node::visit();
         return;
     }
-    GLRecorder& gl = GLRecorder::shared();
-    const bool outerOn = gl.isEnabled(GL_SCISSOR_TEST);
-    const Rect outerBox = gl.scissorBox();
-    Rect box = getClippingRectInFrame();
-    if (outerOn) box = intersect(box, outerBox);
-    if (!outerOn) glEnable(GL_SCISSOR_TEST);
-    applyScissor(box);
+    ScissorScope clip(getClippingRectInFrame());
     Node::visit();
-    if (outerOn) {
-        applyScissor(outerBox);
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-    }
 }
 
 }  // namespace engine

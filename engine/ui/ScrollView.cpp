@@ -358,27 +358,8 @@ void ScrollView::visit() {
         Layer::visit();
         return;
     }
-    GLRecorder& gl = GLRecorder::shared();
-    const bool wasClipping = glIsEnabled(GL_SCISSOR_TEST);
-    const Rect previous = gl.scissorBox();
-    Rect box = Director::getInstance()->getOpenGLView()->designToFrame(worldBoundingBox());
-    if (wasClipping) {
-        const float x0 = std::max(box.getMinX(), previous.getMinX());
-        const float y0 = std::max(box.getMinY(), previous.getMinY());
-        const float x1 = std::min(box.getMaxX(), previous.getMaxX());
-        const float y1 = std::min(box.getMaxY(), previous.getMaxY());
-        box = Rect(x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0));
-    }
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<GLint>(std::floor(box.getMinX())), static_cast<GLint>(std::floor(box.getMinY())),
-              static_cast<GLsizei>(std::ceil(box.size.width)), static_cast<GLsizei>(std::ceil(box.size.height)));
+    ScissorScope clip(pixelsCovering(Director::getInstance()->getOpenGLView()->designToFrame(worldBoundingBox())));
     Layer::visit();
-    if (wasClipping) {
-        glScissor(static_cast<GLint>(previous.getMinX()), static_cast<GLint>(previous.getMinY()),
-                  static_cast<GLsizei>(previous.size.width), static_cast<GLsizei>(previous.size.height));
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-    }
 }
 
 // Scroll bars

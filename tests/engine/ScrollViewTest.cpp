@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/gl/GL.h"
+#include "engine/ui/ClippingRectNode.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/ScrollView.h"
@@ -216,6 +217,31 @@ TEST_F(ScrollViewTest, DrawsOnlyInsideItsViewBox) {
     GLRecorder::shared().clearCalls();
     stepFrames(1);
     EXPECT_TRUE(GLRecorder::shared().callsOf("scissor").empty());
+}
+
+TEST_F(ScrollViewTest, AViewBoxBetweenPixelsKeepsEveryPixelItTouches) {
+    ScrollView* view = makeList();
+    view->setPosition(100.5f, 50.25f);  // (100.5, 50.25) to (250.5, 210.25)
+    runNode(view);
+    GLRecorder::shared().clearCalls();
+    stepFrames(1);
+    const auto scissors = GLRecorder::shared().callsOf("scissor");
+    ASSERT_EQ(scissors.size(), 1u);
+    EXPECT_EQ(scissors[0].args, (std::vector<float>{100, 50, 151, 161}));
+}
+
+TEST_F(ScrollViewTest, InsideAnotherClipOnlyTheCommonPartIsDrawn) {
+    ScrollView* view = makeList();  // (100, 50) to (250, 210)
+    ClippingRectNode* outer = ClippingRectNode::create(Rect(0, 0, 200, 100));
+    outer->addChild(view);
+    runNode(outer);
+    GLRecorder::shared().clearCalls();
+    stepFrames(1);
+    const auto scissors = GLRecorder::shared().callsOf("scissor");
+    ASSERT_EQ(scissors.size(), 3u);  // the outer box, the common part, the outer box again
+    EXPECT_EQ(scissors[1].args, (std::vector<float>{100, 50, 100, 50}));
+    EXPECT_EQ(scissors[2].args, (std::vector<float>{0, 0, 200, 100}));
+    EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
 }
 
 }  // namespace
