@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,16 +14,9 @@ struct Colour {
 // overlays stay visible.
 Colour colourFor(const std::string& name);
 
-// Fills one row (width x 4 bytes, RGBA) of the picture, top row 0.
-using RowPainter = std::function<void(unsigned int y, std::uint8_t* rgba)>;
-
-// The file formats the engine reads. Each returns false with `error` set.
-// Pictures carry `title` (the resource name) in the file: a PNG text chunk
-// "Title", a JPEG comment.
-bool writePng(const std::string& path, unsigned int width, unsigned int height, const RowPainter& paint,
-              const std::string& title, std::string& error);
-bool writeJpeg(const std::string& path, unsigned int width, unsigned int height, const RowPainter& paint,
-               const std::string& title, std::string& error);
+// Pictures are written through engine::Image, in the formats the engine
+// reads, and carry `title` (the resource name) in the file. Each writer
+// returns false with `error` set.
 
 // A flat picture with a one-pixel darker border (PNG or JPEG by extension).
 bool writeFlatPicture(const std::string& path, unsigned int width, unsigned int height, const Colour& colour,
