@@ -252,11 +252,18 @@ void Node::cleanup() {
 
 void Node::visit() {
     if (!m_visible) return;
-    const std::vector<RefPtr<Node>> children = snapshot(m_children);
-    std::size_t i = 0;
-    for (; i < children.size() && children[i]->m_zOrder < 0; ++i) children[i]->visit();
+    // The children as they stand, each kept alive until the pass is over, on
+    // one stack shared by the whole walk: once it has grown, drawing a frame
+    // allocates nothing here.
+    static std::vector<RefPtr<Node>> stack;
+    const std::size_t first = stack.size();
+    for (Ref* r : *m_children) stack.emplace_back(static_cast<Node*>(r));
+    const std::size_t end = stack.size();
+    std::size_t i = first;
+    for (; i < end && stack[i]->m_zOrder < 0; ++i) stack[i]->visit();
     draw();
-    for (; i < children.size(); ++i) children[i]->visit();
+    for (; i < end; ++i) stack[i]->visit();
+    stack.resize(first);
 }
 
 Action* Node::runAction(Action* action) {
