@@ -47,9 +47,20 @@ void GLRecorder::invalidateStateCache() {
     record("invalidateStateCache", {});
 }
 
-void GLRecorder::record(std::string_view op, std::vector<float> args, const std::string& name) {
-    if (m_calls.size() >= kMaxCalls) m_calls.pop_front();
-    m_calls.push_back(Call{op, std::move(args), name});
+void GLRecorder::record(std::string_view op, std::initializer_list<float> args, std::string_view name) {
+    record(op, args.begin(), args.size(), name);
+}
+
+void GLRecorder::record(std::string_view op, const float* args, std::size_t count, std::string_view name) {
+    Call call;
+    if (m_calls.size() >= kMaxCalls) {
+        call = std::move(m_calls.front());
+        m_calls.pop_front();
+    }
+    call.op = op;
+    call.args.assign(args, args + count);
+    call.name.assign(name.data(), name.size());
+    m_calls.push_back(std::move(call));
 }
 
 void GLRecorder::setEnabled(GLenum capability, bool enabled) {

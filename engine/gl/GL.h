@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,9 +114,11 @@ public:
     // the next draw binds them again.
     void invalidateStateCache();
 
-    // Used by the gl* functions below.
-    // `op` is a string literal.
-    void record(std::string_view op, std::vector<float> args, const std::string& name = std::string());
+    // Used by the gl* functions below; `op` is a string literal. Once the
+    // log is full the oldest call's storage takes the new one, so recording
+    // allocates nothing per call.
+    void record(std::string_view op, std::initializer_list<float> args, std::string_view name = {});
+    void record(std::string_view op, const float* args, std::size_t count, std::string_view name = {});
     void setEnabled(GLenum capability, bool enabled);
     void setScissorBox(const Rect& box) { m_scissorBox = box; }
     void setBlendFunc(const BlendFunc& f) { m_blendFunc = f; }

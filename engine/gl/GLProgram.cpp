@@ -1,5 +1,7 @@
 #include "engine/gl/GLProgram.h"
 
+#include <algorithm>
+
 namespace engine {
 
 const char* const kShaderPositionTextureColorVert = R"(
@@ -97,26 +99,34 @@ GLint GLProgram::getUniformLocationForName(const std::string& name) {
     return static_cast<GLint>(m_locations.size() - 1);
 }
 
-void GLProgram::setByLocation(GLint location, std::vector<float> values) {
+void GLProgram::setByLocation(GLint location, const float* values, std::size_t count) {
     if (location < 0 || static_cast<std::size_t>(location) >= m_locations.size()) {
         GLRecorder::shared().setPendingError(GL_INVALID_OPERATION);
         return;
     }
-    setUniform(m_locations[static_cast<std::size_t>(location)], values);
+    assign(m_locations[static_cast<std::size_t>(location)], values, count);
 }
 
-void GLProgram::setUniformLocationWith1i(GLint location, int v) { setByLocation(location, {static_cast<float>(v)}); }
-void GLProgram::setUniformLocationWith1f(GLint location, float v) { setByLocation(location, {v}); }
-void GLProgram::setUniformLocationWith2f(GLint location, float a, float b) { setByLocation(location, {a, b}); }
+void GLProgram::setUniformLocationWith1i(GLint location, int v) {
+    const float values[] = {static_cast<float>(v)};
+    setByLocation(location, values, 1);
+}
+void GLProgram::setUniformLocationWith1f(GLint location, float v) { setByLocation(location, &v, 1); }
+void GLProgram::setUniformLocationWith2f(GLint location, float a, float b) {
+    const float values[] = {a, b};
+    setByLocation(location, values, 2);
+}
 void GLProgram::setUniformLocationWith3f(GLint location, float a, float b, float c) {
-    setByLocation(location, {a, b, c});
+    const float values[] = {a, b, c};
+    setByLocation(location, values, 3);
 }
 void GLProgram::setUniformLocationWith4f(GLint location, float a, float b, float c, float d) {
-    setByLocation(location, {a, b, c, d});
+    const float values[] = {a, b, c, d};
+    setByLocation(location, values, 4);
 }
 void GLProgram::setUniformLocationWithMatrix4fv(GLint location, const float* m, unsigned int count) {
     if (!m) return;
-    setByLocation(location, std::vector<float>(m, m + 16u * count));
+    setByLocation(location, m, 16u * count);
 }
 
 void GLProgram::setUniformsForBuiltins() {
@@ -127,10 +137,14 @@ void GLProgram::setUniformsForBuiltins() {
 
 void GLProgram::setUniform(const std::string& name, const std::vector<float>& values) {
     getUniformLocationForName(name);
+    assign(name, values.data(), values.size());
+}
+
+void GLProgram::assign(const std::string& name, const float* values, std::size_t count) {
     std::vector<float>& current = m_uniforms[name];
-    if (current == values && !values.empty()) return;
-    current = values;
-    GLRecorder::shared().record("uniform", values, name);
+    if (count > 0 && current.size() == count && std::equal(values, values + count, current.begin())) return;
+    current.assign(values, values + count);
+    GLRecorder::shared().record("uniform", values, count, name);
 }
 
 std::vector<float> GLProgram::getUniform(const std::string& name) const {

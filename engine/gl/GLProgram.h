@@ -72,7 +72,9 @@ public:
     bool init() { return true; }
 
 private:
-    void setByLocation(GLint location, std::vector<float> values);
+    void setByLocation(GLint location, const float* values, std::size_t count);
+    // Keeps and records the values unless they are the ones already set.
+    void assign(const std::string& name, const float* values, std::size_t count);
 
     std::string m_vertexSource;
     std::string m_fragmentSource;
