@@ -94,16 +94,23 @@ void CFNetwork::setTimeout(double seconds) {
 // telling endless.
 template <class Event>
 void CFNetwork::tellDelegates(const Event& event) {
-    const std::vector<CFNetworkDelegate*> active = m_delegates;
-    for (CFNetworkDelegate* d : active) {
+    // Each list's snapshot goes on one stack shared by nested tellings, so a
+    // message costs no allocation once the stack has grown.
+    const std::size_t first = m_telling.size();
+    m_telling.insert(m_telling.end(), m_delegates.begin(), m_delegates.end());
+    for (std::size_t i = first, end = m_telling.size(); i < end; ++i) {
+        CFNetworkDelegate* d = m_telling[i];
         if (isInRemoveList(d)) continue;
         if (std::find(m_delegates.begin(), m_delegates.end(), d) == m_delegates.end()) continue;
         event(d);
     }
-    const std::vector<CFNetworkDelegate*> added = m_addList;
-    for (CFNetworkDelegate* d : added) {
+    m_telling.resize(first);
+    m_telling.insert(m_telling.end(), m_addList.begin(), m_addList.end());
+    for (std::size_t i = first, end = m_telling.size(); i < end; ++i) {
+        CFNetworkDelegate* d = m_telling[i];
         if (!isInRemoveList(d)) event(d);
     }
+    m_telling.resize(first);
 }
 
 void CFNetwork::onSocketWillConnect(NetSocket*) {
@@ -140,16 +147,15 @@ void CFNetwork::onSocketDidWriteData(NetSocket*, long tag) {
 void CFNetwork::onSocketDidReadPartialData(NetSocket*, long, long) {}
 
 void CFNetwork::onSocketDidReadData(NetSocket* socket, engine::ByteBuffer* data, long) {
-    engine::RefPtr<engine::ByteBuffer> working;
+    // Bytes left from the last chunk stand in front of this one; without
+    // them the chunk is cut where it lies.
+    engine::RefPtr<engine::ByteBuffer> stream(data);
     if (m_leftover) {
-        working = m_leftover;
-        m_leftover = nullptr;
-        working->append(data);
-    } else {
-        working = engine::ByteBuffer::create(data ? data->bytes() : nullptr, data ? data->length() : 0);
+        stream = std::move(m_leftover);
+        stream->append(data);
     }
-    const std::uint8_t* bytes = working->bytes();
-    const std::size_t total = working->length();
+    const std::uint8_t* bytes = stream ? stream->bytes() : nullptr;
+    const std::size_t total = stream ? stream->length() : 0;
     engine::log("Packet Size: %u", static_cast<unsigned>(total));
 
     // Whole frames are cut from `at` on; the rest waits for the next chunk.

@@ -82,6 +82,7 @@ private:
     std::vector<CFNetworkDelegate*> m_delegates;
     std::vector<CFNetworkDelegate*> m_addList;
     std::vector<CFNetworkDelegate*> m_removeList;
+    std::vector<CFNetworkDelegate*> m_telling;  // the snapshots of the tellings under way
     bool m_bBigEndian = false;
     double m_dCountdown = 0;
     bool m_bConnected = false;
