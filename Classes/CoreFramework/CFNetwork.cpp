@@ -89,28 +89,26 @@ void CFNetwork::setTimeout(double seconds) {
 
 // The active delegates in order, then those pending addition (one added while
 // the active ones are told is told too); never one whose removal is pending,
-// nor one an immediate removal took out meanwhile. Each list is walked as it
-// stood when its turn came, so delegates that add each other cannot make a
-// telling endless.
+// nor one an immediate removal (or its destruction) took out meanwhile. Each
+// list is walked as it stood when its turn came, so delegates that add each
+// other cannot make a telling endless.
 template <class Event>
 void CFNetwork::tellDelegates(const Event& event) {
     // Each list's snapshot goes on one stack shared by nested tellings, so a
     // message costs no allocation once the stack has grown.
-    const std::size_t first = m_telling.size();
-    m_telling.insert(m_telling.end(), m_delegates.begin(), m_delegates.end());
-    for (std::size_t i = first, end = m_telling.size(); i < end; ++i) {
-        CFNetworkDelegate* d = m_telling[i];
-        if (isInRemoveList(d)) continue;
-        if (std::find(m_delegates.begin(), m_delegates.end(), d) == m_delegates.end()) continue;
-        event(d);
-    }
-    m_telling.resize(first);
-    m_telling.insert(m_telling.end(), m_addList.begin(), m_addList.end());
-    for (std::size_t i = first, end = m_telling.size(); i < end; ++i) {
-        CFNetworkDelegate* d = m_telling[i];
-        if (!isInRemoveList(d)) event(d);
-    }
-    m_telling.resize(first);
+    auto tell = [&](const std::vector<CFNetworkDelegate*>& list) {
+        const std::size_t first = m_telling.size();
+        m_telling.insert(m_telling.end(), list.begin(), list.end());
+        for (std::size_t i = first, end = m_telling.size(); i < end; ++i) {
+            CFNetworkDelegate* d = m_telling[i];
+            // Still listed: one destroyed meanwhile has left every list.
+            if (isInRemoveList(d) || std::find(list.begin(), list.end(), d) == list.end()) continue;
+            event(d);
+        }
+        m_telling.resize(first);
+    };
+    tell(m_delegates);
+    tell(m_addList);
 }
 
 void CFNetwork::onSocketWillConnect(NetSocket*) {

@@ -18,7 +18,7 @@ using Events = std::vector<std::string>;
 
 // A delegate that writes what it hears, with its name, into a shared trace,
 // and may act on each message.
-class Listener : public CFNetworkDelegate {
+class Listener final : public CFNetworkDelegate {
 public:
     Listener(std::string name, Events* trace) : m_name(std::move(name)), m_trace(trace) {}
 
@@ -299,6 +299,27 @@ TEST_F(CFNetworkTest, ADestroyedDelegateLeavesNothingForTheNextObjectAtItsAddres
     fresh->~Listener();
     deliver(*connection, loopback::frame(message(12, 2)));
     EXPECT_EQ(take(), (Events{"app: message 12,2 length 2"}));
+    net()->disconnect();
+    take();
+}
+
+// Two delegates added while a message is told hear it from the additions; when
+// the first destroys the second meanwhile, the second is not told.
+TEST_F(CFNetworkTest, APendingAdditionDestroyedDuringATellingIsNotTold) {
+    auto connection = connectToPeer();
+    auto* doomed = new Listener("doomed", &m_trace);
+    m_app.onMessage = [&](const CFMessageReader&) {
+        net()->addDelegate(&m_screen);
+        net()->addDelegate(doomed);
+    };
+    m_screen.onMessage = [&doomed](const CFMessageReader&) {
+        delete doomed;  // leaves every list, as a destroyed screen does
+        doomed = nullptr;
+    };
+    deliver(*connection, loopback::frame(message(12, 1)));
+    EXPECT_EQ(take(), (Events{"app: message 12,1 length 2", "screen: message 12,1 length 2"}));
+    m_app.onMessage = nullptr;
+    m_screen.onMessage = nullptr;
     net()->disconnect();
     take();
 }
