@@ -44,28 +44,30 @@ void FileUtils::setWritablePath(const std::string& path) {
     if (!m_writablePath.empty() && m_writablePath.back() != '/') m_writablePath += '/';
 }
 
-std::string FileUtils::lookup(const std::string& filename) const {
+std::string FileUtils::fullPathIfExists(const std::string& filename) const {
     if (filename.empty()) return std::string();
     if (filename.front() == '/') return isRegularFile(filename) ? filename : std::string();
-    const std::vector<std::string> roots = m_searchPaths.empty() ? std::vector<std::string>{""} : m_searchPaths;
-    for (const std::string& root : roots) {
+    auto under = [&](const std::string& root) -> std::string {
         if (!m_resourceDirectory.empty()) {
-            const std::string candidate = joinPath(joinPath(root, m_resourceDirectory), filename);
+            std::string candidate = joinPath(joinPath(root, m_resourceDirectory), filename);
             if (isRegularFile(candidate)) return candidate;
         }
-        const std::string candidate = joinPath(root, filename);
-        if (isRegularFile(candidate)) return candidate;
+        std::string candidate = joinPath(root, filename);
+        return isRegularFile(candidate) ? candidate : std::string();
+    };
+    if (m_searchPaths.empty()) return under(std::string());
+    for (const std::string& root : m_searchPaths) {
+        std::string found = under(root);
+        if (!found.empty()) return found;
     }
     return std::string();
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& filename) const {
-    std::string path = lookup(filename);
+    std::string path = fullPathIfExists(filename);
     if (path.empty() && m_popupNotify) log("Get data from file(%s) failed!", filename.c_str());
     return path;
 }
-
-bool FileUtils::isFileExist(const std::string& filename) const { return !lookup(filename).empty(); }
 
 bool FileUtils::getFileData(const std::string& filename, std::string& out) const {
     const std::string path = fullPathForFilename(filename);

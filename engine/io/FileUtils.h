@@ -26,7 +26,9 @@ public:
     // The full path of an existing file, or "" when none is found (which
     // logs a missing-file notice unless notices are silenced).
     std::string fullPathForFilename(const std::string& filename) const;
-    bool isFileExist(const std::string& filename) const;
+    // The same without the notice: "" when there is no such file.
+    std::string fullPathIfExists(const std::string& filename) const;
+    bool isFileExist(const std::string& filename) const { return !fullPathIfExists(filename).empty(); }
     // The file's bytes; false (and the notice) when it cannot be read.
     bool getFileData(const std::string& filename, std::string& out) const;
     std::string getStringFromFile(const std::string& filename) const;
@@ -53,7 +55,6 @@ public:
 
 private:
     FileUtils();
-    std::string lookup(const std::string& filename) const;
 
     std::vector<std::string> m_searchPaths;
     std::string m_resourceDirectory;

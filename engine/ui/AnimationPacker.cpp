@@ -39,8 +39,8 @@ AnimationPacker* AnimationPacker::getInstance() {
 }
 
 std::string AnimationPacker::keyOf(const std::string& file) const {
-    FileUtils* files = FileUtils::getInstance();
-    return files->isFileExist(file) ? files->fullPathForFilename(file) : file;
+    const std::string path = FileUtils::getInstance()->fullPathIfExists(file);
+    return path.empty() ? file : path;
 }
 
 bool AnimationPacker::loadAnimations(const std::string& file) {

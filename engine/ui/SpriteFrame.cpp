@@ -94,8 +94,8 @@ SpriteFrameCache* SpriteFrameCache::getInstance() {
 }
 
 std::string SpriteFrameCache::sheetKey(const std::string& plist) {
-    FileUtils* files = FileUtils::getInstance();
-    return files->isFileExist(plist) ? files->fullPathForFilename(plist) : plist;
+    const std::string path = FileUtils::getInstance()->fullPathIfExists(plist);
+    return path.empty() ? plist : path;
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {

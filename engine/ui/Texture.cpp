@@ -205,9 +205,7 @@ void TextureCache::deliver(const std::string& path, unsigned long requestFrame, 
 }
 
 Texture2D* TextureCache::textureForKey(const std::string& file) const {
-    FileUtils* files = FileUtils::getInstance();
-    if (file.empty() || !files->isFileExist(file)) return nullptr;
-    auto it = m_textures.find(files->fullPathForFilename(file));
+    auto it = m_textures.find(FileUtils::getInstance()->fullPathIfExists(file));
     return it == m_textures.end() ? nullptr : it->second.get();
 }
 
