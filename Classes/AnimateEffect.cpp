@@ -31,10 +31,6 @@ AnimateEffect* AnimateEffect::create(const std::string& file) {
     return nullptr;
 }
 
-AnimateEffect::~AnimateEffect() {
-    if (m_pAnimate) m_pAnimate->release();
-}
-
 bool AnimateEffect::initAnimateEffect(const std::string& file) {
     if (!Sprite::init()) return false;
     AnimationPacker* packer = AnimationPacker::getInstance();
@@ -49,7 +45,6 @@ bool AnimateEffect::initAnimateEffect(const std::string& file) {
         return false;
     }
     m_pAnimate = Animate::create(animation);
-    m_pAnimate->retain();
     m_pPlayer = Sprite::createWithSpriteFrame(animation->getFrames().front()->getSpriteFrame());
     addChild(m_pPlayer);
     // The retained action keeps the animation and its frames.

@@ -21,8 +21,6 @@ public:
     // Autoreleased, or null when the file or its animation is missing.
     static AnimateEffect* create(const std::string& file);
 
-    ~AnimateEffect() override;
-
     virtual bool initAnimateEffect(const std::string& file);
 
     // Restarts the animation. Looping, it runs until stopped and the other
@@ -41,9 +39,9 @@ public:
 
     // The child that shows the frames (every play runs on it).
     engine::Sprite* getPlayer() const { return m_pPlayer; }
-    engine::Animate* getAnimate() const { return m_pAnimate; }
+    engine::Animate* getAnimate() const { return m_pAnimate.get(); }
 
 private:
-    engine::Animate* m_pAnimate = nullptr;  // retained; each play runs a copy
-    engine::Sprite* m_pPlayer = nullptr;    // child
+    engine::RefPtr<engine::Animate> m_pAnimate;  // each play runs a copy
+    engine::Sprite* m_pPlayer = nullptr;         // child
 };

@@ -19,10 +19,6 @@ GoldTipsDialog* GoldTipsDialog::createWithTitles(const std::string& background, 
     return createAutoreleased<GoldTipsDialog>(background, buttonImage, secondButtonImage, title, message, buttonTitles);
 }
 
-GoldTipsDialog::~GoldTipsDialog() {
-    if (m_pTickSprite) m_pTickSprite->release();
-}
-
 void GoldTipsDialog::onEnter() {
     CFDialog::onEnter();
     if (m_pTickButton || !m_sprBox) return;  // built once
@@ -52,10 +48,9 @@ void GoldTipsDialog::onEnter() {
 
     m_pTickSprite = Sprite::createWithSpriteFrameName(kTickFrame);
     if (m_pTickSprite) {
-        m_pTickSprite->retain();
         m_pTickSprite->setPosition(Point(box.width * 0.3f, rowY));
         m_pTickSprite->setVisible(true);
-        m_sprBox->addChild(m_pTickSprite, kTickMarkZOrder);
+        m_sprBox->addChild(m_pTickSprite.get(), kTickMarkZOrder);
     } else {
         // The screens' sheets bring the frame; without it the box still works.
         log("GoldTipsDialog: no tick frame %s", kTickFrame);

@@ -38,8 +38,6 @@ public:
                                             const char* secondButtonImage, const std::string& title,
                                             const std::string& message, const std::vector<std::string>& buttonTitles);
 
-    ~GoldTipsDialog() override;
-
     bool getIsTips() const { return m_bIsTips; }
     // The tick box's touch-up handler: flips the tick and the setting together.
     void pressedTickButton(engine::Ref* sender, unsigned int controlEvent);
@@ -48,10 +46,10 @@ public:
     void onEnter() override;
 
     engine::ControlButton* getTickButton() const { return m_pTickButton; }
-    engine::Sprite* getTickSprite() const { return m_pTickSprite; }
+    engine::Sprite* getTickSprite() const { return m_pTickSprite.get(); }
 
 private:
-    engine::Sprite* m_pTickSprite = nullptr;  // retained, or none without its frame
+    engine::RefPtr<engine::Sprite> m_pTickSprite;  // none without its frame
     bool m_bIsTips = false;
     engine::ControlButton* m_pTickButton = nullptr;  // in the box and the button list
 };

@@ -41,15 +41,10 @@ bool IconBase::init(const std::string& picture) {
     return true;
 }
 
-IconBase::~IconBase() {
-    if (m_pTexture) m_pTexture->release();
-}
-
 void IconBase::onTextureLoaded(Ref* object) {
     auto* texture = dynamic_cast<Texture2D*>(object);
     if (!texture || m_pTexture) return;
     m_pTexture = texture;
-    m_pTexture->retain();
     const Size size = texture->getContentSize();
     setContentSize(size);
 

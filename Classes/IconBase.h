@@ -31,13 +31,12 @@ public:
     IconBase() = default;
     using Layer::init;
     virtual bool init(const std::string& picture);
-    ~IconBase() override;
 
     virtual IconBaseDelegate* getDelegate() const { return m_pDelegate; }
     virtual void setDelegate(IconBaseDelegate* delegate) { m_pDelegate = delegate; }
     // The button, or nullptr until the picture has loaded.
     virtual engine::MenuItemSprite* getIcon() const { return m_pIcon; }
-    virtual engine::Texture2D* getTexture() const { return m_pTexture; }
+    virtual engine::Texture2D* getTexture() const { return m_pTexture.get(); }
     // Opens the detail pop-up; whether the tap counts (the delegate is then told).
     virtual bool showIconDetail() { return true; }
     virtual void onImageLoaded(engine::Texture2D* /*texture*/) {}
@@ -68,8 +67,8 @@ private:
     engine::Color3B m_tColor{255, 255, 255};
     IconBaseDelegate* m_pDelegate = nullptr;    // not owned
     engine::MenuItemSprite* m_pIcon = nullptr;  // in its own menu, a child
-    engine::Texture2D* m_pTexture = nullptr;    // retained
-    engine::Menu* m_pMenu = nullptr;            // child
+    engine::RefPtr<engine::Texture2D> m_pTexture;
+    engine::Menu* m_pMenu = nullptr;  // child
 };
 
 // A pet: the pet's table id and, for a pet the player owns, its key
