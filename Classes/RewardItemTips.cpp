@@ -36,15 +36,13 @@ void RewardItemTips::show(Node* parent, std::uint32_t itemId, std::uint32_t amou
     const Size win = Director::getInstance()->getWinSize();
     setPosition(Point(win.width / 2, win.height / 2));
 
-    GlobalData* data = GlobalData::sharedData();
-    const GLOBAL_ITEM_INFO item = data->getItemInfo(itemId);
-    Node* number = createBattleFontSprite(amount, -2);
     if (!GlobalData::isRewardItem(itemId)) {
         log("ItemID Error!!!");
         return;
     }
-    Sprite* icon = Sprite::create(item.Icon_for);
+    Sprite* icon = Sprite::create(GlobalData::sharedData()->getItemInfo(itemId).Icon_for);
     if (!icon) return;
+    Node* number = createBattleFontSprite(amount, -2);
 
     const float wait = static_cast<float>(index) * kStagger;
     icon->setScale(0.8f);
