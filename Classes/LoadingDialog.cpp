@@ -58,7 +58,6 @@ LoadingDialog::LoadingDialog() {
     m_pTimer = coreframework::FrameTimer::timerWithTarget(
         this, schedule_selector(LoadingDialog::onTimerTimeout),
         static_cast<float>(ApplicationConfig::sharedConfig()->getServerTimeout()));
-    m_pTimer->retain();
     m_pTimer->validate();
     CFNetwork::sharedNetwork()->addDelegate(this);
 }
@@ -66,7 +65,6 @@ LoadingDialog::LoadingDialog() {
 LoadingDialog::~LoadingDialog() {
     CFNetwork::sharedNetwork()->removeDelegate(this, true);
     m_pTimer->invalidate();
-    m_pTimer->release();
 }
 
 bool LoadingDialog::init(const std::string& background, const std::string& text) {

@@ -71,8 +71,8 @@ private:
 
     engine::Sprite* m_pLogo = nullptr;  // child of the box
     bool m_bShowing = false;
-    engine::Sprite* m_pSpinner = nullptr;           // child of the box, from the first startAnimation
-    coreframework::FrameTimer* m_pTimer = nullptr;  // retained, on the timer list for the dialog's life
+    engine::Sprite* m_pSpinner = nullptr;                // child of the box, from the first startAnimation
+    engine::RefPtr<coreframework::FrameTimer> m_pTimer;  // on the timer list for the dialog's life
     float m_fCountdown = -1.f;
 
     // Which connection the countdown is for: the one up when it started, or
