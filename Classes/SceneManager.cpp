@@ -100,7 +100,13 @@ bool SceneManager::checkMission(int operation, const std::string& name, bool wit
     m_heldOperation.delegate = delegate;
 
     // While a claim is out, the latest request waits for its answer.
-    if (m_bClaiming) return false;
+    if (m_bClaiming) {
+        if (CFNetwork::sharedNetwork()->isConnected()) return false;
+        // No answer can come any more: the request goes through.
+        engine::log("SceneManager: the connection is down, the mission claim is given up");
+        endClaim();
+        return true;
+    }
     if (m_pFinishEffect) m_pFinishEffect->removeFromParentAndCleanup(true);
 
     const SMissionInfo* mainLine = nullptr;
@@ -224,10 +230,7 @@ void SceneManager::onSocketDidReadData(engine::ByteBuffer* data) {
     }
     const std::uint8_t result = in.u8(offsetof(MSG_CLIENT2GAME_MISSION_GAME_ACK_GAME_OVER_MISSION, result));
 
-    LoadingDialog::sharedDialog()->dismiss(0, true);
-    // At once, so that a claim made before the next socket tick registers anew.
-    CFNetwork::sharedNetwork()->removeDelegate(this, true);
-    m_bClaiming = false;
+    endClaim();
     m_answeredMission = m_claimedMission;
     m_bHaveAnswered = true;
     // A refused claim drops the held change and shows no rewards.
@@ -238,6 +241,13 @@ void SceneManager::onSocketDidReadData(engine::ByteBuffer* data) {
     m_bJustClaimed = true;
     replay(m_heldOperation);
     GlobalData::sharedData()->setMovieShown(false);
+}
+
+void SceneManager::endClaim() {
+    LoadingDialog::sharedDialog()->dismiss(0, true);
+    // At once, so that a claim made before the next socket tick registers anew.
+    CFNetwork::sharedNetwork()->removeDelegate(this, true);
+    m_bClaiming = false;
 }
 
 void SceneManager::replay(const SCENEMGR_OPERATION& held) {

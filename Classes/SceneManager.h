@@ -57,7 +57,8 @@ static_assert(sizeof(MSG_CLIENT2GAME_MISSION_GAME_ACK_GAME_OVER_MISSION) == 11, 
 // once the server has answered (27,4) with success; its rewards then show on
 // the new screen. A refused claim drops the held change. Each mission is
 // claimed once, and while a claim is out later requests only replace the
-// held change.
+// held change; once the connection is down no answer can come, and the next
+// request ends the claim and goes through (back to the login screen).
 //
 // A change runs as an action on an invisible mask layer on the running
 // scene: 0.1 s after a replace or push request, on the next frame for a pop.
@@ -105,6 +106,8 @@ private:
 
     // The first step of every request; false while a claim holds the change.
     bool checkMission(int operation, const std::string& name, bool withMask, SceneManagerDelegate* delegate);
+    // Dismisses the loading dialog and leaves the network's delegates.
+    void endClaim();
     void doReplace(const std::string& name, SceneManagerDelegate* delegate);
     void doPush(const std::string& name, SceneManagerDelegate* delegate);
     void doPop(SceneManagerDelegate* delegate);

@@ -388,6 +388,19 @@ TEST_F(MissionClaimTest, ADelegateThatGoesWhileAClaimHoldsItsChangeIsNotToldWhen
     EXPECT_EQ(manager()->getDelegate(), nullptr);
 }
 
+TEST_F(MissionClaimTest, OnceTheConnectionIsDownTheNextRequestGivesTheClaimUpAndGoesThrough) {
+    manager()->replaceScene("MailScene", true);
+    awaitClaims(1);
+    coreframework::CFNetwork::sharedNetwork()->disconnect();  // as a kick does
+    manager()->replaceScene("ChatScene", true);
+    EXPECT_FALSE(manager()->isClaiming());
+    EXPECT_FALSE(LoadingDialog::sharedDialog()->isShowing());
+    EXPECT_TRUE(loggedContaining("the mission claim is given up"));
+    stepSeconds(0.12);
+    EXPECT_EQ(runningScreen(), "ChatScene");
+    EXPECT_EQ(created("MailScene"), 0) << "the held change is dropped";
+}
+
 TEST_F(MissionClaimTest, RequestsWhileAClaimIsOutOnlyReplaceTheHeldChange) {
     RecordingDelegate first("1:"), second("2:");
     manager()->replaceScene("MailScene", true, &first);

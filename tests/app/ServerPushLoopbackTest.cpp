@@ -66,6 +66,24 @@ TEST_F(ServerPushLoopbackTest, AKickClosesTheConnectionAndShowsTheDialogThatRetu
     EXPECT_EQ(runningScreen(), "LoginScene");
 }
 
+TEST_F(ServerPushLoopbackTest, AKickWhileAMissionClaimIsOutStillLeadsBackToLogin) {
+    auto connection = connectToPeer();
+    runPlaceholder("MainScene");
+    m_data->addMissionInfo(mission(4, 100004, 1, 1));  // completed, not yet claimed
+    SceneManager::sharedManager()->replaceScene("MailScene", true);
+    ASSERT_TRUE(SceneManager::sharedManager()->isClaiming());
+
+    // The answer never comes: the session ends first.
+    serverSends(*connection, CFMessageWriter(13, 0).data());
+    CFDialog* dialog = returnDialog();
+    ASSERT_NE(dialog, nullptr);
+    stepSeconds(0.5);
+    ASSERT_TRUE(tap(dialog->getButton(0)));
+    stepSeconds(0.15);
+    EXPECT_EQ(runningScreen(), "LoginScene");
+    EXPECT_FALSE(SceneManager::sharedManager()->isClaiming());
+}
+
 TEST_F(ServerPushLoopbackTest, ALostConnectionAfterThePushesLeadsBackToLoginWithTheStateDropped) {
     auto connection = connectToPeer();
     SItemInfoToClient item{};
