@@ -193,7 +193,7 @@ void GameApplication::showReturnToLoginDialog(const std::string& message) {
         engine::messageBox(message, "提示");
         return;
     }
-    // The busy overlay would sit above the dialog's button and swallow its taps.
+    // The session is over, and with it the request the busy overlay waits for.
     LoadingDialog::sharedDialog()->dismiss(0, false);
     coreframework::CFDialog* dialog = coreframework::CFDialog::create("Dialog/dlg_bg.png", "Dialog/dlg_btn_other.png",
                                                                       nullptr, "提示", message, "OK", nullptr);

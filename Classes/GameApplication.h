@@ -82,7 +82,7 @@ public:
 
     // The application-wide dialog (one "OK", tag 9999) whose button closes the
     // connection and goes back to the login screen; a loading dialog that is
-    // up goes first, so "OK" can be pressed. With no running scene, the
+    // up goes first (its request ended with the session). With no running scene, the
     // system message box instead. Used for the lost connection and the kick.
     void showReturnToLoginDialog(const std::string& message);
 
