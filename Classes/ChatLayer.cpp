@@ -32,9 +32,7 @@ ChatLayer* ChatLayer::create() {
 
 ChatLayer::ChatLayer() { coreframework::CFNetwork::sharedNetwork()->addDelegate(this); }
 
-// At once: a removal left pending would also take off a delegate built at this
-// address before the next network tick (a screen swapping its ticker).
-ChatLayer::~ChatLayer() { coreframework::CFNetwork::sharedNetwork()->removeDelegate(this, true); }
+ChatLayer::~ChatLayer() { coreframework::CFNetwork::sharedNetwork()->removeDelegate(this); }
 
 bool ChatLayer::init() {
     if (!Layer::init()) return false;
