@@ -22,13 +22,8 @@ std::string AnimateEffect::getEffectFileName(const std::string& effectName) {
 }
 
 AnimateEffect* AnimateEffect::create(const std::string& file) {
-    auto* effect = new AnimateEffect();
-    if (effect->initAnimateEffect(file)) {
-        effect->autorelease();
-        return effect;
-    }
-    delete effect;
-    return nullptr;
+    return createAutoreleasedWith<AnimateEffect>(
+        [&](AnimateEffect* effect) { return effect->initAnimateEffect(file); });
 }
 
 bool AnimateEffect::initAnimateEffect(const std::string& file) {
