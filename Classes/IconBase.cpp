@@ -5,6 +5,7 @@
 #include "WidgetScreens.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/Log.h"
+#include "engine/base/String.h"
 #include "engine/ui/Sprite.h"
 
 using namespace engine;
@@ -167,15 +168,13 @@ bool ItemIcon::showIconDetail() {
 }
 
 void ItemIcon::setExtraMessage(const std::string& text) {
-    // Cut to the field, never inside a three-byte character.
+    // Cut to the field, never inside a character, whatever its length.
     std::size_t length = 0;
     while (length < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[length]);
-        const std::size_t width = lead >= 0x80 ? 3 : 1;
+        const std::size_t width = utf8CharacterBytes(text, length);
         if (length + width > kExtraMessageSize - 1) break;
         length += width;
     }
-    length = std::min(length, text.size());
     std::memcpy(m_szExtraMessage, text.data(), length);
     m_szExtraMessage[length] = '\0';
     passExtraMessage();

@@ -272,6 +272,15 @@ TEST_F(IconTest, ALongExtraMessageIsCutWholeCharactersWithinItsField) {
     EXPECT_EQ(std::string(icon->getExtraMessage()), text.substr(0, 255));
     icon->setExtraMessage("a" + text);
     EXPECT_EQ(std::string(icon->getExtraMessage()), "a" + text.substr(0, 252));
+    // Characters of two and four bytes are kept whole too.
+    std::string accents;
+    for (int i = 0; i < 200; ++i) accents += "é";
+    icon->setExtraMessage(accents);
+    EXPECT_EQ(std::string(icon->getExtraMessage()), accents.substr(0, 254));
+    std::string emoji = "ab";
+    for (int i = 0; i < 70; ++i) emoji += "\xF0\x9F\x98\x80";
+    icon->setExtraMessage(emoji);
+    EXPECT_EQ(std::string(icon->getExtraMessage()), emoji.substr(0, 254));
 }
 
 TEST_F(IconTest, APlaceholderPopUpStillOpensWithoutItsData) {
