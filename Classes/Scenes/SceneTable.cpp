@@ -3,11 +3,14 @@
 #include <string>
 
 #include "SceneRegistry.h"
+#include "Scenes/BuildingScene.h"
 #include "Scenes/CreateScene.h"
 #include "Scenes/LoginScene.h"
+#include "Scenes/MainScene.h"
 #include "Scenes/PlaceholderScene.h"
 #include "Scenes/ReconnectScene.h"
 #include "Scenes/SelectServerScene.h"
+#include "Scenes/TownNeighbours.h"
 #include "WidgetScreens.h"
 
 namespace {
@@ -33,7 +36,7 @@ void registerGameScreens() {
     // its placeholder here, e.g. {"LoginScene", &LoginScene::scene}.
     const Screen screens[] = {
         // Through sharedScene: the town and the world map are cached ...
-        {"MainScene", cachedPlaceholder("MainScene")},
+        {"MainScene", &MainScene::sharedScene},
         {"WorldMapScene", cachedPlaceholder("WorldMapScene")},
         // ... the others build a new scene each time.
         {"EmbattleScene", placeholder("EmbattleScene")},
@@ -51,7 +54,7 @@ void registerGameScreens() {
         {"BattleScene", placeholder("BattleScene")},
         {"BossBattleScene", placeholder("BossBattleScene")},
         {"BossDetailScene", placeholder("BossDetailScene")},
-        {"BuildingScene", placeholder("BuildingScene")},
+        {"BuildingScene", &BuildingScene::scene},
         {"CatchPetScene", placeholder("CatchPetScene")},
         {"ChatScene", placeholder("ChatScene")},
         {"CommodityScene", placeholder("CommodityScene")},
@@ -99,12 +102,14 @@ void registerGameScreens() {
     for (const Screen& screen : screens) SceneRegistry::add(screen.name, screen.factory);
 
     ShellScreenHooks& hooks = ShellScreenHooks::shared();
-    // MainScene::releasedScene.
-    hooks.releaseTown = [] { PlaceholderScene::releasedScene("MainScene"); };
-    // MainScene::setForbidTouch(true) on the first child of MainScene::sharedScene(); the placeholder has no touches.
-    hooks.enableTownTouches = [] { PlaceholderScene::sharedScene("MainScene"); };
-    // AnnouncementScene::sharedScene() off its parent; no overlay exists yet.
-    hooks.removeAnnouncementOverlay = [] {};
+    hooks.releaseTown = [] { MainScene::releasedScene(); };
+    hooks.enableTownTouches = [] {
+        MainScene::sharedScene();
+        if (MainScene* town = MainScene::sharedTown()) town->setForbidTouch(true);
+    };
+    hooks.removeAnnouncementOverlay = [] {
+        if (engine::Node* overlay = townneighbours::announcementOverlay()) overlay->removeFromParentAndCleanup(true);
+    };
     hooks.reconnectScene = [] { return ReconnectScene::scene(); };
 
     // The pop-ups the shared widgets open (WidgetScreens.h); each real pop-up

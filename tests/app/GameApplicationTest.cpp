@@ -198,13 +198,17 @@ TEST_F(GameApplicationTest, TheLaunchLeavesTheClientOnTheLoginScreenWithEverythi
     // The town and the world map are built with the scene manager, before the login screen.
     const std::vector<std::string> lines = logLines();
     auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
-    const std::string loginBuilt = "loading.....successed!";  // the login screen's set-up
-    EXPECT_LT(at("MainScene: placeholder screen created"), at(loginBuilt));
-    EXPECT_LT(at("WorldMapScene: placeholder screen created"), at(loginBuilt));
+    // Every screen's set-up line is the same: the town's comes first, the login screen's last.
+    const std::string setUp = "loading.....successed!";
+    const auto loginBuilt = std::find(lines.rbegin(), lines.rend(), setUp).base() - 1 - lines.begin();
+    EXPECT_NE(MainScene::sharedTown(), nullptr);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), setUp), 2);
+    EXPECT_LT(at(setUp), loginBuilt);
+    EXPECT_LT(at("WorldMapScene: placeholder screen created"), loginBuilt);
     // Four device lines (empty without the Java part), after the first screen.
     const std::string empty = "CFDevice LOG: ----------------------------------------------------------";
     EXPECT_EQ(std::count(lines.begin(), lines.end(), empty), 4);
-    EXPECT_GT(at(empty), at(loginBuilt));
+    EXPECT_GT(at(empty), loginBuilt);
     EXPECT_THAT(audioCallTexts(),
                 ElementsAre("PreloadMusic Music/zhucheng_PEZN.mp3", "PlayMusic Music/zhucheng_PEZN.mp3 loop"));
 }

@@ -124,12 +124,15 @@ TEST_F(SceneManagerTest, TheRegistryHoldsTheSixtyScreensInOrder) {
 }
 
 TEST_F(SceneManagerTest, OnlyTheTownAndTheWorldMapAreCachedAndBothAreBuiltUpFront) {
+    EXPECT_EQ(MainScene::sharedTown(), nullptr);
     manager();
-    EXPECT_EQ(created("MainScene"), 1);
+    MainScene* town = MainScene::sharedTown();
+    EXPECT_NE(town, nullptr);
     EXPECT_EQ(created("WorldMapScene"), 1);
     EXPECT_EQ(manager()->getSceneByName("MainScene"), manager()->getSceneByName("MainScene"));
     EXPECT_EQ(manager()->getSceneByName("WorldMapScene"), manager()->getSceneByName("WorldMapScene"));
-    EXPECT_EQ(created("MainScene"), 1);
+    EXPECT_EQ(MainScene::sharedTown(), town) << "built once";
+    EXPECT_EQ(created("WorldMapScene"), 1);
     for (const char* name : {"PetScene", "EquipScene", "OnlineScene", "LoginScene", "BattleScene"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(manager()->getSceneByName(name), manager()->getSceneByName(name));

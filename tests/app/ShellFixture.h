@@ -13,6 +13,7 @@
 #include "LoadingDialog.h"
 #include "SceneManager.h"
 #include "SceneRegistry.h"
+#include "Scenes/MainScene.h"
 #include "Scenes/PlaceholderScene.h"
 #include "Scenes/SceneTable.h"
 #include "TipsDialog.h"
@@ -35,7 +36,7 @@ protected:
         AppTest::SetUp();
         SceneRegistry::clear();
         registerGameScreens();
-        PlaceholderScene::releasedScene("MainScene");
+        MainScene::releasedScene();
         PlaceholderScene::releasedScene("WorldMapScene");
         GlobalData::sharedData()->clear();
         coreframework::CFNetwork::sharedNetwork()->addDelegate(&m_reads, true);
@@ -49,7 +50,7 @@ protected:
         TipsDialog::releaseTipsDialog();
         GlobalData::sharedData()->clear();
         GlobalData::sharedData()->setIgnoreCloseSocket(false);
-        PlaceholderScene::releasedScene("MainScene");
+        MainScene::releasedScene();
         PlaceholderScene::releasedScene("WorldMapScene");
         ApplicationConfig::releaseConfig();
         AppTest::TearDown();

@@ -16,8 +16,10 @@
 #include "SaveData.h"
 #include "SceneManager.h"
 #include "SceneRegistry.h"
+#include "Scenes/MainScene.h"
 #include "Scenes/PlaceholderScene.h"
 #include "Scenes/SceneTable.h"
+#include "Scenes/TownNeighbours.h"
 #include "app/AppFixture.h"
 #include "engine/io/FileUtils.h"
 #include "engine/ui/Label.h"
@@ -78,7 +80,7 @@ protected:
         AppTest::SetUp();
         SceneRegistry::clear();
         registerGameScreens();
-        PlaceholderScene::releasedScene("MainScene");
+        MainScene::releasedScene();
         PlaceholderScene::releasedScene("WorldMapScene");
         GlobalData::sharedData()->clear();
         GlobalData::sharedData()->setAccountID(0);
@@ -100,7 +102,8 @@ protected:
         GlobalData::sharedData()->setSwitchAccount(false);
         GlobalData::sharedData()->setGatewayIP(nullptr);
         GlobalData::sharedData()->setGatewayPort(0);
-        PlaceholderScene::releasedScene("MainScene");
+        MainScene::releasedScene();
+        townneighbours::releaseAnnouncementOverlay();
         PlaceholderScene::releasedScene("WorldMapScene");
         ApplicationConfig::releaseConfig();
         AppTest::TearDown();
