@@ -175,9 +175,11 @@ TEST_F(EndToEndTest, RegisterLogInChooseCreateAndEnterTheGame) {
     field("m_playerName")->setString("张三李四王五");
     tap(node("m_okBtn"));
     ASSERT_TRUE(awaitScreen("MainScene", 3000));
+    // The town asks for the activities' times on entry.
+    stepUntil([&] { return bodies(*gateway).size() >= 4; });
     EXPECT_THAT(bodies(*gateway), ElementsAre(Body(11, 0).i64(id).bytes(),
                                               Body(11, 5).i64(id).u8(6).text("张三李四王五", 37).u32(2013001).bytes(),
-                                              Body(11, 1).bytes()));
+                                              Body(11, 1).bytes(), Body(30, 0).zeros(8).bytes()));
     EXPECT_FALSE(loadingShown());
     ASSERT_NE(m_accounts->character(id, 11), nullptr) << "the character is kept";
 }
@@ -272,7 +274,9 @@ TEST_F(EndToEndTest, SilentReconnectionToTheLastServer) {
     ASSERT_TRUE(awaitScreen("MainScene", 3000));
     EXPECT_THAT(bodies(*account),
                 ElementsAre(account66(0, "again", "pw"), Body(1, 11).u32(0).bytes(), select(id, group, 10)));
-    EXPECT_THAT(bodies(*regateway), ElementsAre(Body(11, 0).i64(id).bytes(), Body(11, 1).bytes()));
+    stepUntil([&] { return bodies(*regateway).size() >= 3; });
+    EXPECT_THAT(bodies(*regateway),
+                ElementsAre(Body(11, 0).i64(id).bytes(), Body(11, 1).bytes(), Body(30, 0).zeros(8).bytes()));
     EXPECT_FALSE(loadingShown());
 }
 
