@@ -7,6 +7,7 @@
 #include "CoreFramework/CFNetwork.h"
 #include "GlobalData.h"
 #include "LoadingDialog.h"
+#include "ManualManager.h"
 #include "SceneManager.h"
 #include "Scenes/TownMessages.h"
 #include "engine/actions/Actions.h"
@@ -60,6 +61,7 @@ BuildingScene::~BuildingScene() {
 
 engine::SEL_MenuHandler BuildingScene::onResolveMenuSelector(engine::Ref* target, const std::string& name) {
     LAYOUT_MENU_SELECTOR(this, "pressedButton", BuildingScene::pressedButton);
+    LAYOUT_MENU_SELECTOR(this, "onIntroPressed", BuildingScene::pressedIntro);
     return nullptr;
 }
 
@@ -95,6 +97,7 @@ void BuildingScene::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     }
     selectBuilding(mainCityValue());
     checkTabs();
+    checkDisplayManual(this, kClassName);
 }
 
 std::string BuildingScene::overviewLines(const char* overview) {
@@ -151,6 +154,7 @@ void BuildingScene::pressedButton(engine::Ref* sender) {
     auto* item = dynamic_cast<engine::Node*>(sender);
     if (!item) return;
     const int tag = item->getTag();
+    if (nextManualStep(kClassName, tag)) checkDisplayManual(this, kClassName);
     auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
     if (is(m_btnClose)) {
         keyBackClicked();
@@ -185,7 +189,11 @@ void BuildingScene::showAlert(const std::string& message) {
         dialog->show(this, engine::Point(0, 0));
 }
 
-void BuildingScene::checkTabs() {}
+void BuildingScene::checkTabs() {
+    // A new level may open them.
+    checkSystemOpenWithButton(m_btnCure.get(), SYSTEM_OPEN_BUTTON_DISABLE_SELECT);
+    checkSystemOpenWithButton(m_btnMoney.get(), SYSTEM_OPEN_BUTTON_DISABLE_SELECT);
+}
 
 void BuildingScene::runLevelupAnimation() {
     if (!m_spLevelup) return;
@@ -232,4 +240,5 @@ void BuildingScene::onSocketDidReadData(engine::ByteBuffer* data) {
     engine::log("仓库等级:%d", static_cast<int>(store->getWarehouseLevel()));
     engine::log("科技室等级:%d", static_cast<int>(store->getTechRoomLevel()));
     engine::log("炼妖房等级:%d", static_cast<int>(store->getRefiningHouseLevel()));
+    ManualManager::sharedManager()->checkManualMissionCompleted();
 }

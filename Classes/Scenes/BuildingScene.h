@@ -5,6 +5,8 @@
 
 #include "CoreFramework/CFNetworkDelegate.h"
 #include "Data/DetailRecords.h"
+#include "ManualBase.h"
+#include "SystemOpenBase.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
@@ -21,7 +23,10 @@ class BuildingScene : public engine::Layer,
                       public engine::SelectorResolver,
                       public engine::MemberAssigner,
                       public engine::NodeLoadedListener,
-                      public coreframework::CFNetworkDelegate {
+                      public coreframework::CFNetworkDelegate,
+                      public SystemOpenBase,
+                      public ManualBase,
+                      public SysIntroductionBase {
 public:
     static constexpr const char* kClassName = "BuildingScene";
     // The main city's value is the first building value.
@@ -44,6 +49,8 @@ public:
     void onNodeLoaded(engine::Node* node, engine::NodeLoader* loader) override;
 
     void pressedButton(engine::Ref* sender);
+    // The layout's "onIntroPressed".
+    void pressedIntro(engine::Ref* sender) { onIntroPressed(sender); }
     void selectBuilding(std::uint32_t buildingValue);
     void setBuildingData(const GLOBAL_BUILDING_DETAIL_INFO& detail);
     void runLevelupAnimation();

@@ -4,15 +4,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Billboard.h"
 #include "ChatLayer.h"
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetwork.h"
 #include "GlobalData.h"
 #include "GoldTipsDialog.h"
 #include "LoadingDialog.h"
+#include "ManualManager.h"
 #include "SaveData.h"
 #include "Scenes/TownNeighbours.h"
 #include "TipsDialog.h"
+#include "WidgetScreens.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
@@ -106,6 +109,16 @@ MainScene* MainScene::create() { return engine::createAutoreleased<MainScene>();
 MainScene::MainScene() {
     m_timer = coreframework::FrameTimer::timerWithTarget(this, schedule_selector(MainScene::onTimer), 1.f);
     m_timer->validate();
+    m_billboard = Billboard::create("", engine::Size(300, 20));
+    if (m_billboard) {
+        m_billboard->setColor(engine::Color3B(125, 125, 125));
+        m_billboard->setOpacity(200);
+        m_billboard->getLabel()->setColor(engine::Color3B(255, 0, 0));
+        m_billboard->getLabel()->setFontName(kFont);
+        m_billboard->setPosition(95, 247);
+        addChild(m_billboard, kBillboardZOrder);
+        m_billboard->setVisible(false);
+    }
     // Built ahead of its first use.
     townneighbours::announcementOverlay();
     CFNetwork::sharedNetwork()->addDelegate(this, false);
@@ -230,6 +243,7 @@ void MainScene::onEnter() {
     send(MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_OPENED_ACTIVITY{});
     if (!data->getGameDataLoaded()) return;
 
+    bool movieStarted = false;
     for (const SMissionInfo& mission : data->getMissionList()) {
         if (mission.kind != 1) continue;
         const GLOBAL_MISSION_INFO info = data->getMissionInfo(mission.missionId);
@@ -238,12 +252,22 @@ void MainScene::onEnter() {
             movie->setDelegate(this);
             addChild(movie);
             data->setMovieShown(true);
+            movieStarted = true;
         }
         break;
+    }
+    // After a movie, its end checks the tutorial.
+    if (!movieStarted) {
+        checkManualStatus();
+        checkDisplayManual(this, kClassName);
     }
 
     setAvatarInfo();
     checkSystemOpen();
+    // The locks show the open buttons; a folded menu keeps its own hidden.
+    if (!m_bMenuOpen)
+        for (engine::MenuItem* button : foldOutButtons())
+            if (button) button->setVisible(false);
     onlineReward();
     symbolReward();
     vigourReward();
@@ -252,9 +276,16 @@ void MainScene::onEnter() {
         stopShakeButton(m_btnDaily.get(), kDailyRestY);
         if (m_bOnlineRewardReady || m_bSymbolRewardReady || m_bVigourRewardReady) shakeButton(m_btnDaily.get());
     }
+    if (m_billboard) m_billboard->setVisible(false);
     data->setUnreadChatMsg(0);
     if (m_btnQuickBattle) m_btnQuickBattle->setEnabled(data->getMapInfo(data->getMapUnlocked()).Maptype != 0);
     setNumberIconNumber(m_niGoldenCat, townneighbours::goldenNum());
+}
+
+void MainScene::visit() {
+    Layer::visit();
+    engine::Array* queued = GlobalData::sharedData()->getBillboardStrings();
+    if (m_billboard && queued && queued->count() > 0 && !m_billboard->isVisible()) m_billboard->startRoll(10, 1);
 }
 
 void MainScene::onExit() {
@@ -273,6 +304,9 @@ void MainScene::announceRule() {
         bool allowed = true;
         const GLOBAL_MANUAL_INFO first = data->getManualInfo(info.ActManual.front());
         if (first.ID != 0 && (std::strcmp(first.Stage, kClassName) != 0 || first.Type != 1)) allowed = false;
+        // A forced guide of this mission is about to run.
+        if (info.BlackScreen != 0 && ManualManager::sharedManager()->getLastForceManualMissionID() != info.MissionID)
+            allowed = false;
         open = allowed && data->getMainCityLevel() >= 20 && !m_bAnnouncementShown;
     }
     if (!open || !m_btnAnnouncement) return;
@@ -303,11 +337,52 @@ void MainScene::setAvatarInfo() {
     char name[sizeof avatar.name + 1] = {};
     std::memcpy(name, avatar.name, sizeof avatar.name);
     setText(m_lblName.get(), format("%s  LV:%d", name, static_cast<int>(data->getNPCDetailInfo(0).level)));
+
+    // Added once; without a picture for the role it is tried again next time.
+    if (!m_spPlayerIcon || m_spPlayerIcon->getChildrenCount() != 0) return;
+    const std::string picture = GlobalData::getUserIcon(avatar.roleKind);
+    if (picture.empty()) return;
+    if (NPCIcon* icon = NPCIcon::create(picture, 0, kPortraitPosition)) {
+        icon->setTag(kPortraitTag);
+        icon->setDelegate(this);
+        m_spPlayerIcon->addChild(icon);
+    }
+}
+
+void MainScene::onIconSelected(IconBase* icon) {
+    if (icon && icon->getTag() == kPortraitTag) SceneManager::sharedManager()->replaceScene("PetScene", true, nullptr);
 }
 
 // ------------------------------------------------------------------ the locks
 
 void MainScene::checkSystemOpen() {
+    for (const engine::RefPtr<engine::MenuItem>* button :
+         {&m_friendBtn, &m_settingBtn, &m_emailBtn, &m_taskBtn, &m_commodityBtn, &m_shopBtn, &m_strengthenBtn,
+          &m_btnArtifice, &m_chatBtn, &m_petBtn, &m_btnWorldBoss, &m_btnDaily, &m_btnPay, &m_btnActivity,
+          &m_btnQuickBattle, &m_btnGoldenCat, &m_btnAnnouncement, &m_btnLucyEgg})
+        checkSystemOpenWithButton(button->get(), SYSTEM_OPEN_BUTTON_HIDE);
+
+    if (m_btnFirstCharge) {
+        const std::vector<SSpecialInfoToClient> activities = GlobalData::sharedData()->getActivityList();
+        const auto offer = std::find_if(activities.begin(), activities.end(),
+                                        [](const SSpecialInfoToClient& a) { return a.activityId == kFirstChargeActivity; });
+        const bool usedUp = offer != activities.end() && offer->state == kActivityUsedUp;
+        checkSystemOpenWithButton(m_btnFirstCharge.get(), usedUp ? SYSTEM_OPEN_BUTTON_DISABLE : SYSTEM_OPEN_BUTTON_HIDE);
+    }
+
+    const std::pair<engine::ControlButton*, engine::Sprite*> buildings[] = {
+        {m_btnMain.get(), m_spMainLabel.get()},   {m_btnWarehouse.get(), m_spWarehouseLabel.get()},
+        {m_btnMonster.get(), m_spMonsterLabel.get()}, {m_btnPet.get(), m_spPetLabel.get()},
+        {m_btnMap.get(), m_spMapLabel.get()},     {m_btnTrain.get(), m_spTrainLabel.get()},
+        {m_btnTech.get(), m_spTechLabel.get()},   {m_btnSports.get(), m_spSportsLabel.get()},
+    };
+    for (const auto& [button, plate] : buildings) {
+        const bool open = checkSystemOpenWithControlButton(button, SYSTEM_OPEN_BUTTON_DISABLE);
+        if (plate) plate->setVisible(open);
+    }
+
+    if (m_btnDragonBall)
+        m_btnDragonBall->setVisible(checkSystemOpenWithButton(m_btnDragonBall.get(), SYSTEM_OPEN_BUTTON_DISABLE));
     if (m_btnTrade) m_btnTrade->setVisible(false);
 }
 
@@ -358,7 +433,7 @@ void MainScene::checkButtonShaking() {
         const auto offer = std::find_if(activities.begin(), activities.end(),
                                         [](const SSpecialInfoToClient& a) { return a.activityId == kFirstChargeActivity; });
         const bool usedUp = offer != activities.end() && offer->state == kActivityUsedUp;
-        if (data->isSystemOpen(static_cast<GLOBAL_SYSTEM_OPEN_TYPE>(m_btnFirstCharge->getTag()))) {
+        if (checkSystemOpenWithButton(m_btnFirstCharge.get(), SYSTEM_OPEN_BUTTON_HIDE)) {
             stopShakeButton(m_btnFirstCharge.get(), kFirstChargeRestY);
             m_btnFirstCharge->setVisible(!usedUp);
             if (!usedUp && m_bShakeFirstCharge) shakeButton(m_btnFirstCharge.get());
@@ -462,6 +537,7 @@ void MainScene::pressedButton(engine::Ref* sender) {
     if (!item) return;
     const int tag = item->getTag();
     engine::log("Button tag: %d", tag);
+    nextManualStep(kClassName, tag);
     if (SaveData::sharedData()->isSoundEnabled()) engine::SimpleAudioEngine::getInstance()->playEffect(kClickSound);
     auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
     SceneManager* scenes = SceneManager::sharedManager();
@@ -558,6 +634,7 @@ void MainScene::pressedControlButton(engine::Ref* sender, unsigned int controlEv
     auto* button = dynamic_cast<engine::Node*>(sender);
     if (!button) return;
     const int tag = button->getTag();
+    nextManualStep(kClassName, tag);
     if (SaveData::sharedData()->isSoundEnabled()) engine::SimpleAudioEngine::getInstance()->playEffect(kClickSound);
 
     struct Building {
@@ -598,6 +675,8 @@ void MainScene::enterMap() {
         SceneManager::sharedManager()->replaceScene("WorldMapScene", true, nullptr);
         return;
     }
+    // The world map is skipped: its first area's step is done here.
+    nextManualStep("WorldMapScene", kWorldMapFirstArea);
     SceneManager::sharedManager()->replaceScene("SelBattleScene", true, this);
     if (saved->isMusicEnabled()) {
         engine::SimpleAudioEngine* audio = engine::SimpleAudioEngine::getInstance();
@@ -820,6 +899,11 @@ void MainScene::vigourReward() { m_bVigourRewardReady = GlobalData::sharedData()
 
 void MainScene::setForbidTouch(bool enable) {
     if (m_menuMain) m_menuMain->setTouchEnabled(enable);
+    if (m_spPlayerIcon) {
+        engine::Array* icons = m_spPlayerIcon->getChildren();
+        for (std::size_t i = 0; i < icons->count(); ++i)
+            if (auto* icon = dynamic_cast<IconBase*>(icons->at<engine::Node>(i))) icon->setTouchEnabled(enable);
+    }
     if (m_lyrBuilding) {
         engine::Array* children = m_lyrBuilding->getChildren();
         for (std::size_t i = 0; i < children->count(); ++i)
@@ -1088,11 +1172,16 @@ void MainScene::onRecordEnd() {
 
 void MainScene::onNextSceneCreate(engine::Scene* scene) {
     if (!scene || !scene->getChildrenCount()) return;
-    const std::string name = scene->getChildAt(0)->getClassName();
+    engine::Node* screen = scene->getChildAt(0);
+    const std::string name = screen->getClassName();
     if (name != "BattleScene" && name != "SelBattleScene" && name != "OgreDetailScene") return;
+    // The battle's background and the refining record wait for their screens.
+    if (auto* hub = dynamic_cast<AreaHubScreen*>(screen)) hub->setAreaInfo(SaveData::sharedData()->getLastEnterAreaInfo());
     SceneManager::sharedManager()->setDelegate(nullptr);
 }
 
 void MainScene::onEventEnded(EventLayer* layer) {
     if (layer) layer->setDelegate(nullptr);
+    checkManualStatus();
+    checkDisplayManual(this, kClassName);
 }

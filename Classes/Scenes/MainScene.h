@@ -10,8 +10,11 @@
 #include "CoreFramework/FrameTimer.h"
 #include "Data/ConfigRecordsEvents.h"
 #include "EventLayer.h"
+#include "IconBase.h"
+#include "ManualBase.h"
 #include "SceneManager.h"
 #include "Scenes/TownMessages.h"
+#include "SystemOpenBase.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/Label.h"
@@ -20,6 +23,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/TextField.h"
 
+class Billboard;
 class ChatLayer;
 
 // A number badge on a button: a nine-patch circle with the number inside.
@@ -43,7 +47,10 @@ class MainScene : public engine::Layer,
                   public engine::NodeLoadedListener,
                   public engine::TextFieldDelegate,
                   public coreframework::CFNetworkDelegate,
+                  public SystemOpenBase,
+                  public ManualBase,
                   public coreframework::CFDialogDelegate,
+                  public IconBaseDelegate,
                   public SceneManagerDelegate,
                   public EventLayerDelegate {
 public:
@@ -57,6 +64,9 @@ public:
     static constexpr int kExitDialogTag = 999;
     static constexpr int kBuyVigourDialogTag = 301;
     static constexpr int kRechargeDialogTag = 701;
+    static constexpr int kBillboardZOrder = 65535;
+    // The area the map building skips the world map for completes this tutorial step.
+    static constexpr int kWorldMapFirstArea = 1001;
     // The resting heights of the bouncing buttons in the layout.
     static constexpr float kDailyRestY = 294.f;
     static constexpr float kOnlineSignRestY = 300.f;
@@ -93,6 +103,8 @@ public:
 
     void onEnter() override;
     void onExit() override;
+    // After the town is drawn: a queued announcement starts the billboard.
+    void visit() override;
 
     // Header, locks, badges, bounces, menu.
     void setAvatarInfo();
@@ -141,6 +153,8 @@ public:
 
     void onNextSceneCreate(engine::Scene* scene) override;
     void onEventEnded(EventLayer* layer) override;
+    // The portrait opens the pets.
+    void onIconSelected(IconBase* icon) override;
 
     // The town has no text field.
     bool onTextFieldAttachWithIME(engine::TextField*) override { return false; }
@@ -169,6 +183,7 @@ public:
     const MAIN_NUMBERICON& getNewItemBadge() const { return m_niNewItem; }
     const MAIN_NUMBERICON& getGoldenCatBadge() const { return m_niGoldenCat; }
     ChatLayer* getChatLayer() const { return m_chatLayer; }
+    Billboard* getBillboard() const { return m_billboard; }
     coreframework::FrameTimer* getTimer() const { return m_timer.get(); }
     // Whether the town's own touches are on (the main menu's).
     bool isTouchGiven() const;
@@ -230,6 +245,7 @@ private:
     engine::RefPtr<coreframework::FrameTimer> m_timer;
     coreframework::CFDialog* m_dlgExit = nullptr;  // the scene graph owns it
     ChatLayer* m_chatLayer = nullptr;               // a child
+    Billboard* m_billboard = nullptr;               // a child
     std::int64_t m_onlineRewardCD = 0;              // ms left
     std::int64_t m_symbolRewardCD = 0;
     bool m_bOnlineRewardReady = false;

@@ -179,7 +179,37 @@ TEST_F(BuildingSceneTest, TheTopOfTheTableHasNothingToPayFor) {
     EXPECT_TRUE(item("m_btnUpgrade")->isEnabled());
 }
 
+TEST_F(BuildingSceneTest, TheTabsStayLockedBelowTheirLevelAndOpenWithTheUpgrade) {
+    // Cure opens after map 10008, silver collecting at main-city level 5.
+    setBuildingLevel(4);
+    changeAvatar([](SAvatarInfoToClient& a) { a.mainLineProgress = 10007; });
+    runBuilding();
+    for (const char* tab : {"m_btnCure", "m_btnMoney"}) {
+        SCOPED_TRACE(tab);
+        auto* button = dynamic_cast<engine::MenuItemSprite*>(item(tab));
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_TRUE(button->getSelectedImage()->isVisible()) << "drawn greyed";
+        EXPECT_FALSE(button->getNormalImage()->isVisible());
+        tap(button);
+        stepSeconds(0.2);
+        EXPECT_EQ(runningScreen(), "BuildingScene");
+    }
+    EXPECT_TRUE(item("m_btnBuilding")->isEnabled());
+
+    tap(item("m_btnUpgrade"));
+    ASSERT_THAT(newBodies(1), ElementsAre(upgradeRequest()));
+    pushMainCity(1001005);
+    answerUpgrade(0);
+    auto* money = dynamic_cast<engine::MenuItemSprite*>(item("m_btnMoney"));
+    EXPECT_TRUE(money->isEnabled()) << "the new level opened it";
+    EXPECT_TRUE(money->getNormalImage()->isVisible());
+    EXPECT_FALSE(money->getSelectedImage()->isVisible());
+    EXPECT_FALSE(item("m_btnCure")->isEnabled());
+}
+
 TEST_F(BuildingSceneTest, TheTabsAndTheCloseButtonChangeScreen) {
+    setBuildingLevel(5);
+    changeAvatar([](SAvatarInfoToClient& a) { a.mainLineProgress = 10008; });
     struct Case {
         const char* button;
         const char* screen;

@@ -1,3 +1,4 @@
+#include "Billboard.h"
 #include "TownFixture.h"
 
 using ::testing::ElementsAre;
@@ -75,6 +76,59 @@ TEST_F(MainSceneTest, TheAnnouncementOpensByItselfUnderItsRule) {
     }
 }
 
+TEST_F(MainSceneTest, ThePortraitIsAddedOnceAndOpensThePets) {
+    enterTown();
+    engine::Node* holder = findByName("m_spPlayerIcon");
+    ASSERT_EQ(holder->getChildrenCount(), 1u);
+    auto* portrait = dynamic_cast<NPCIcon*>(holder->getChildAt(0));
+    ASSERT_NE(portrait, nullptr);
+    EXPECT_EQ(portrait->getTag(), MainScene::kPortraitTag);
+    EXPECT_EQ(portrait->getNPCID(), 0u);
+    EXPECT_EQ(portrait->getNPCPos(), 65535u);
+    town()->setAvatarInfo();
+    EXPECT_EQ(holder->getChildrenCount(), 1u);
+
+    town()->setForbidTouch(false);
+    EXPECT_FALSE(portrait->isIconTouchEnabled());
+    town()->setForbidTouch(true);
+    EXPECT_TRUE(portrait->isIconTouchEnabled());
+    ASSERT_TRUE(stepUntil([&] { return portrait->getIcon() != nullptr; })) << "the picture loads";
+    stepSeconds(0.5);
+    tap(portrait->getIcon());
+    EXPECT_TRUE(awaitScreen("PetScene"));
+}
+
+TEST_F(MainSceneTest, AQueuedAnnouncementRollsAcrossTheBillboard) {
+    enterTown();
+    Billboard* billboard = town()->getBillboard();
+    ASSERT_NE(billboard, nullptr);
+    EXPECT_FALSE(billboard->isVisible());
+    EXPECT_EQ(billboard->getPosition(), engine::Point(95, 247));
+    GlobalData::sharedData()->addBillboardString("今晚八点世界首领", -1);
+    stepFrames(1);
+    EXPECT_TRUE(billboard->isVisible());
+    EXPECT_EQ(billboard->getLabel()->getString(), "今晚八点世界首领");
+}
+
+TEST_F(MainSceneTest, ATutorialStepShowsOnTheTownAndItsButtonCompletesIt) {
+    // Mission 100006 guides to strengthening (step 9), which opens after map 10006.
+    GlobalData* data = GlobalData::sharedData();
+    data->deleteMissionInfo(1);
+    data->addMissionInfo(SMissionInfo{1, 100006, 0, 0, 1});
+    changeAvatar([](SAvatarInfoToClient& a) { a.mainLineProgress = 10006; });
+    enterTown();
+    engine::Node* hint = ManualBase::getManualNode(town(), 9);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    auto* text = dynamic_cast<engine::LabelTTF*>(hint->getChildByTag(ManualBase::kHintTextTag));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getString(), "点击强化装备");
+    tap(item("m_strengthenBtn"));
+    EXPECT_FALSE(hint->isVisible());
+    EXPECT_EQ(ManualManager::sharedManager()->getCurStepManualID(), 10u);
+    EXPECT_TRUE(awaitScreen("StrengthenScene"));
+}
+
 TEST_F(MainSceneTest, BeforeTheInitialDataTheEntryOnlyAsksForTheActivities) {
     GlobalData::sharedData()->setGameDataLoaded(false);
     enterTown();
@@ -82,6 +136,41 @@ TEST_F(MainSceneTest, BeforeTheInitialDataTheEntryOnlyAsksForTheActivities) {
     EXPECT_EQ(labelText("m_lblName"), "");
     EXPECT_FALSE(item("m_btnTrade")->isVisible()) << "hidden from construction, not only by the first refresh";
     EXPECT_THAT(newBodies(), IsEmpty());
+}
+
+TEST_F(MainSceneTest, ALockedFeatureStaysLockedBelowItsLevel) {
+    // The arena opens at main-city level 15, the activities at 10 (hidden
+    // while locked), the dragon balls after map 10012.
+    setBuildingLevel(14);
+    enterTown();
+    auto* arena = findByName<engine::ControlButton>("m_btnSports");
+    EXPECT_FALSE(arena->isEnabled());
+    EXPECT_FALSE(findByName("m_spSportsLabel")->isVisible());
+    EXPECT_TRUE(item("m_btnActivity")->isVisible());
+    EXPECT_FALSE(item("m_btnDragonBall")->isVisible());
+    EXPECT_FALSE(item("m_btnDragonBall")->isEnabled());
+    EXPECT_FALSE(item("m_strengthenBtn")->isVisible()) << "strengthening opens after map 10006";
+    EXPECT_TRUE(item("m_petBtn")->isVisible()) << "always open";
+    tap(arena);
+    stepSeconds(0.2);
+    EXPECT_EQ(runningScreen(), "MainScene") << "a locked building does nothing";
+
+    setBuildingLevel(9);
+    runScreen("PetScene");
+    runTown();
+    EXPECT_FALSE(item("m_btnActivity")->isVisible());
+
+    setBuildingLevel(15);
+    changeAvatar([](SAvatarInfoToClient& a) { a.mainLineProgress = 10012; });
+    runScreen("PetScene");
+    runTown();
+    EXPECT_TRUE(arena->isEnabled());
+    EXPECT_TRUE(findByName("m_spSportsLabel")->isVisible());
+    EXPECT_TRUE(item("m_btnDragonBall")->isVisible());
+    EXPECT_TRUE(item("m_btnDragonBall")->isEnabled());
+    EXPECT_TRUE(item("m_strengthenBtn")->isVisible());
+    tap(arena);
+    EXPECT_TRUE(awaitScreen("AthleticsScene"));
 }
 
 TEST_F(MainSceneTest, EveryFeatureButtonReachesItsScreenByName) {
@@ -531,6 +620,7 @@ TEST_F(MainSceneTest, TouchesAreGivenBackAfterEachPanelCloses) {
         {"m_btnGoldenCat", "GoldenCatScene", {0, 0}},
         {"m_btnAnnouncement", "AnnouncementScene", {0, 0}},
     };
+    setBuildingLevel(10);  // the golden cat's
     enterTown();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.panel);

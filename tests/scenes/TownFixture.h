@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GoldTipsDialog.h"
+#include "ManualManager.h"
 #include "Scenes/BuildingScene.h"
 #include "Scenes/MainScene.h"
 #include "ScenesFixture.h"
@@ -53,6 +54,7 @@ protected:
     }
     void TearDown() override {
         TipsDialog::releaseTipsDialog();
+        ManualManager::releaseManager();
         ScenesTest::TearDown();
     }
 
