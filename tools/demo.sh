@@ -4,8 +4,9 @@
 # Installs what is missing, builds the server and the client, starts the
 # server on a free loopback port with an accounts file of its own, and plays
 # tools/demo/demo.script: a new account, the login, the server, a new
-# character, the first game screen. The client's transcript goes to standard
-# output; a picture of each screen (SVG) goes to the folder named at the end.
+# character, the town with a panel, the main city's upgrade and a vigour
+# refill. The client's transcript goes to standard output; a picture of each
+# screen (SVG) goes to the folder named at the end.
 #
 # Usage: tools/demo.sh [build-dir]   (JOBS=N limits the build's parallel jobs)
 set -euo pipefail

@@ -102,6 +102,8 @@ bool checkAreaOpened(std::uint32_t areaId) {
 PlaceholderPanel* PlaceholderPanel::create(const std::string& className) {
     auto* panel = new PlaceholderPanel();
     panel->m_className = className;
+    // Found by its class's name, as a layout's member name would find it.
+    panel->setName(className);
     if (!panel->init()) {
         delete panel;
         return nullptr;

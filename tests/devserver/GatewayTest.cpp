@@ -158,6 +158,7 @@ TEST_F(GatewayTest, EnteringStreamsTheNewCharactersGameData) {
     EXPECT_EQ(avatar.silver, 20000u);
     EXPECT_EQ(avatar.vigour, 100u);
     EXPECT_EQ(avatar.currentArea, 1001u);
+    EXPECT_EQ(avatar.mainLineProgress, 10003u);
     EXPECT_EQ(avatar.savedManualStep, 0u);
     EXPECT_EQ(avatar.manualFinished, 0);
     const auto account = recordAt<SPlayerAccountInfoToClient>(data[1], 10);
@@ -198,7 +199,7 @@ TEST_F(GatewayTest, EnteringStreamsTheNewCharactersGameData) {
     // The first mission, a main-line one.
     const auto mission = recordAt<SMissionInfo>(data[8], 11);
     EXPECT_EQ(data[8][10], 1);
-    EXPECT_EQ(mission.missionId, 100001u);
+    EXPECT_EQ(mission.missionId, 100004u);
     EXPECT_EQ(mission.state, 0);
     EXPECT_EQ(mission.kind, 1);
     EXPECT_EQ(data[11][10], 0) << "discount mall closed";

@@ -42,7 +42,8 @@ TEST_F(WorldTest, AWorldNamingWhatTheTablesLackIsRefused) {
     } cases[] = {
         {"<integer>3010001</integer>", "<integer>3999999</integer>", "StartingPet 3999999 is not in npc.txt"},
         {"<integer>10010004</integer>", "<integer>42</integer>", "BagItems names item 42, not in itemtype.txt"},
-        {"<integer>100001</integer>", "<integer>100999</integer>", "FirstMission 100999 is not in mission.txt"},
+        {"<integer>100004</integer>", "<integer>100999</integer>", "FirstMission 100999 is not in mission.txt"},
+        {"<integer>10003</integer>", "<integer>10999</integer>", "MainLineProgress 10999 is not in map.txt"},
         {"<integer>2013001</integer>", "<integer>5</integer>", "Roles names npc type 5"},
         {"\t\t\t<integer>2013001</integer>\n", "", "Roles must list six npc types"},
         {"<integer>1001</integer>", "<integer>1</integer>", "Area 1 is not in Area.txt"},

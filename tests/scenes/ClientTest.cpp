@@ -76,15 +76,41 @@ protected:
     std::unique_ptr<devserver::DevServer> m_server;
 };
 
-TEST_F(ClientTest, TheDemoReachesTheFirstGameScreen) {
+TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityAndRefillsVigour) {
     const ClientRun run = play(file(FC_DEMO_SCRIPT));
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events, ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
-                                        "scene SelectServerScene", "scene CreateScene", "scene WorldMapScene"));
-    for (const char* svg : {"01-login.svg", "03-select-server.svg", "04-create.svg", "06-game.svg"})
+                                        "scene SelectServerScene", "scene CreateScene", "scene MainScene",
+                                        "scene BuildingScene", "scene MainScene",
+                                        "dialog 活力购买: 是否消耗10仙石补充所有活力? ", "tip 恭喜,购买成功!"));
+    for (const char* svg : {"01-login.svg", "03-select-server.svg", "04-create.svg", "06-town.svg", "07-settings.svg",
+                            "08-building.svg", "09-upgraded.svg", "10-refilled.svg"})
         EXPECT_THAT(file(tempDir() + "/" + svg), HasSubstr("<svg")) << svg;
     EXPECT_THAT(file(tempDir() + "/01-login.svg"), HasSubstr("m_loginBtn"));
-    EXPECT_NE(m_accounts->find(devserver::AccountStore::kFirstAccountId), nullptr);
+    EXPECT_THAT(file(tempDir() + "/07-settings.svg"), HasSubstr("SettingScene"));
+    EXPECT_THAT(file(tempDir() + "/09-upgraded.svg"), HasSubstr("LV: 2"));
+    m_server->stop();  // the store is the server thread's while it runs
+    const devserver::CharacterState* character = nullptr;
+    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
+        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    ASSERT_NE(character, nullptr) << "the character is kept";
+    EXPECT_EQ(character->buildings.mainCity, 1001002u);
+    EXPECT_EQ(character->avatar.silver, 19000u);
+    EXPECT_EQ(character->avatar.vigour, 104u);
+    EXPECT_EQ(character->avatar.vigourPurchases, 1);
+    EXPECT_EQ(character->account.giftGold, 90u) << "gift gold is spent first";
+    EXPECT_EQ(character->account.boughtGold, 50u);
+}
+
+TEST_F(ClientTest, TextExpectationsWaitForANamedNode) {
+    const ClientRun run = play(
+        "expect-scene LoginScene\n"
+        "type m_inputAccount hero\n"
+        "expect-text m_inputAccount hero\n"
+        "expect-text m_inputAccount nobody\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.errors, HasSubstr("line 4: expected m_inputAccount to show \"nobody\" within"));
+    EXPECT_THAT(run.errors, HasSubstr("but it shows \"hero\" on LoginScene"));
 }
 
 TEST_F(ClientTest, AFailedExpectationEndsTheRunWithItsLine) {

@@ -295,6 +295,11 @@ bool HeadlessClient::execute(const std::string& raw) {
         if (text.empty()) return fail(command + " wants what to wait for");
         return command == "expect-scene" ? expectScene(text, timeout) : expectDialog(text, timeout);
     }
+    if (command == "expect-text") {
+        auto [name, text] = split(args);
+        if (name.empty()) return fail("expect-text wants a name and a text");
+        return expectText(name, trimmed(text), kDefaultTimeout);
+    }
     if (command == "snapshot") return snapshot(trimmed(args));
     if (command == "dump") {
         m_events << scenegraph::dumpTree(engine::Director::getInstance()->getRunningScene());
@@ -373,6 +378,23 @@ bool HeadlessClient::expectDialog(const std::string& text, double timeout) {
     if (runFrames(timeout, shown)) return true;
     return fail("expected a dialog with \"" + text + "\" within " + std::to_string(timeout) + " s on " +
                 runningScreen());
+}
+
+bool HeadlessClient::expectText(const std::string& name, const std::string& text, double timeout) {
+    std::string shown;
+    auto showsText = [&] {
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        for (engine::Node* node : scenegraph::nodesInDrawOrder(scene)) {
+            if (node->getName() != name || !node->isRunning() || !node->isVisibleInTree()) continue;
+            const std::string* label = scenegraph::textOf(node);
+            shown = label ? *label : std::string();
+            if (shown == text) return true;
+        }
+        return false;
+    };
+    if (runFrames(timeout, showsText)) return true;
+    return fail("expected " + name + " to show \"" + text + "\" within " + std::to_string(timeout) + " s, but it shows \"" +
+                shown + "\" on " + runningScreen());
 }
 
 bool HeadlessClient::snapshot(const std::string& file) {

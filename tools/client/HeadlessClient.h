@@ -73,6 +73,7 @@ private:
     bool type(const std::string& what, const std::string& text);
     bool expectScene(const std::string& name, double timeout);
     bool expectDialog(const std::string& text, double timeout);
+    bool expectText(const std::string& name, const std::string& text, double timeout);
     bool snapshot(const std::string& file);
     bool overrideServer();
     void frame();

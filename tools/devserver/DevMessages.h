@@ -67,6 +67,26 @@ constexpr MessageKey kPetInfo{21, 82};
 constexpr MessageKey kDiscountMallOpened{21, 83};
 constexpr MessageKey kDataLoaded{21, 84};
 
+// The town's requests, their answers and the pushes that come with them.
+constexpr MessageKey kBuyTroop{21, 12};
+constexpr MessageKey kItemResult{21, 17};
+constexpr MessageKey kSearchCompose{21, 41};
+constexpr MessageKey kNpcResult{21, 44};
+constexpr MessageKey kBuildingUpgrade{21, 56};
+constexpr MessageKey kBuildingUpgradeAck{21, 57};
+constexpr MessageKey kUpdateBuilding{21, 59};
+constexpr MessageKey kGetReward{21, 66};
+constexpr MessageKey kGetRewardAck{21, 67};
+constexpr MessageKey kUpdateAvatar{21, 85};
+constexpr MessageKey kUpdateAccount{21, 86};
+constexpr MessageKey kClickQuickBattle{21, 105};
+constexpr MessageKey kClickSecretary{21, 106};
+constexpr MessageKey kOpenedActivities{30, 0};
+constexpr MessageKey kOpenedActivitiesAck{30, 1};
+constexpr MessageKey kPlayerTrade{32, 3};
+constexpr MessageKey kTradeResult{32, 10};
+constexpr MessageKey kTradeList{32, 17};
+
 }  // namespace msg
 
 // Results and reasons the client tells apart.
@@ -84,6 +104,13 @@ constexpr std::uint8_t kCreated = 0;  // (11,6)
 constexpr std::uint8_t kCreateNameTaken = 1;
 constexpr std::uint8_t kCreateIllegalName = 2;
 constexpr std::uint8_t kCreateError = 3;
+
+constexpr std::uint8_t kGameDone = 0;     // (21,17), (21,57), (21,67), (32,10)
+constexpr std::uint8_t kGameRefused = 1;  // any refusal of those
+constexpr std::uint32_t kItemHandleBuyTroop = 9;     // (21,17) operation
+constexpr std::uint32_t kNpcHandleComposeInfo = 12;  // (21,44) operation
+constexpr std::uint32_t kNpcHandleNotFound = 6;      // (21,44) result: no refining running
+constexpr std::uint8_t kTradeRequestPlayer = 3;      // (32,10) request id of (32,3)
 
 // Field widths.
 constexpr std::size_t kAccountNameField = 25;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "Data/ConfigTable.h"
+#include "GlobalData.h"
 #include "engine/base/Array.h"
 #include "engine/base/String.h"
 #include "engine/io/Plist.h"
@@ -176,6 +177,7 @@ struct DevWorld::Tables {
     std::uint32_t firstMission = 0;
     std::set<std::uint32_t> buildings;
     std::set<std::uint32_t> areas;
+    std::set<std::uint32_t> maps;
 };
 
 bool DevWorld::load(const std::string& worldFile, const std::string& resourcesDir, std::string& error) {
@@ -204,7 +206,10 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
     ConfigTable* buildings = missions ? table("buildingtype.txt") : nullptr;
     ConfigTable* areas = buildings ? table("Area.txt") : nullptr;
     ConfigTable* words = areas ? table("SensitiveWords.txt") : nullptr;
-    if (!words) return false;
+    ConfigTable* maps = words ? table("map.txt") : nullptr;
+    ConfigTable* vip = maps ? table("vip.txt") : nullptr;
+    ConfigTable* times = vip ? table("times.txt") : nullptr;
+    if (!times) return false;
 
     m_npcs.clear();
     for (const ConfigRow* row : *npc) {
@@ -220,7 +225,21 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
         tables.missions.insert(row->getUInt("MissionID"));
         if (!tables.firstMission) tables.firstMission = row->getUInt("MissionID");
     }
-    for (const ConfigRow* row : *buildings) tables.buildings.insert(row->getUInt("ID"));
+    m_buildings.clear();
+    for (const ConfigRow* row : *buildings) {
+        tables.buildings.insert(row->getUInt("ID"));
+        BuildingRow b;
+        b.silver = row->getUInt("Lvup_coin_Req");
+        b.vigour = row->getUInt("Lvup_Trop_Req");
+        b.mapPassed = row->getUInt("Lvup_Map_Req");
+        b.vigourMax = row->getUInt("Trop_Store_Max");
+        m_buildings.emplace(row->getUInt("ID"), b);
+    }
+    for (const ConfigRow* row : *maps) tables.maps.insert(row->getUInt("Maptype"));
+    m_vigourRefills.clear();
+    for (const ConfigRow* row : *vip) m_vigourRefills.emplace(row->getUInt("VIPLv"), row->getUInt("BuyTroptimes"));
+    m_prices.clear();
+    for (const ConfigRow* row : *times) m_prices.emplace(row->getUInt("TimesID"), row->getUInt("T_Value"));
     for (const ConfigRow* row : *areas) tables.areas.insert(row->getUInt("AreaID"));
     m_sensitiveWords.clear();
     for (const ConfigRow* row : *words) {
@@ -301,6 +320,7 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     fields.integers("BagItems", m_bagItems);
     m_firstMission = tables.firstMission;
     fields.integer("FirstMission", m_firstMission);
+    fields.integer("MainLineProgress", m_mainLineProgress);
     fields.integer("BuildingLevel", m_buildingLevel, 1, 999);
     fields.integers("PetEggs", m_petEggs);
     fields.flag("TutorialFinished", m_tutorialFinished);
@@ -326,6 +346,8 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
             fields.fail("PetEggs", "names item " + std::to_string(egg) + ", not in itemtype.txt");
     if (m_firstMission && !tables.missions.count(m_firstMission))
         fields.fail("FirstMission", std::to_string(m_firstMission) + " is not in mission.txt");
+    if (m_mainLineProgress && !tables.maps.count(m_mainLineProgress))
+        fields.fail("MainLineProgress", std::to_string(m_mainLineProgress) + " is not in map.txt");
     if (m_area && !tables.areas.count(m_area)) fields.fail("Area", std::to_string(m_area) + " is not in Area.txt");
     for (int type = 1; type <= kBuildingTypes; ++type)
         if (!tables.buildings.count(type * 1000000u + 1000u + m_buildingLevel))
@@ -395,6 +417,7 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
     c.avatar.silver = m_silver;
     c.avatar.vigour = m_vigour;
     c.avatar.currentArea = m_area;
+    c.avatar.mainLineProgress = m_mainLineProgress;
     c.avatar.manualFinished = m_tutorialFinished ? 1 : 0;
     c.account.giftGold = m_giftGold;
     c.account.boughtGold = m_boughtGold;
@@ -424,6 +447,21 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
     }
     c.petEggs = m_petEggs;
     return c;
+}
+
+const BuildingRow* DevWorld::building(std::uint32_t value) const {
+    const auto row = m_buildings.find(value);
+    return row == m_buildings.end() ? nullptr : &row->second;
+}
+
+std::uint32_t DevWorld::vigourRefillsPerDay(std::uint32_t vipLevel) const {
+    const auto row = m_vigourRefills.find(vipLevel);
+    return row == m_vigourRefills.end() ? 0 : row->second;
+}
+
+std::uint32_t DevWorld::vigourPrice(std::uint32_t mainCityLevel, std::uint32_t n) const {
+    const auto row = m_prices.find(GlobalData::getBuyVigourTimeID(mainCityLevel, n));
+    return row == m_prices.end() ? 0 : row->second;
 }
 
 }  // namespace devserver

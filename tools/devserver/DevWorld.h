@@ -21,6 +21,14 @@ struct ServerEntry {
     ServerState state = ServerState::Open;
 };
 
+// What one level of a building costs and holds (buildingtype.txt).
+struct BuildingRow {
+    std::uint32_t silver = 0;   // "Lvup_coin_Req": to reach this level
+    std::uint32_t vigour = 0;   // "Lvup_Trop_Req"
+    std::uint32_t mapPassed = 0;  // "Lvup_Map_Req": main-line map to pass first, 0 none
+    std::uint32_t vigourMax = 0;  // "Trop_Store_Max"
+};
+
 // What the gateway's character-creation check says of a name.
 enum class NameVerdict {
     Accepted,
@@ -60,6 +68,15 @@ public:
     // A new character as the world starts it.
     CharacterState newCharacter(const std::string& name, std::uint8_t headIndex) const;
 
+    // The rules the game requests are checked by, from the shipped tables.
+    // The row of a building value (type * 1000000 + 1000 + level), or nullptr.
+    const BuildingRow* building(std::uint32_t value) const;
+    // Vigour refills a day at a VIP level ("BuyTroptimes" of vip.txt).
+    std::uint32_t vigourRefillsPerDay(std::uint32_t vipLevel) const;
+    // Stones for the day's n-th refill at a main-city level: the times.txt row
+    // of the client's price rule; 0 when there is none (no refill is sold).
+    std::uint32_t vigourPrice(std::uint32_t mainCityLevel, std::uint32_t n) const;
+
 private:
     struct NpcRow {
         std::uint32_t level = 1;
@@ -88,11 +105,15 @@ private:
     std::uint16_t m_aptitudeLimit = 0;
     std::vector<std::uint32_t> m_bagItems;
     std::uint32_t m_firstMission = 0;
+    std::uint32_t m_mainLineProgress = 0;
     std::uint32_t m_buildingLevel = 1;
     std::vector<std::uint32_t> m_petEggs;
     bool m_tutorialFinished = false;
 
     std::map<std::uint32_t, NpcRow> m_npcs;
+    std::map<std::uint32_t, BuildingRow> m_buildings;
+    std::map<std::uint32_t, std::uint32_t> m_vigourRefills;  // VIP level -> refills a day
+    std::map<std::uint32_t, std::uint32_t> m_prices;         // times.txt "TimesID" -> "T_Value"
     std::vector<std::string> m_sensitiveWords;
 };
 

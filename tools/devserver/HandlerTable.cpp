@@ -17,6 +17,14 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kHeartbeatAnswer, onHeartbeatAnswer},
         {Listener::Gateway, msg::kLeave, onLeave},
         {Listener::Gateway, msg::kConfiguration, onConfiguration},
+        {Listener::Gateway, msg::kBuyTroop, onBuyTroop},
+        {Listener::Gateway, msg::kSearchCompose, onSearchCompose},
+        {Listener::Gateway, msg::kBuildingUpgrade, onBuildingUpgrade},
+        {Listener::Gateway, msg::kGetReward, onGetReward},
+        {Listener::Gateway, msg::kClickQuickBattle, onClickNotice},
+        {Listener::Gateway, msg::kClickSecretary, onClickNotice},
+        {Listener::Gateway, msg::kOpenedActivities, onOpenedActivities},
+        {Listener::Gateway, msg::kPlayerTrade, onPlayerTrade},
     };
     return table;
 }

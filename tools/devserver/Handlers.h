@@ -83,4 +83,13 @@ void onEnterGame(ServerContext& server, Session& session, const coreframework::C
 void onHeartbeatAnswer(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onConfiguration(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
+// The town (TownHandlers.cpp).
+void onBuyTroop(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onSearchCompose(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onBuildingUpgrade(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onGetReward(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onClickNotice(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onOpenedActivities(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onPlayerTrade(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+
 }  // namespace devserver

@@ -128,6 +128,20 @@ std::string accountInfo(const CFMessageReader& in) {
 }
 std::string petInfo(const CFMessageReader& in) { return "pet " + num(in.u32(10)); }
 std::string gameFlag(const CFMessageReader& in) { return "flag " + num(in.u8(10)); }
+std::string gameResult(const CFMessageReader& in) { return "result " + num(in.u8(10)); }
+std::string handleResult(const CFMessageReader& in) {
+    return "result " + num(in.u32(10)) + ", operation " + num(in.u32(14));
+}
+std::string playerName(const CFMessageReader& in) { return "name " + text(in, 10, kCharacterNameField); }
+std::string building(const CFMessageReader& in) { return "building " + num(in.u8(10)); }
+std::string typeAndValue(const CFMessageReader& in) { return "type " + num(in.u8(10)) + ", value " + num(in.u32(11)); }
+std::string rewardType(const CFMessageReader& in) { return "type " + num(in.u8(10)); }
+std::string rewardResult(const CFMessageReader& in) {
+    return "result " + num(in.u8(10)) + ", type " + num(in.u8(11));
+}
+std::string tradeResult(const CFMessageReader& in) {
+    return "result " + num(in.u8(10)) + ", request " + num(in.u8(11));
+}
 
 // In (category, id) order.
 const MessageSpec kCatalogue[] = {
@@ -157,10 +171,19 @@ const MessageSpec kCatalogue[] = {
     {msg::kHeartbeatAnswer, "MSG_CLIENT2GATEWAY_HAERTBEAT_CLIENT_ACK_GATEWAY_ASK_HAERTBEAT", 2, 0, none},
     {msg::kKick, "MSG_CLIENT2GATEWAY_LOGOUT_GATEWAY_NOTIFY_CLIENT_KICK", 2, 0, none},
     {msg::kConfiguration, "MSG_CLIENT2GAME_DATA_CLIENT_NOTIFY_GAME_CONFIGURATION", 73, 0, configuration},
+    {msg::kBuyTroop, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_TROOP", 10, 0, none},
+    {msg::kItemResult, "MSG_CLIENT2GAME_DATA_GAME_REPLY_ITEM_RESULT", 18, 0, handleResult},
     {msg::kItemList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ITEM_LIST", 11, sizeof(SItemInfoToClient), itemList},
+    {msg::kSearchCompose, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SEARCH_COMPOSE", 47, 0, playerName},
+    {msg::kNpcResult, "MSG_CLIENT2GAME_DATA_GAME_REPLY_NPC_RESULT", 18, 0, handleResult},
     {msg::kNpcList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_LIST", 11, sizeof(SNPCStateInfoToClient), npcList},
     {msg::kTechList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_TECH_LIST", 190, 0, techList},
+    {msg::kBuildingUpgrade, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUILDING_UPLEVEL", 11, 0, building},
+    {msg::kBuildingUpgradeAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_BUILDING_UPLEVEL", 11, 0, gameResult},
     {msg::kBuildingInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_BUILDING_INFO", 38, 0, buildingInfo},
+    {msg::kUpdateBuilding, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_BUILDING", 15, 0, typeAndValue},
+    {msg::kGetReward, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GET_REWARD", 11, 0, rewardType},
+    {msg::kGetRewardAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_GET_REWARD", 12, 0, rewardResult},
     {msg::kAvatarInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_AVATAR_INFO", 171, 0, avatarInfo},
     {msg::kAccountInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ACCOUNT_INFO", 23, 0, accountInfo},
     {msg::kAvatarCdInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_AVATAR_CD_INFO", 38, 0, none},
@@ -173,6 +196,16 @@ const MessageSpec kCatalogue[] = {
     {msg::kPetInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_PET_INFO", 14, 0, petInfo},
     {msg::kDiscountMallOpened, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DISCOUNTMALL_OPENED", 11, 0, gameFlag},
     {msg::kDataLoaded, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DATA_LOADED", 10, 0, none},
+    {msg::kUpdateAvatar, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_AVATAR", 15, 0, typeAndValue},
+    {msg::kUpdateAccount, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_ACCOUNT", 15, 0, typeAndValue},
+    {msg::kClickQuickBattle, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_QUICK_BATTLE", 10, 0, none},
+    {msg::kClickSecretary, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_SECRETARY", 10, 0, none},
+    {msg::kOpenedActivities, "MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_OPENED_ACTIVITY", 10, 0, none},
+    {msg::kOpenedActivitiesAck, "MSG_CLIENT2GAME_ACTIVITY_GAME_ACK_OPENED_ACTIVITY", 12, sizeof(SSpecialTimeToClient),
+     count},
+    {msg::kPlayerTrade, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_PLAYER_TRADE", 10, 0, none},
+    {msg::kTradeResult, "MSG_CLIENT2GAME_TRADE_GAME_ACK_TRADE_RESULT", 12, 0, tradeResult},
+    {msg::kTradeList, "MSG_CLIENT2GAME_TRADE_GAME_NOTIFY_CLIENT_TRADE_LIST", 11, sizeof(TradeGoodInfo), count},
 };
 
 }  // namespace

@@ -1,0 +1,166 @@
+// The town's requests: the main-city upgrade and the vigour refill by the
+// shipped tables, with their pushes before each answer, and the plain answers.
+
+#include <gmock/gmock.h>
+
+#include "Data/PlayerStateTypes.h"
+#include "DevServerFixture.h"
+
+namespace devtest {
+namespace {
+
+using ::testing::ElementsAre;
+
+class TownRequestsTest : public DevServerTest {
+protected:
+    // A new character in the game on the world given (the shipped one by default).
+    void play(const std::string& world = shippedWorldText()) {
+        startServer(world);
+        // The accounts file stays from one start to the next: a new player each time.
+        const std::string n = std::to_string(++m_players);
+        std::int64_t id = 0;
+        m_gateway = gatewaySession("alice" + n, &id);
+        createCharacter(*m_gateway, id, "阿强" + n, 2);
+        enterGame(*m_gateway);
+    }
+    // The next message, as (category, id, byte at 10, 32-bit value at 11 or 10).
+    std::string next() {
+        std::optional<Bytes> body = m_gateway->next();
+        if (!body) return "nothing";
+        const CFMessageReader in(body->data(), body->size());
+        std::string line = "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")";
+        if (in.is(21, 85) || in.is(21, 86) || in.is(21, 59))
+            return line + " type " + std::to_string(in.u8(10)) + " value " + std::to_string(in.u32(11));
+        if (in.is(21, 17) || in.is(21, 44))
+            return line + " result " + std::to_string(in.u32(10)) + " operation " + std::to_string(in.u32(14));
+        if (in.is(21, 57) || in.is(21, 67) || in.is(32, 10) || in.is(30, 1) || in.is(32, 17))
+            return line + " " + std::to_string(in.u8(10)) + (body->size() > 11 ? " " + std::to_string(in.u8(11)) : "") +
+                   ", " + std::to_string(body->size()) + " bytes";
+        return line + ", " + std::to_string(body->size()) + " bytes";
+    }
+    std::vector<std::string> next(int count) {
+        std::vector<std::string> out;
+        for (int i = 0; i < count; ++i) out.push_back(next());
+        return out;
+    }
+    void upgrade(std::uint8_t building = 0) { m_gateway->send(devserver::messageOf(msg::kBuildingUpgrade).u8(building)); }
+    void refill() { m_gateway->send(headOnly(msg::kBuyTroop)); }
+
+    std::unique_ptr<TestClient> m_gateway;
+    int m_players = 0;
+};
+
+TEST_F(TownRequestsTest, TheMainCityIsRaisedWithItsPushesBeforeTheAnswer) {
+    play();  // 20000 silver, 100 vigour, maps up to 10003 passed
+    upgrade();
+    EXPECT_THAT(next(4), ElementsAre("(21,85) type 0 value 19000", "(21,85) type 1 value 96",
+                                     "(21,59) type 0 value 1001002", "(21,57) 0, 11 bytes"));
+    EXPECT_TRUE(logHas("main city raised to level 2"));
+    upgrade();  // level 3: 1500 silver, 6 vigour, map 10003
+    EXPECT_THAT(next(4), ElementsAre("(21,85) type 0 value 17500", "(21,85) type 1 value 90",
+                                     "(21,59) type 0 value 1001003", "(21,57) 0, 11 bytes"));
+    upgrade();  // level 4 needs map 10004
+    EXPECT_EQ(next(), "(21,57) 1, 11 bytes");
+    EXPECT_TRUE(logHas("building upgrade refused: map 10004 is not passed"));
+    upgrade(1);
+    EXPECT_EQ(next(), "(21,57) 1, 11 bytes");
+    EXPECT_TRUE(logHas("building upgrade refused: only the main city is raised here"));
+}
+
+TEST_F(TownRequestsTest, AnUpgradeShortOfSilverOrVigourIsRefused) {
+    const struct {
+        const char* from;
+        const char* to;
+        const char* why;
+    } cases[] = {
+        {"<key>Silver</key>\n\t\t<integer>20000</integer>", "<key>Silver</key>\n\t\t<integer>999</integer>",
+         "it costs 1000 silver"},
+        {"<key>Vigour</key>\n\t\t<integer>100</integer>", "<key>Vigour</key>\n\t\t<integer>3</integer>",
+         "it costs 4 vigour"},
+        {"<key>MainLineProgress</key>\n\t\t<integer>10003</integer>",
+         "<key>MainLineProgress</key>\n\t\t<integer>10001</integer>", "map 10002 is not passed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        play(replaced(shippedWorldText(), c.from, c.to));
+        upgrade();
+        EXPECT_EQ(next(), "(21,57) 1, 11 bytes");
+        EXPECT_TRUE(logHas(std::string("building upgrade refused: ") + c.why));
+    }
+}
+
+TEST_F(TownRequestsTest, TheVigourRefillCostsTheNextRefillsPriceWithinTheDaysAllowance) {
+    play();  // 100 of 102 vigour, 100 gift and 50 bought gold, VIP 0: two refills a day
+    refill();
+    EXPECT_THAT(next(5), ElementsAre("(21,85) type 1 value 102", "(21,85) type 26 value 1", "(21,86) type 1 value 90",
+                                     "(21,86) type 2 value 50", "(21,17) result 0 operation 9"));
+    EXPECT_TRUE(logHas("vigour refilled to 102 for 10 stones"));
+    refill();
+    EXPECT_EQ(next(), "(21,17) result 1 operation 9");
+    EXPECT_TRUE(logHas("vigour refill refused: vigour is full"));
+
+    upgrade();  // 98 of 104
+    next(4);
+    refill();  // the second costs 20
+    EXPECT_THAT(next(5), ElementsAre("(21,85) type 1 value 104", "(21,85) type 26 value 2", "(21,86) type 1 value 70",
+                                     "(21,86) type 2 value 50", "(21,17) result 0 operation 9"));
+    upgrade();
+    next(4);
+    refill();
+    EXPECT_EQ(next(), "(21,17) result 1 operation 9");
+    EXPECT_TRUE(logHas("vigour refill refused: no refill left today"));
+}
+
+TEST_F(TownRequestsTest, ARefillShortOfStonesIsRefusedAndBoughtGoldPaysWhatGiftGoldCannot) {
+    play(replaced(replaced(shippedWorldText(), "<key>GiftGold</key>\n\t\t<integer>100</integer>",
+                           "<key>GiftGold</key>\n\t\t<integer>4</integer>"),
+                  "<key>BoughtGold</key>\n\t\t<integer>50</integer>", "<key>BoughtGold</key>\n\t\t<integer>6</integer>"));
+    refill();  // 10 stones: 4 gift, 6 bought
+    EXPECT_THAT(next(5), ElementsAre("(21,85) type 1 value 102", "(21,85) type 26 value 1", "(21,86) type 1 value 0",
+                                     "(21,86) type 2 value 0", "(21,17) result 0 operation 9"));
+
+    play(replaced(shippedWorldText(), "<key>GiftGold</key>\n\t\t<integer>100</integer>",
+                  "<key>GiftGold</key>\n\t\t<integer>0</integer>"));
+    refill();  // 50 bought gold is enough
+    next(5);
+    play(replaced(replaced(shippedWorldText(), "<key>GiftGold</key>\n\t\t<integer>100</integer>",
+                           "<key>GiftGold</key>\n\t\t<integer>5</integer>"),
+                  "<key>BoughtGold</key>\n\t\t<integer>50</integer>", "<key>BoughtGold</key>\n\t\t<integer>4</integer>"));
+    refill();
+    EXPECT_EQ(next(), "(21,17) result 1 operation 9");
+    EXPECT_TRUE(logHas("vigour refill refused: it costs 10 stones"));
+}
+
+TEST_F(TownRequestsTest, TheOtherRequestsHaveTheirPlainAnswers) {
+    play();
+    m_gateway->send(devserver::messageOf(msg::kGetReward).u8(1));
+    EXPECT_EQ(next(), "(21,67) 1 1, 12 bytes");
+    m_gateway->send(devserver::messageOf(msg::kSearchCompose).text("阿强", 37));
+    EXPECT_EQ(next(), "(21,44) result 6 operation 12");
+    m_gateway->send(headOnly(msg::kOpenedActivities));
+    EXPECT_EQ(next(), "(30,1) 0 0, 12 bytes");
+    m_gateway->send(headOnly(msg::kPlayerTrade));
+    EXPECT_THAT(next(2), ElementsAre("(32,17) 0, 11 bytes", "(32,10) 0 3, 12 bytes"));
+    m_gateway->send(headOnly(msg::kClickQuickBattle));
+    m_gateway->send(headOnly(msg::kClickSecretary));
+    m_gateway->send(headOnly(msg::kOpenedActivities));
+    EXPECT_EQ(next(), "(30,1) 0 0, 12 bytes") << "the notices are not answered";
+    EXPECT_TRUE(logHas("the quick battle was used"));
+    EXPECT_TRUE(logHas("the secretary was opened"));
+}
+
+TEST_F(TownRequestsTest, RequestsOutsideTheGameAreDropped) {
+    std::int64_t id = 0;
+    auto gateway = gatewaySession("bob", &id);
+    createCharacter(*gateway, id, "小明", 1);
+    gateway->send(headOnly(msg::kBuyTroop));
+    gateway->send(devserver::messageOf(msg::kBuildingUpgrade).u8(0));
+    // A refused creation's answer shows that the two were read.
+    gateway->send(createPlayerRequest(id, 2, "again", roleNpcType(2)));
+    ASSERT_FALSE(gateway->expect(msg::kCreatePlayerResult, 11).empty());
+    EXPECT_TRUE(logHas("dropped a vigour refill: not in the game on this connection"));
+    EXPECT_TRUE(logHas("dropped a building upgrade: not in the game on this connection"));
+}
+
+}  // namespace
+}  // namespace devtest

@@ -1,0 +1,134 @@
+// The town's requests: the main-city upgrade and the vigour refill, decided
+// by the shipped tables as the client checks them, with the pushes that carry
+// the changes before each answer; the notices; and plain answers for what the
+// server does not play (timed rewards, refinings, the trading house's goods).
+
+#include "Data/PlayerStateTypes.h"
+#include "devserver/AccountStore.h"
+#include "devserver/DevWorld.h"
+#include "devserver/Handlers.h"
+
+namespace devserver {
+
+namespace {
+
+using coreframework::CFMessageReader;
+
+constexpr std::uint8_t kMainCity = 0;  // the building byte of (21,56)
+
+// The character of an in-game session, for a change; nullptr (logged) otherwise.
+CharacterState* playing(ServerContext& server, Session& session, const char* what) {
+    CharacterState* character =
+        session.inGame ? server.accounts().mutableCharacter(session.accountId, session.serverId) : nullptr;
+    if (!character) server.log(session, std::string("dropped ") + what + ": not in the game on this connection");
+    return character;
+}
+
+void pushAvatar(ServerContext& server, Session& session, eUPDATE_AVATAR_INFO_TYPE type, std::uint32_t value) {
+    server.send(session, messageOf(msg::kUpdateAvatar).u8(static_cast<std::uint8_t>(type)).u32(value));
+}
+
+void pushAccount(ServerContext& server, Session& session, eUPDATE_ACCOUNT_TYPE type, std::uint32_t value) {
+    server.send(session, messageOf(msg::kUpdateAccount).u8(static_cast<std::uint8_t>(type)).u32(value));
+}
+
+}  // namespace
+
+void onBuyTroop(ServerContext& server, Session& session, const CFMessageReader&) {
+    CharacterState* c = playing(server, session, "a vigour refill");
+    if (!c) return;
+    auto answer = [&](std::uint8_t result, const std::string& why) {
+        if (result != kGameDone) server.log(session, "vigour refill refused: " + why);
+        server.send(session, messageOf(msg::kItemResult).u32(result).u32(kItemHandleBuyTroop));
+    };
+    const DevWorld& world = server.world();
+    const BuildingRow* city = world.building(c->buildings.mainCity);
+    const std::uint32_t limit = city ? city->vigourMax : 0;
+    const std::uint32_t next = c->avatar.vigourPurchases + 1u;
+    const std::uint32_t price = world.vigourPrice(c->buildings.mainCity % 1000, next);
+    const std::uint64_t stones = std::uint64_t{c->account.giftGold} + c->account.boughtGold;
+    if (c->avatar.vigour >= limit) return answer(kGameRefused, "vigour is full");
+    if (c->avatar.vigourPurchases >= world.vigourRefillsPerDay(c->account.vipLevel))
+        return answer(kGameRefused, "no refill left today");
+    if (price == 0) return answer(kGameRefused, "no price for refill " + std::to_string(next));
+    if (stones < price) return answer(kGameRefused, "it costs " + std::to_string(price) + " stones");
+
+    CharacterState changed = *c;
+    // Gift gold is spent first.
+    const std::uint32_t fromGift = changed.account.giftGold < price ? changed.account.giftGold : price;
+    changed.account.giftGold -= fromGift;
+    changed.account.boughtGold -= price - fromGift;
+    changed.avatar.vigour = limit;
+    changed.avatar.vigourPurchases = static_cast<std::uint8_t>(next);
+    *c = changed;
+    if (!server.accounts().save()) server.log(session, "the accounts file could not be written");
+    server.log(session, "vigour refilled to " + std::to_string(limit) + " for " + std::to_string(price) + " stones");
+    pushAvatar(server, session, UPDATE_AVATAR_VIGOUR, changed.avatar.vigour);
+    pushAvatar(server, session, UPDATE_AVATAR_VIGOUR_PURCHASES, changed.avatar.vigourPurchases);
+    pushAccount(server, session, UPDATE_ACCOUNT_GIFT_GOLD, changed.account.giftGold);
+    pushAccount(server, session, UPDATE_ACCOUNT_BOUGHT_GOLD, changed.account.boughtGold);
+    answer(kGameDone, std::string());
+}
+
+void onBuildingUpgrade(ServerContext& server, Session& session, const CFMessageReader& in) {
+    CharacterState* c = playing(server, session, "a building upgrade");
+    if (!c) return;
+    auto answer = [&](std::uint8_t result, const std::string& why) {
+        if (result != kGameDone) server.log(session, "building upgrade refused: " + why);
+        server.send(session, messageOf(msg::kBuildingUpgradeAck).u8(result));
+    };
+    if (in.u8(10) != kMainCity) return answer(kGameRefused, "only the main city is raised here");
+    const std::uint32_t next = c->buildings.mainCity + 1;
+    const BuildingRow* row = server.world().building(next);
+    if (!row) return answer(kGameRefused, "the main city is at its top level");
+    if (c->avatar.silver < row->silver) return answer(kGameRefused, "it costs " + std::to_string(row->silver) + " silver");
+    if (c->avatar.vigour < row->vigour) return answer(kGameRefused, "it costs " + std::to_string(row->vigour) + " vigour");
+    if (row->mapPassed && c->avatar.mainLineProgress < row->mapPassed)
+        return answer(kGameRefused, "map " + std::to_string(row->mapPassed) + " is not passed");
+
+    CharacterState changed = *c;
+    changed.avatar.silver -= row->silver;
+    changed.avatar.vigour -= row->vigour;
+    changed.buildings.mainCity = next;
+    *c = changed;
+    if (!server.accounts().save()) server.log(session, "the accounts file could not be written");
+    server.log(session, "main city raised to level " + std::to_string(next % 1000));
+    pushAvatar(server, session, UPDATE_AVATAR_SILVER, changed.avatar.silver);
+    pushAvatar(server, session, UPDATE_AVATAR_VIGOUR, changed.avatar.vigour);
+    server.send(session, messageOf(msg::kUpdateBuilding).u8(BUILDING_DATA_MAIN_CITY).u32(next));
+    answer(kGameDone, std::string());
+}
+
+void onGetReward(ServerContext& server, Session& session, const CFMessageReader& in) {
+    if (!playing(server, session, "a reward claim")) return;
+    const std::uint8_t type = in.u8(10);
+    server.log(session, "reward claim of type " + std::to_string(type) + " refused: timed rewards are not played here");
+    server.send(session, messageOf(msg::kGetRewardAck).u8(kGameRefused).u8(type));
+}
+
+void onSearchCompose(ServerContext& server, Session& session, const CFMessageReader&) {
+    if (!playing(server, session, "a refining search")) return;
+    // No refinings run here: whoever is looked up has none.
+    server.send(session, messageOf(msg::kNpcResult).u32(kNpcHandleNotFound).u32(kNpcHandleComposeInfo));
+}
+
+void onClickNotice(ServerContext& server, Session& session, const CFMessageReader& in) {
+    if (!playing(server, session, "a notice")) return;
+    server.log(session, in.is(msg::kClickSecretary.category, msg::kClickSecretary.id) ? "the secretary was opened"
+                                                                                     : "the quick battle was used");
+}
+
+void onOpenedActivities(ServerContext& server, Session& session, const CFMessageReader&) {
+    if (!playing(server, session, "an activity request")) return;
+    // No activity is open: a count of 0 and the byte after it.
+    server.send(session, messageOf(msg::kOpenedActivitiesAck).u8(0).u8(0));
+}
+
+void onPlayerTrade(ServerContext& server, Session& session, const CFMessageReader&) {
+    if (!playing(server, session, "a trading-house request")) return;
+    // Nothing is on sale: the list is empty, and the way in is open.
+    server.send(session, messageOf(msg::kTradeList).u8(0));
+    server.send(session, messageOf(msg::kTradeResult).u8(kGameDone).u8(kTradeRequestPlayer));
+}
+
+}  // namespace devserver
