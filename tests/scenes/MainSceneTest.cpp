@@ -460,7 +460,7 @@ TEST_F(MainSceneTest, TheOnlineRewardCountsDownOnTheTimerAndIsClaimed) {
     director()->setTimeScale(2.f);  // a faster battle does not speed the countdown
     stepSeconds(20.5);
     director()->setTimeScale(1.f);
-    EXPECT_NEAR(static_cast<double>(town()->getOnlineRewardCD()), 20000, 1100);
+    expectCountedDown(40000, town()->getOnlineRewardCD(), 20.5);
     stepSeconds(21);
     EXPECT_LE(town()->getOnlineRewardCD(), 0);
     EXPECT_TRUE(GlobalData::sharedData()->getOnlineReward());
@@ -654,13 +654,13 @@ TEST_F(MainSceneTest, TheTownSurvivesAScreenChangeWithItsTimerCounting) {
     changeAvatar([](SAvatarInfoToClient& a) { a.onlineGift = 1; });
     MainScene* first = enterTown();
     ASSERT_NE(first, nullptr);
-    const double countdown = static_cast<double>(first->getOnlineRewardCD());
-    ASSERT_GT(countdown, 50000);  // a minute less what the store's clock has counted
+    ASSERT_GT(first->getOnlineRewardCD(), 50000);  // a minute less what the store's clock has counted
     tap(item("m_petBtn"));
     ASSERT_TRUE(awaitScreen("PetScene"));
+    const std::int64_t away = first->getOnlineRewardCD();
     stepSeconds(10.5);
-    EXPECT_NEAR(static_cast<double>(first->getOnlineRewardCD()), countdown - 10000, 1100)
-        << "the timer ran behind PetScene";
+    SCOPED_TRACE("the timer runs behind PetScene");
+    expectCountedDown(away, first->getOnlineRewardCD(), 10.5);
 
     // Elsewhere, the town answers nothing but the activity times.
     GlobalData::sharedData()->addNewItem(SItemInfoToClient{});
@@ -671,8 +671,9 @@ TEST_F(MainSceneTest, TheTownSurvivesAScreenChangeWithItsTimerCounting) {
     ASSERT_TRUE(awaitScreen("MainScene"));
     EXPECT_EQ(MainScene::sharedTown(), first) << "the same town";
     EXPECT_THAT(newBodies(1), ElementsAre(openedActivities())) << "every entry asks again";
+    const std::int64_t back = first->getOnlineRewardCD();
     stepSeconds(2.5);
-    EXPECT_NEAR(static_cast<double>(first->getOnlineRewardCD()), countdown - 13000, 1100);
+    expectCountedDown(back, first->getOnlineRewardCD(), 2.5);
 
     // Released at logout: the next town is a new one.
     runScreen("LoginScene");

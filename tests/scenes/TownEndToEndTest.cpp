@@ -241,15 +241,16 @@ TEST_F(TownEndToEndTest, TheTownSurvivesAScreenChangeWithItsTimerCounting) {
     town->setOnlineRewardCD(30000);
     tap(item("m_petBtn"));
     ASSERT_TRUE(awaitScreen("PetScene"));
+    const std::int64_t away = town->getOnlineRewardCD();
     stepSeconds(5.2);
-    EXPECT_NEAR(static_cast<double>(town->getOnlineRewardCD()), 25000, 1100);
+    expectCountedDown(away, town->getOnlineRewardCD(), 5.2);
     SceneManager::sharedManager()->replaceScene("MainScene", true, nullptr);
     ASSERT_TRUE(awaitScreen("MainScene"));
     EXPECT_EQ(MainScene::sharedTown(), town);
     EXPECT_EQ(labelText("m_lblTroops"), "100/102");
-    const double back = static_cast<double>(town->getOnlineRewardCD());
+    const std::int64_t back = town->getOnlineRewardCD();
     stepSeconds(2.2);
-    EXPECT_NEAR(static_cast<double>(town->getOnlineRewardCD()), back - 2000, 1100);
+    expectCountedDown(back, town->getOnlineRewardCD(), 2.2);
 }
 
 }  // namespace

@@ -13,6 +13,13 @@
 #include "TipsDialog.h"
 #include "engine/core/NotificationCenter.h"
 
+// A countdown of the town's one-second timer went down by `seconds` of game
+// time, give or take the tick that falls either side.
+inline void expectCountedDown(std::int64_t before, std::int64_t after, double seconds) {
+    EXPECT_LE(static_cast<double>(after), static_cast<double>(before) - (seconds - 1.0) * 1000.0);
+    EXPECT_GE(static_cast<double>(after), static_cast<double>(before) - (seconds + 1.0) * 1000.0);
+}
+
 // A logged-in player on the game connection to the test's peer, as the
 // login data leaves the store: the main city and every building at level 1,
 // main-line maps up to 10003 passed, a level-12 main character, the main
@@ -114,6 +121,7 @@ protected:
     }
     engine::MenuItem* item(const std::string& member) const { return findByName<engine::MenuItem>(member); }
     static bool bounces(engine::Node* node) { return node && node->numberOfRunningActions() > 0; }
+
     // The toast's text while it is on the stage.
     std::string toast() const {
         for (TipsDialog* tip : findAll<TipsDialog>())
