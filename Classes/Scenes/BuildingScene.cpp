@@ -65,9 +65,7 @@ engine::SEL_MenuHandler BuildingScene::onResolveMenuSelector(engine::Ref* target
     return nullptr;
 }
 
-engine::SEL_ControlHandler BuildingScene::onResolveControlSelector(engine::Ref*, const std::string&) {
-    return nullptr;
-}
+engine::SEL_ControlHandler BuildingScene::onResolveControlSelector(engine::Ref*, const std::string&) { return nullptr; }
 
 bool BuildingScene::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) {
     LAYOUT_ASSIGN_MEMBER(this, "m_lyrContainer", engine::Layer, m_lyrContainer);

@@ -55,14 +55,14 @@ struct FoldStep {
     float openDelay;
 };
 constexpr FoldStep kFoldSteps[] = {
-    {0.f, 0.525f},   // chat
-    {0.f, 0.45f},    // artifice
-    {0.1f, 0.375f},  // strengthen
-    {0.2f, 0.3f},    // commodity
-    {0.25f, 0.225f}, // task
-    {0.3f, 0.15f},   // email
-    {0.35f, 0.075f}, // pet
-    {0.4f, 0.f},     // quick battle
+    {0.f, 0.525f},    // chat
+    {0.f, 0.45f},     // artifice
+    {0.1f, 0.375f},   // strengthen
+    {0.2f, 0.3f},     // commodity
+    {0.25f, 0.225f},  // task
+    {0.3f, 0.15f},    // email
+    {0.35f, 0.075f},  // pet
+    {0.4f, 0.f},      // quick battle
 };
 constexpr float kCloseFadeSeconds = 0.05f;
 constexpr float kOpenFadeSeconds = 0.075f;
@@ -364,17 +364,19 @@ void MainScene::checkSystemOpen() {
 
     if (m_btnFirstCharge) {
         const std::vector<SSpecialInfoToClient> activities = GlobalData::sharedData()->getActivityList();
-        const auto offer = std::find_if(activities.begin(), activities.end(),
-                                        [](const SSpecialInfoToClient& a) { return a.activityId == kFirstChargeActivity; });
+        const auto offer = std::find_if(activities.begin(), activities.end(), [](const SSpecialInfoToClient& a) {
+            return a.activityId == kFirstChargeActivity;
+        });
         const bool usedUp = offer != activities.end() && offer->state == kActivityUsedUp;
-        checkSystemOpenWithButton(m_btnFirstCharge.get(), usedUp ? SYSTEM_OPEN_BUTTON_DISABLE : SYSTEM_OPEN_BUTTON_HIDE);
+        checkSystemOpenWithButton(m_btnFirstCharge.get(),
+                                  usedUp ? SYSTEM_OPEN_BUTTON_DISABLE : SYSTEM_OPEN_BUTTON_HIDE);
     }
 
     const std::pair<engine::ControlButton*, engine::Sprite*> buildings[] = {
-        {m_btnMain.get(), m_spMainLabel.get()},   {m_btnWarehouse.get(), m_spWarehouseLabel.get()},
+        {m_btnMain.get(), m_spMainLabel.get()},       {m_btnWarehouse.get(), m_spWarehouseLabel.get()},
         {m_btnMonster.get(), m_spMonsterLabel.get()}, {m_btnPet.get(), m_spPetLabel.get()},
-        {m_btnMap.get(), m_spMapLabel.get()},     {m_btnTrain.get(), m_spTrainLabel.get()},
-        {m_btnTech.get(), m_spTechLabel.get()},   {m_btnSports.get(), m_spSportsLabel.get()},
+        {m_btnMap.get(), m_spMapLabel.get()},         {m_btnTrain.get(), m_spTrainLabel.get()},
+        {m_btnTech.get(), m_spTechLabel.get()},       {m_btnSports.get(), m_spSportsLabel.get()},
     };
     for (const auto& [button, plate] : buildings) {
         const bool open = checkSystemOpenWithControlButton(button, SYSTEM_OPEN_BUTTON_DISABLE);
@@ -430,8 +432,9 @@ void MainScene::checkButtonShaking() {
     }
     if (m_btnFirstCharge) {
         const std::vector<SSpecialInfoToClient> activities = data->getActivityList();
-        const auto offer = std::find_if(activities.begin(), activities.end(),
-                                        [](const SSpecialInfoToClient& a) { return a.activityId == kFirstChargeActivity; });
+        const auto offer = std::find_if(activities.begin(), activities.end(), [](const SSpecialInfoToClient& a) {
+            return a.activityId == kFirstChargeActivity;
+        });
         const bool usedUp = offer != activities.end() && offer->state == kActivityUsedUp;
         if (checkSystemOpenWithButton(m_btnFirstCharge.get(), SYSTEM_OPEN_BUTTON_HIDE)) {
             stopShakeButton(m_btnFirstCharge.get(), kFirstChargeRestY);
@@ -508,10 +511,9 @@ void MainScene::openMenu(bool open, bool animated) {
         if (m_closeBtn) m_closeBtn->setVisible(false);
         for (std::size_t i = 0; i < buttons.size(); ++i) {
             if (!buttons[i]) continue;
-            buttons[i]->runAction(engine::Sequence::create(engine::FadeTo::create(0.f, 255),
-                                                           engine::DelayTime::create(kFoldSteps[i].closeDelay),
-                                                           engine::FadeTo::create(kCloseFadeSeconds, 0),
-                                                           engine::Hide::create()));
+            buttons[i]->runAction(engine::Sequence::create(
+                engine::FadeTo::create(0.f, 255), engine::DelayTime::create(kFoldSteps[i].closeDelay),
+                engine::FadeTo::create(kCloseFadeSeconds, 0), engine::Hide::create()));
         }
         return;
     }
@@ -524,7 +526,8 @@ void MainScene::openMenu(bool open, bool animated) {
         if (!buttons[i]) continue;
         engine::FiniteTimeAction* fade = engine::FadeTo::create(kOpenFadeSeconds, 255);
         if (buttons[i] == m_chatBtn.get())  // the last one in: the badges and bounces come back
-            fade = engine::Sequence::create(fade, engine::CallFunc::create(this, callfunc_selector(MainScene::checkButtonShaking)));
+            fade = engine::Sequence::create(
+                fade, engine::CallFunc::create(this, callfunc_selector(MainScene::checkButtonShaking)));
         buttons[i]->runAction(engine::Sequence::create(engine::FadeTo::create(0.f, 0),
                                                        engine::DelayTime::create(kFoldSteps[i].openDelay), fade));
     }
@@ -643,10 +646,10 @@ void MainScene::pressedControlButton(engine::Ref* sender, unsigned int controlEv
         const char* screen;  // nullptr: a rule of its own
     };
     const Building buildings[] = {
-        {m_btnMain.get(), m_spMain.get(), "BuildingScene"},   {m_btnWarehouse.get(), m_spWarehouse.get(), "AlchemyScene"},
-        {m_btnMonster.get(), m_spMonster.get(), nullptr},      {m_btnPet.get(), m_spPet.get(), "SpiritScene"},
-        {m_btnMap.get(), m_spWorldMap.get(), nullptr},         {m_btnTrain.get(), m_spTrain.get(), "UpgradeScene"},
-        {m_btnTech.get(), m_spTech.get(), "TalentScene"},      {m_btnSports.get(), m_spSports.get(), "AthleticsScene"},
+        {m_btnMain.get(), m_spMain.get(), "BuildingScene"}, {m_btnWarehouse.get(), m_spWarehouse.get(), "AlchemyScene"},
+        {m_btnMonster.get(), m_spMonster.get(), nullptr},   {m_btnPet.get(), m_spPet.get(), "SpiritScene"},
+        {m_btnMap.get(), m_spWorldMap.get(), nullptr},      {m_btnTrain.get(), m_spTrain.get(), "UpgradeScene"},
+        {m_btnTech.get(), m_spTech.get(), "TalentScene"},   {m_btnSports.get(), m_spSports.get(), "AthleticsScene"},
     };
     for (const Building& b : buildings) {
         if (!b.button || b.button->getTag() != tag) continue;
@@ -705,9 +708,9 @@ void MainScene::showTip(const std::string& text) { TipsDialog::sharedTipsDialog(
 void MainScene::claimOnlineReward() {
     GlobalData* data = GlobalData::sharedData();
     const GLOBAL_ONLINEAWARD_INFO row = data->getOnlineAwardInfo(data->getAvatarInfo().onlineGift);
-    const int cells = static_cast<int>(std::count_if(row.Rewards.begin(), row.Rewards.end(), [](const GLOBAL_ITEM_REWARD& r) {
-        return r.ItemID < kFirstCurrencyId;
-    }));
+    const int cells =
+        static_cast<int>(std::count_if(row.Rewards.begin(), row.Rewards.end(),
+                                       [](const GLOBAL_ITEM_REWARD& r) { return r.ItemID < kFirstCurrencyId; }));
     if (data->checkBackPackFull(cells)) return showAlert("背包格子不够，请清理背包！");
     MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GET_REWARD request;
     request.type = kRewardOnline;
@@ -864,7 +867,8 @@ void MainScene::onlineReward() {
     const std::int32_t needed = static_cast<std::int32_t>(m_onlineAwardInfo.Lastingonline * 60000u);
     const std::int32_t counted = static_cast<std::int32_t>(data->getAvatarCDInfo().onlineGiftTime);
     engine::log("OnlineAwardInfo.uTime :%d, OnlineCD: %d", needed, counted);
-    if (!data->getOnlineReward() && m_onlineRewardCD <= 0) m_onlineRewardCD = std::max<std::int64_t>(0, needed - static_cast<std::int64_t>(counted));
+    if (!data->getOnlineReward() && m_onlineRewardCD <= 0)
+        m_onlineRewardCD = std::max<std::int64_t>(0, needed - static_cast<std::int64_t>(counted));
     const bool ready = m_onlineRewardCD <= 0;
     if (m_btnOnlineSign) m_btnOnlineSign->setEnabled(ready);
     stopShakeButton(m_btnOnlineSign.get(), kOnlineSignRestY);
@@ -885,7 +889,8 @@ void MainScene::symbolReward() {
     const std::int32_t needed = static_cast<std::int32_t>(row.Lastingonline * 60000u);
     const std::int32_t counted = static_cast<std::int32_t>(data->getAvatarCDInfo().talismanGiftTime);
     engine::log("SymbolAwardInfo.uTime :%d, SymbolCD: %d", needed, counted);
-    if (!data->getSymbolReward() && m_symbolRewardCD <= 0) m_symbolRewardCD = std::max<std::int64_t>(0, needed - static_cast<std::int64_t>(counted));
+    if (!data->getSymbolReward() && m_symbolRewardCD <= 0)
+        m_symbolRewardCD = std::max<std::int64_t>(0, needed - static_cast<std::int64_t>(counted));
     const bool ready = m_symbolRewardCD <= 0;
     if (m_btnSymbolSign) m_btnSymbolSign->setEnabled(ready);
     stopShakeButton(m_btnSymbolSign.get(), kSymbolSignRestY);
@@ -907,7 +912,8 @@ void MainScene::setForbidTouch(bool enable) {
     if (m_lyrBuilding) {
         engine::Array* children = m_lyrBuilding->getChildren();
         for (std::size_t i = 0; i < children->count(); ++i)
-            if (auto* layer = dynamic_cast<engine::Layer*>(children->at<engine::Node>(i))) layer->setTouchEnabled(enable);
+            if (auto* layer = dynamic_cast<engine::Layer*>(children->at<engine::Node>(i)))
+                layer->setTouchEnabled(enable);
     }
 }
 
@@ -1041,7 +1047,8 @@ void MainScene::onNpcResult(const CFMessageReader& in) {
     if (in.u32(14) != kNpcHandleComposeInfo) return;
     m_awaiting = Awaiting::Nothing;
     dismissLoading();
-    if (in.u32(10) == kNpcHandleNotFound) SceneManager::sharedManager()->replaceScene("OgreFormulaScene", true, nullptr);
+    if (in.u32(10) == kNpcHandleNotFound)
+        SceneManager::sharedManager()->replaceScene("OgreFormulaScene", true, nullptr);
 }
 
 void MainScene::onComposeInfo(const CFMessageReader& in) {
@@ -1075,8 +1082,8 @@ void MainScene::onRewardAck(const CFMessageReader& in) {
         for (std::size_t i = 0; i < m_onlineAwardInfo.Rewards.size(); ++i) {
             const GLOBAL_ITEM_REWARD& reward = m_onlineAwardInfo.Rewards[i];
             const bool last = i + 1 == m_onlineAwardInfo.Rewards.size();
-            text = format(last ? "%s获得%s%u个!" : "%s获得%s%u个，", text.c_str(), data->getItemInfo(reward.ItemID).Name,
-                          reward.Count);
+            text = format(last ? "%s获得%s%u个!" : "%s获得%s%u个，", text.c_str(),
+                          data->getItemInfo(reward.ItemID).Name, reward.Count);
         }
         showAlert(text);
         data->setOnlineReward(false);
@@ -1176,7 +1183,8 @@ void MainScene::onNextSceneCreate(engine::Scene* scene) {
     const std::string name = screen->getClassName();
     if (name != "BattleScene" && name != "SelBattleScene" && name != "OgreDetailScene") return;
     // The battle's background and the refining record wait for their screens.
-    if (auto* hub = dynamic_cast<AreaHubScreen*>(screen)) hub->setAreaInfo(SaveData::sharedData()->getLastEnterAreaInfo());
+    if (auto* hub = dynamic_cast<AreaHubScreen*>(screen))
+        hub->setAreaInfo(SaveData::sharedData()->getLastEnterAreaInfo());
     SceneManager::sharedManager()->setDelegate(nullptr);
 }
 

@@ -226,9 +226,9 @@ private:
     engine::RefPtr<engine::Menu> m_menuMain;
     engine::RefPtr<engine::MenuItem> m_closeBtn, m_openBtn;
     engine::RefPtr<engine::MenuItem> m_friendBtn, m_settingBtn, m_emailBtn, m_taskBtn, m_commodityBtn, m_shopBtn,
-        m_strengthenBtn, m_btnArtifice, m_chatBtn, m_petBtn, m_btnWorldBoss, m_btnPay, m_btnReplenish,
-        m_btnOnlineSign, m_btnActivity, m_btnDaily, m_btnTrade, m_btnFirstCharge, m_btnSymbolSign, m_btnQuickEnter,
-        m_btnDragonBall, m_btnQuickBattle, m_btnGoldenCat, m_btnAnnouncement, m_btnLucyEgg;
+        m_strengthenBtn, m_btnArtifice, m_chatBtn, m_petBtn, m_btnWorldBoss, m_btnPay, m_btnReplenish, m_btnOnlineSign,
+        m_btnActivity, m_btnDaily, m_btnTrade, m_btnFirstCharge, m_btnSymbolSign, m_btnQuickEnter, m_btnDragonBall,
+        m_btnQuickBattle, m_btnGoldenCat, m_btnAnnouncement, m_btnLucyEgg;
     engine::RefPtr<coreframework::CFLabelStroke> m_lblMoney, m_lblGlod, m_lblPayGlod, m_lblHeroSoul, m_lblTroops,
         m_lblName;
     engine::RefPtr<engine::Node> m_spPlayerIcon;
@@ -244,9 +244,9 @@ private:
     townmsg::MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO m_composeInfo;
     engine::RefPtr<coreframework::FrameTimer> m_timer;
     coreframework::CFDialog* m_dlgExit = nullptr;  // the scene graph owns it
-    ChatLayer* m_chatLayer = nullptr;               // a child
-    Billboard* m_billboard = nullptr;               // a child
-    std::int64_t m_onlineRewardCD = 0;              // ms left
+    ChatLayer* m_chatLayer = nullptr;              // a child
+    Billboard* m_billboard = nullptr;              // a child
+    std::int64_t m_onlineRewardCD = 0;             // ms left
     std::int64_t m_symbolRewardCD = 0;
     bool m_bOnlineRewardReady = false;
     bool m_bSymbolRewardReady = false;

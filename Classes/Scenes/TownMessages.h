@@ -96,7 +96,7 @@ constexpr std::uint8_t kRewardOnline = 1;
 constexpr std::uint8_t kRewardSymbol = 2;
 
 // Server messages the town and the building screen read: id, size, fields.
-constexpr std::uint8_t kBuildingUpgradeAck = 57;  // (21,57)
+constexpr std::uint8_t kBuildingUpgradeAck = 57;     // (21,57)
 constexpr std::size_t kBuildingUpgradeAckSize = 11;  // result u8 at 10: 0 upgraded
 constexpr std::uint8_t kItemResult = 17;             // (21,17)
 constexpr std::size_t kItemResultSize = 18;          // result u32 at 10, operation u32 at 14
@@ -106,24 +106,24 @@ constexpr std::uint8_t kNpcResult = 44;     // (21,44)
 constexpr std::size_t kNpcResultSize = 18;  // result u32 at 10, operation u32 at 14
 constexpr std::uint32_t kNpcHandleComposeInfo = 12;
 constexpr std::uint32_t kNpcHandleNotFound = 6;
-constexpr std::uint8_t kComposeInfo = 50;          // (21,50), the record above
-constexpr std::uint8_t kCollectAck = 63;           // (21,63)
-constexpr std::uint8_t kGetRewardAck = 67;         // (21,67)
-constexpr std::size_t kGetRewardAckSize = 12;      // result u8 at 10, type u8 at 11
-constexpr std::uint8_t kUpdateAvatar = 85;         // (21,85)
-constexpr std::uint8_t kUpdateAccount = 86;        // (21,86)
-constexpr std::size_t kUpdateSize = 15;            // type u8 at 10, value u32 at 11
-constexpr std::uint8_t kAddMail = 93;              // (21,93)
-constexpr std::uint8_t kChatLine = 1;              // (24,1)
-constexpr std::uint8_t kOpenedActivityAck = 1;     // (30,1)
-constexpr std::uint8_t kTradeResult = 10;          // (32,10)
-constexpr std::size_t kTradeResultSize = 12;       // result u8 at 10, request id u8 at 11
-constexpr std::uint8_t kTradeRequestPlayer = 3;    // the request id of (32,3)
-constexpr std::uint8_t kTradeList = 17;            // (32,17)
-constexpr std::size_t kTradeListHeadSize = 11;     // count u8 at 10, 43-byte records from 11
-constexpr std::uint8_t kAddPveAck = 1;             // (22,1)
-constexpr std::size_t kAddPveAckSize = 11;         // result u8 at 10
-constexpr std::uint8_t kRecordEnd = 6;             // (22,6)
+constexpr std::uint8_t kComposeInfo = 50;        // (21,50), the record above
+constexpr std::uint8_t kCollectAck = 63;         // (21,63)
+constexpr std::uint8_t kGetRewardAck = 67;       // (21,67)
+constexpr std::size_t kGetRewardAckSize = 12;    // result u8 at 10, type u8 at 11
+constexpr std::uint8_t kUpdateAvatar = 85;       // (21,85)
+constexpr std::uint8_t kUpdateAccount = 86;      // (21,86)
+constexpr std::size_t kUpdateSize = 15;          // type u8 at 10, value u32 at 11
+constexpr std::uint8_t kAddMail = 93;            // (21,93)
+constexpr std::uint8_t kChatLine = 1;            // (24,1)
+constexpr std::uint8_t kOpenedActivityAck = 1;   // (30,1)
+constexpr std::uint8_t kTradeResult = 10;        // (32,10)
+constexpr std::size_t kTradeResultSize = 12;     // result u8 at 10, request id u8 at 11
+constexpr std::uint8_t kTradeRequestPlayer = 3;  // the request id of (32,3)
+constexpr std::uint8_t kTradeList = 17;          // (32,17)
+constexpr std::size_t kTradeListHeadSize = 11;   // count u8 at 10, 43-byte records from 11
+constexpr std::uint8_t kAddPveAck = 1;           // (22,1)
+constexpr std::size_t kAddPveAckSize = 11;       // result u8 at 10
+constexpr std::uint8_t kRecordEnd = 6;           // (22,6)
 
 // Sends a record on the game connection with write tag 0.
 template <class Record>

@@ -100,16 +100,12 @@ bool checkAreaOpened(std::uint32_t areaId) {
 }  // namespace townneighbours
 
 PlaceholderPanel* PlaceholderPanel::create(const std::string& className) {
-    auto* panel = new PlaceholderPanel();
-    panel->m_className = className;
-    // Found by its class's name, as a layout's member name would find it.
-    panel->setName(className);
-    if (!panel->init()) {
-        delete panel;
-        return nullptr;
-    }
-    panel->autorelease();
-    return panel;
+    return engine::createAutoreleasedWith<PlaceholderPanel>([&](PlaceholderPanel* panel) {
+        panel->m_className = className;
+        // Found by its class's name, as a layout's member name would find it.
+        panel->setName(className);
+        return panel->init();
+    });
 }
 
 bool PlaceholderPanel::init() {

@@ -43,7 +43,9 @@ protected:
         for (int i = 0; i < count; ++i) out.push_back(next());
         return out;
     }
-    void upgrade(std::uint8_t building = 0) { m_gateway->send(devserver::messageOf(msg::kBuildingUpgrade).u8(building)); }
+    void upgrade(std::uint8_t building = 0) {
+        m_gateway->send(devserver::messageOf(msg::kBuildingUpgrade).u8(building));
+    }
     void refill() { m_gateway->send(headOnly(msg::kBuyTroop)); }
 
     std::unique_ptr<TestClient> m_gateway;
@@ -114,7 +116,8 @@ TEST_F(TownRequestsTest, TheVigourRefillCostsTheNextRefillsPriceWithinTheDaysAll
 TEST_F(TownRequestsTest, ARefillShortOfStonesIsRefusedAndBoughtGoldPaysWhatGiftGoldCannot) {
     play(replaced(replaced(shippedWorldText(), "<key>GiftGold</key>\n\t\t<integer>100</integer>",
                            "<key>GiftGold</key>\n\t\t<integer>4</integer>"),
-                  "<key>BoughtGold</key>\n\t\t<integer>50</integer>", "<key>BoughtGold</key>\n\t\t<integer>6</integer>"));
+                  "<key>BoughtGold</key>\n\t\t<integer>50</integer>",
+                  "<key>BoughtGold</key>\n\t\t<integer>6</integer>"));
     refill();  // 10 stones: 4 gift, 6 bought
     EXPECT_THAT(next(5), ElementsAre("(21,85) type 1 value 102", "(21,85) type 26 value 1", "(21,86) type 1 value 0",
                                      "(21,86) type 2 value 0", "(21,17) result 0 operation 9"));
@@ -125,7 +128,8 @@ TEST_F(TownRequestsTest, ARefillShortOfStonesIsRefusedAndBoughtGoldPaysWhatGiftG
     next(5);
     play(replaced(replaced(shippedWorldText(), "<key>GiftGold</key>\n\t\t<integer>100</integer>",
                            "<key>GiftGold</key>\n\t\t<integer>5</integer>"),
-                  "<key>BoughtGold</key>\n\t\t<integer>50</integer>", "<key>BoughtGold</key>\n\t\t<integer>4</integer>"));
+                  "<key>BoughtGold</key>\n\t\t<integer>50</integer>",
+                  "<key>BoughtGold</key>\n\t\t<integer>4</integer>"));
     refill();
     EXPECT_EQ(next(), "(21,17) result 1 operation 9");
     EXPECT_TRUE(logHas("vigour refill refused: it costs 10 stones"));

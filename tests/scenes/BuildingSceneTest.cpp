@@ -44,7 +44,7 @@ TEST_F(BuildingSceneTest, AnOverviewShowsOneLinePerPiece) {
     } cases[] = {
         {"a$b$c", "a\nb\nc"},  // two separators, three lines
         {"a", "a"},
-        {"", ""},  // nothing to show
+        {"", ""},            // nothing to show
         {"$a$$b$", "a\nb"},  // empty pieces leave no line
     };
     for (const Case& c : cases) {

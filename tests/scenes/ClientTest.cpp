@@ -79,10 +79,10 @@ protected:
 TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityAndRefillsVigour) {
     const ClientRun run = play(file(FC_DEMO_SCRIPT));
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_THAT(run.events, ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
-                                        "scene SelectServerScene", "scene CreateScene", "scene MainScene",
-                                        "scene BuildingScene", "scene MainScene",
-                                        "dialog 活力购买: 是否消耗10仙石补充所有活力? ", "tip 恭喜,购买成功!"));
+    EXPECT_THAT(run.events,
+                ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
+                            "scene SelectServerScene", "scene CreateScene", "scene MainScene", "scene BuildingScene",
+                            "scene MainScene", "dialog 活力购买: 是否消耗10仙石补充所有活力? ", "tip 恭喜,购买成功!"));
     for (const char* svg : {"01-login.svg", "03-select-server.svg", "04-create.svg", "06-town.svg", "07-settings.svg",
                             "08-building.svg", "09-upgraded.svg", "10-refilled.svg"})
         EXPECT_THAT(file(tempDir() + "/" + svg), HasSubstr("<svg")) << svg;

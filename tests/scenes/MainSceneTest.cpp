@@ -178,13 +178,20 @@ TEST_F(MainSceneTest, EveryFeatureButtonReachesItsScreenByName) {
         const char* button;
         const char* screen;
     } cases[] = {
-        {"m_emailBtn", "MailScene"},          {"m_taskBtn", "MissionScene"},
-        {"m_commodityBtn", "CommodityScene"}, {"m_shopBtn", "MallScene"},
-        {"m_strengthenBtn", "StrengthenScene"}, {"m_btnArtifice", "ArtificeInfoScene"},
-        {"m_chatBtn", "ChatScene"},           {"m_btnWorldBoss", "BossBattleScene"},
-        {"m_btnActivity", "ActivityScene"},   {"m_btnDaily", "OnlineScene"},
-        {"m_btnFirstCharge", "FirstChargeScene"}, {"m_btnDragonBall", "DragonBallScene"},
-        {"m_petBtn", "PetScene"},             {"m_btnLucyEgg", "LuckyEggScene"},
+        {"m_emailBtn", "MailScene"},
+        {"m_taskBtn", "MissionScene"},
+        {"m_commodityBtn", "CommodityScene"},
+        {"m_shopBtn", "MallScene"},
+        {"m_strengthenBtn", "StrengthenScene"},
+        {"m_btnArtifice", "ArtificeInfoScene"},
+        {"m_chatBtn", "ChatScene"},
+        {"m_btnWorldBoss", "BossBattleScene"},
+        {"m_btnActivity", "ActivityScene"},
+        {"m_btnDaily", "OnlineScene"},
+        {"m_btnFirstCharge", "FirstChargeScene"},
+        {"m_btnDragonBall", "DragonBallScene"},
+        {"m_petBtn", "PetScene"},
+        {"m_btnLucyEgg", "LuckyEggScene"},
         {"m_btnPay", "VipScene"},
     };
     enterTown();
@@ -208,9 +215,9 @@ TEST_F(MainSceneTest, BuildingsLightUpWhileTouchedAndActOnlyWhenReleasedOnThem) 
         const char* highlight;
         const char* screen;
     } cases[] = {
-        {"m_btnMain", "m_spMain", "BuildingScene"},      {"m_btnWarehouse", "m_spWarehouse", "AlchemyScene"},
-        {"m_btnPet", "m_spPet", "SpiritScene"},          {"m_btnTrain", "m_spTrain", "UpgradeScene"},
-        {"m_btnTech", "m_spTech", "TalentScene"},        {"m_btnSports", "m_spSports", "AthleticsScene"},
+        {"m_btnMain", "m_spMain", "BuildingScene"},    {"m_btnWarehouse", "m_spWarehouse", "AlchemyScene"},
+        {"m_btnPet", "m_spPet", "SpiritScene"},        {"m_btnTrain", "m_spTrain", "UpgradeScene"},
+        {"m_btnTech", "m_spTech", "TalentScene"},      {"m_btnSports", "m_spSports", "AthleticsScene"},
         {"m_btnMap", "m_spWorldMap", "WorldMapScene"},  // no saved area
     };
     enterTown();
@@ -248,8 +255,7 @@ TEST_F(MainSceneTest, TheVigourRefillAsksForThePriceOfTheNextRefill) {
         {"vigour at the limit", 102, 0, 150, "已经超过最大活力上限！", -1},
         {"refills used up", 101, 2, 150, "已经超过最大购买活力次数！", -1},
         {"one stone short of the first refill", 50, 0, 9, "您的仙石不足,是否充值？ ", MainScene::kRechargeDialogTag},
-        {"one stone short of the second refill", 50, 1, 19, "您的仙石不足,是否充值？ ",
-         MainScene::kRechargeDialogTag},
+        {"one stone short of the second refill", 50, 1, 19, "您的仙石不足,是否充值？ ", MainScene::kRechargeDialogTag},
         {"the first refill", 50, 0, 10, "是否消耗10仙石补充所有活力? ", MainScene::kBuyVigourDialogTag},
         {"the second refill", 50, 1, 20, "是否消耗20仙石补充所有活力? ", MainScene::kBuyVigourDialogTag},
     };
@@ -351,7 +357,7 @@ TEST_F(MainSceneTest, TheRefillPriceFollowsTheLevelAndTheDaysRefills) {
 }
 
 TEST_F(MainSceneTest, TheRefillPriceSteps) {
-    const std::pair<int, int> cases[] = {{1, 20}, {2, 40},  {6, 40},  {7, 80}, {21, 80},
+    const std::pair<int, int> cases[] = {{1, 20},   {2, 40},   {6, 40}, {7, 80}, {21, 80},
                                          {22, 200}, {46, 200}, {47, 0}, {0, 0},  {-1, 0}};
     for (const auto& [n, cost] : cases) EXPECT_EQ(MainScene::getBuyVigourCost(n), cost) << n;
 }
@@ -359,8 +365,8 @@ TEST_F(MainSceneTest, TheRefillPriceSteps) {
 TEST_F(MainSceneTest, BadgesFollowTheState) {
     GlobalData* data = GlobalData::sharedData();
     enterTown();
-    for (const MAIN_NUMBERICON* badge : {&town()->getMissionBadge(), &town()->getMailBadge(), &town()->getChatBadge(),
-                                         &town()->getNewItemBadge()}) {
+    for (const MAIN_NUMBERICON* badge :
+         {&town()->getMissionBadge(), &town()->getMailBadge(), &town()->getChatBadge(), &town()->getNewItemBadge()}) {
         ASSERT_NE(badge->circle, nullptr);
         EXPECT_FALSE(badge->circle->isVisible()) << "0 shows nothing";
         EXPECT_FALSE(badge->label->isVisible());
@@ -391,7 +397,7 @@ TEST_F(MainSceneTest, ABadgeCircleFitsItsNumber) {
     enterTown();
     const MAIN_NUMBERICON& badge = town()->getMissionBadge();
     const float content = badge.circle->getContentSize().width;  // the 20-point frame
-    MainScene::setNumberIconNumber(badge, 5);  // 6 wide: the circle keeps its width
+    MainScene::setNumberIconNumber(badge, 5);                    // 6 wide: the circle keeps its width
     EXPECT_FLOAT_EQ(badge.circle->getPreferredSize().width, content);
     MainScene::setNumberIconNumber(badge, 123456);  // 36 wide: 46
     EXPECT_FLOAT_EQ(badge.circle->getPreferredSize().width, badge.label->getContentSize().width + 10);
@@ -577,8 +583,8 @@ TEST_F(MainSceneTest, TheRefiningHouseLooksUpTheOwnRefining) {
 
 TEST_F(MainSceneTest, TheFoldOutMenuClosesAndOpensWithItsFades) {
     enterTown();
-    const char* menu[] = {"m_chatBtn",   "m_btnArtifice", "m_strengthenBtn", "m_commodityBtn",
-                          "m_taskBtn",   "m_emailBtn",    "m_petBtn",        "m_btnQuickBattle"};
+    const char* menu[] = {"m_chatBtn", "m_btnArtifice", "m_strengthenBtn", "m_commodityBtn",
+                          "m_taskBtn", "m_emailBtn",    "m_petBtn",        "m_btnQuickBattle"};
     EXPECT_TRUE(town()->isMenuOpen());
     EXPECT_TRUE(item("m_closeBtn")->isVisible());
     EXPECT_FALSE(item("m_openBtn")->isVisible());
@@ -614,10 +620,8 @@ TEST_F(MainSceneTest, TouchesAreGivenBackAfterEachPanelCloses) {
         const char* panel;
         engine::Point from;  // where it slides in from; (0, 0) for none
     } cases[] = {
-        {"m_settingBtn", "SettingScene", {0, 0}},
-        {"m_friendBtn", "FriendScene", {580, 0}},
-        {"m_btnQuickEnter", "QuickEnterScene", {-240, 0}},
-        {"m_btnGoldenCat", "GoldenCatScene", {0, 0}},
+        {"m_settingBtn", "SettingScene", {0, 0}},           {"m_friendBtn", "FriendScene", {580, 0}},
+        {"m_btnQuickEnter", "QuickEnterScene", {-240, 0}},  {"m_btnGoldenCat", "GoldenCatScene", {0, 0}},
         {"m_btnAnnouncement", "AnnouncementScene", {0, 0}},
     };
     setBuildingLevel(10);  // the golden cat's

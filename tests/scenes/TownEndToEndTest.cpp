@@ -208,8 +208,8 @@ TEST_F(TownEndToEndTest, TheVigourRefillAsksItsPriceAndFillsVigour) {
 TEST_F(TownEndToEndTest, BadgesAndBouncesFollowTheNewPlayersState) {
     start();
     MainScene* town = enterTown();
-    for (const MAIN_NUMBERICON* badge : {&town->getMissionBadge(), &town->getMailBadge(), &town->getChatBadge(),
-                                         &town->getNewItemBadge()})
+    for (const MAIN_NUMBERICON* badge :
+         {&town->getMissionBadge(), &town->getMailBadge(), &town->getChatBadge(), &town->getNewItemBadge()})
         EXPECT_FALSE(badge->circle->isVisible());
     EXPECT_TRUE(item("m_btnFirstCharge")->isVisible());
     EXPECT_GT(item("m_btnFirstCharge")->numberOfRunningActions(), 0u) << "the first-charge offer bounces";

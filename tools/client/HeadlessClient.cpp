@@ -393,8 +393,8 @@ bool HeadlessClient::expectText(const std::string& name, const std::string& text
         return false;
     };
     if (runFrames(timeout, showsText)) return true;
-    return fail("expected " + name + " to show \"" + text + "\" within " + std::to_string(timeout) + " s, but it shows \"" +
-                shown + "\" on " + runningScreen());
+    return fail("expected " + name + " to show \"" + text + "\" within " + std::to_string(timeout) +
+                " s, but it shows \"" + shown + "\" on " + runningScreen());
 }
 
 bool HeadlessClient::snapshot(const std::string& file) {

@@ -136,9 +136,7 @@ std::string playerName(const CFMessageReader& in) { return "name " + text(in, 10
 std::string building(const CFMessageReader& in) { return "building " + num(in.u8(10)); }
 std::string typeAndValue(const CFMessageReader& in) { return "type " + num(in.u8(10)) + ", value " + num(in.u32(11)); }
 std::string rewardType(const CFMessageReader& in) { return "type " + num(in.u8(10)); }
-std::string rewardResult(const CFMessageReader& in) {
-    return "result " + num(in.u8(10)) + ", type " + num(in.u8(11));
-}
+std::string rewardResult(const CFMessageReader& in) { return "result " + num(in.u8(10)) + ", type " + num(in.u8(11)); }
 std::string tradeResult(const CFMessageReader& in) {
     return "result " + num(in.u8(10)) + ", request " + num(in.u8(11));
 }

@@ -81,8 +81,10 @@ void onBuildingUpgrade(ServerContext& server, Session& session, const CFMessageR
     const std::uint32_t next = c->buildings.mainCity + 1;
     const BuildingRow* row = server.world().building(next);
     if (!row) return answer(kGameRefused, "the main city is at its top level");
-    if (c->avatar.silver < row->silver) return answer(kGameRefused, "it costs " + std::to_string(row->silver) + " silver");
-    if (c->avatar.vigour < row->vigour) return answer(kGameRefused, "it costs " + std::to_string(row->vigour) + " vigour");
+    if (c->avatar.silver < row->silver)
+        return answer(kGameRefused, "it costs " + std::to_string(row->silver) + " silver");
+    if (c->avatar.vigour < row->vigour)
+        return answer(kGameRefused, "it costs " + std::to_string(row->vigour) + " vigour");
     if (row->mapPassed && c->avatar.mainLineProgress < row->mapPassed)
         return answer(kGameRefused, "map " + std::to_string(row->mapPassed) + " is not passed");
 
@@ -115,7 +117,7 @@ void onSearchCompose(ServerContext& server, Session& session, const CFMessageRea
 void onClickNotice(ServerContext& server, Session& session, const CFMessageReader& in) {
     if (!playing(server, session, "a notice")) return;
     server.log(session, in.is(msg::kClickSecretary.category, msg::kClickSecretary.id) ? "the secretary was opened"
-                                                                                     : "the quick battle was used");
+                                                                                      : "the quick battle was used");
 }
 
 void onOpenedActivities(ServerContext& server, Session& session, const CFMessageReader&) {
