@@ -173,50 +173,55 @@ TEST_F(ChatLayerTest, EnteringTheStageRepeatsTheLastKeptLineWithoutSliding) {
 
 namespace {
 
-class ChatLayerNetworkTest : public ShellTest {};
+// A shown screen and a connection to a scripted server.
+class ChatLayerNetworkTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        m_server = connectToPeer();
+        ASSERT_NE(m_server, nullptr);
+        m_screen = Layer::create();
+        runNode(m_screen);
+    }
+    // A ticker on the screen, kept by the screen alone.
+    ChatLayer* addTicker() {
+        ChatLayer* ticker = ChatLayer::create();
+        m_screen->addChild(ticker);
+        stepFrames(1);
+        return ticker;
+    }
+    void serverSendsChat() {
+        const MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT chat = chatLine(0, "王五", "你好");
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&chat);
+        serverSends(*m_server, loopback::Bytes(bytes, bytes + sizeof chat));
+    }
+
+    std::shared_ptr<loopback::Connection> m_server;
+    Layer* m_screen = nullptr;
+};
 
 }  // namespace
 
 TEST_F(ChatLayerNetworkTest, ATickerHearsTheServersChatLinesWhileItLivesAndNotAfter) {
-    auto server = connectToPeer();
-    ASSERT_NE(server, nullptr);
-    Layer* screen = Layer::create();
-    runNode(screen);
-    RefPtr<ChatLayer> ticker(ChatLayer::create());
-    screen->addChild(ticker.get());
-
-    const MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT chat = chatLine(0, "王五", "你好");
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&chat);
-    serverSends(*server, loopback::Bytes(bytes, bytes + sizeof chat));
+    ChatLayer* ticker = addTicker();
+    serverSendsChat();
     EXPECT_EQ(ticker->getLineLabel(0)->getString(), "王五说：你好");
 
     // Gone: the next line reaches nobody freed.
-    screen->removeChild(ticker.get());
-    ticker = nullptr;
-    serverSends(*server, loopback::Bytes(bytes, bytes + sizeof chat));
+    m_screen->removeChild(ticker);
+    serverSendsChat();
     stepFrames(2);
 }
 
 TEST_F(ChatLayerNetworkTest, ATickerBuiltAsTheOldOneGoesHearsTheServer) {
-    auto server = connectToPeer();
-    ASSERT_NE(server, nullptr);
-    Layer* screen = Layer::create();
-    runNode(screen);
-    RefPtr<ChatLayer> ticker(ChatLayer::create());
-    screen->addChild(ticker.get());
-    stepFrames(1);
-
     // The screen swaps its ticker within one frame; the new one often takes
     // the old one's memory, so the old one's leave must be over at once.
-    coreframework::CFNetworkDelegate* old = ticker.get();
-    screen->removeChild(ticker.get());
-    ticker = nullptr;
+    ChatLayer* old = addTicker();
+    m_screen->removeChild(old);
     EXPECT_FALSE(coreframework::CFNetwork::sharedNetwork()->isInRemoveList(old));
-    ticker = ChatLayer::create();
-    screen->addChild(ticker.get());
+    ChatLayer* ticker = ChatLayer::create();
+    m_screen->addChild(ticker);
 
-    const MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT chat = chatLine(0, "王五", "你好");
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(&chat);
-    serverSends(*server, loopback::Bytes(bytes, bytes + sizeof chat));
+    serverSendsChat();
     EXPECT_EQ(ticker->getLineLabel(0)->getString(), "王五说：你好");
 }
