@@ -18,8 +18,8 @@ std::vector<GLOBAL_ITEM_REWARD> rewards(const char* itemCell, const char* amount
     const std::vector<std::string> items = pieces(itemCell);
     const std::vector<std::string> amounts = pieces(amountCell);
     for (std::size_t i = 0; i < items.size(); ++i)
-        out.push_back({static_cast<std::uint32_t>(toInt32(items[i].c_str())),
-                       static_cast<std::uint32_t>(toInt32(pieceAt(amounts, i)))});
+        out.push_back({static_cast<std::uint32_t>(engine::parseInt32(items[i])),
+                       static_cast<std::uint32_t>(engine::parseInt32(pieceAt(amounts, i)))});
     return out;
 }
 
@@ -27,7 +27,7 @@ std::vector<GLOBAL_ITEM_REWARD> rewards(const char* itemCell, const char* amount
 std::array<std::uint32_t, 6> gameTimeFields(const std::string& text) {
     const std::vector<std::string> parts = engine::splitString(text, ':');
     std::array<std::uint32_t, 6> fields{};
-    for (std::size_t i = 0; i < fields.size(); ++i) fields[i] = static_cast<std::uint32_t>(toInt32(pieceAt(parts, i)));
+    for (std::size_t i = 0; i < fields.size(); ++i) fields[i] = static_cast<std::uint32_t>(engine::parseInt32(pieceAt(parts, i)));
     return fields;
 }
 
@@ -40,8 +40,8 @@ std::string openingText(const char* days, const char* time) {
     std::string text = "每周";
     for (std::int32_t day : intList(days))
         if (day >= 0 && day <= 6) text += kDays[day];
-    return engine::formatString("%s%.2u:%.2u", text.c_str(), static_cast<unsigned>(toInt32(parts[3].c_str())),
-                                static_cast<unsigned>(toInt32(parts[4].c_str())));
+    return engine::formatString("%s%.2u:%.2u", text.c_str(), static_cast<unsigned>(engine::parseInt32(parts[3])),
+                                static_cast<unsigned>(engine::parseInt32(parts[4])));
 }
 
 }  // namespace

@@ -46,9 +46,9 @@ GLOBAL_STRE_ACTIVE_INFO GlobalData::getStrengthenActiveInfo(std::uint32_t id) co
     info.StrenthenactiveID = row->getUInt("StrenthenactiveID");
     // Four bonuses: pieces past the fourth are ignored, missing ones read as 0.
     for (int i = 0; i < GLOBAL_STRE_ACTIVE_INFO::kBonusCount; ++i) {
-        info.Bonus[i].Active_Lv = static_cast<std::uint32_t>(toInt32(pieceAt(levels, i)));
-        info.Bonus[i].Active_Nature = static_cast<std::uint32_t>(toInt32(pieceAt(natures, i)));
-        info.Bonus[i].Active_Coef = static_cast<float>(toDouble(pieceAt(factors, i)));
+        info.Bonus[i].Active_Lv = static_cast<std::uint32_t>(engine::parseInt32(pieceAt(levels, i)));
+        info.Bonus[i].Active_Nature = static_cast<std::uint32_t>(engine::parseInt32(pieceAt(natures, i)));
+        info.Bonus[i].Active_Coef = static_cast<float>(engine::parseDouble(pieceAt(factors, i)));
     }
     return info;
 }
@@ -92,8 +92,8 @@ GLOBAL_BOX_INFO GlobalData::getBoxInfo(std::uint32_t boxId) const {
     const std::vector<std::string> items = pieces(row->text("Itemtype"));
     const std::vector<std::string> counts = pieces(row->text("Itemcounts"));
     for (std::size_t i = 0; i < items.size(); ++i)
-        info.Items.push_back({static_cast<std::uint32_t>(toInt32(items[i].c_str())),
-                              static_cast<std::uint32_t>(toInt32(pieceAt(counts, i)))});
+        info.Items.push_back({static_cast<std::uint32_t>(engine::parseInt32(items[i])),
+                              static_cast<std::uint32_t>(engine::parseInt32(pieceAt(counts, i)))});
     info.Item_rate = uintList(row->text("Item_rate"));
     return info;
 }

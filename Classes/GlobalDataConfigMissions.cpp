@@ -37,10 +37,10 @@ GLOBAL_MISSION_INFO GlobalData::getMissionInfo(std::uint32_t missionId) const {
     const std::vector<std::string> items = pieces(row->text("Rewardtype"));
     const std::vector<std::string> amounts = pieces(row->text("ForReward"));
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::int32_t amount = toInt32(pieceAt(amounts, i));
+        const std::int32_t amount = engine::parseInt32(pieceAt(amounts, i));
         const std::uint32_t count = amount >= 0 ? static_cast<std::uint32_t>(amount)
                                                 : static_cast<std::uint32_t>(std::llabs(amount)) * getMainCityLevel();
-        info.Rewards.push_back({static_cast<std::uint32_t>(toInt32(items[i].c_str())), count});
+        info.Rewards.push_back({static_cast<std::uint32_t>(engine::parseInt32(items[i])), count});
     }
     info.ActManual = uintList(row->text("ActManual"));
     copyText(info.Overview, row->text("Overview"));

@@ -13,11 +13,11 @@ GLOBAL_ATTRIBUTE_CHANGE attributeChange(const char* cell) {
     GLOBAL_ATTRIBUTE_CHANGE change;
     const std::vector<std::string> parts = pieces(cell);
     if (parts.size() != 2) return change;
-    change.kind = toInt32(parts[0].c_str());
+    change.kind = engine::parseInt32(parts[0]);
     if (change.kind == 1) {
-        change.ratio = static_cast<float>(toDouble(parts[1].c_str()));
+        change.ratio = static_cast<float>(engine::parseDouble(parts[1]));
     } else {
-        change.amount = toInt32(parts[1].c_str());
+        change.amount = engine::parseInt32(parts[1]);
     }
     return change;
 }
@@ -79,10 +79,10 @@ GLOBAL_SKILL_INFO GlobalData::getSkillInfo(std::uint32_t skillId) const {
     const char* cost = row->text("Cost");
     if (cost[0] == '-') {
         info.CostKind = 1;
-        info.CostRatio = static_cast<float>(toDouble(cost + 1)) / 100.f;
+        info.CostRatio = static_cast<float>(engine::parseDouble(cost + 1)) / 100.f;
     } else {
         info.CostKind = 2;
-        info.CostValue = toInt32(cost);
+        info.CostValue = engine::parseInt32(cost);
     }
     info.DMG_Segm_Display = row->getUInt("DMG_Segm_Display");
     info.Attribute_ID = row->getUInt("Attribute_ID");
@@ -127,8 +127,8 @@ GLOBAL_ATTRIBUTE_INFO GlobalData::getAttributeInfo(std::uint32_t attributeId) co
     info.POWER = row->getInt("POWER");
     const std::vector<std::string> dmg = pieces(row->text("DMG"));
     if (dmg.size() == 2) {
-        info.DMG = toInt32(dmg[0].c_str());
-        info.DMGFactor = static_cast<float>(toDouble(dmg[1].c_str()));
+        info.DMG = engine::parseInt32(dmg[0]);
+        info.DMGFactor = static_cast<float>(engine::parseDouble(dmg[1]));
     }
     info.HP = attributeChange(row->text("HP"));
     info.HP_MAX = attributeChange(row->text("HP_MAX"));

@@ -17,13 +17,13 @@ GLOBAL_BUILDINGTYPE_INFO GlobalData::getBuildingInfo(std::uint32_t buildingValue
     // The pairs: both values stay 0 unless the cell has two pieces; more are ignored.
     const std::vector<std::string> slots = pieces(row->text("Npc_Store_Max"));
     if (slots.size() >= 2) {
-        info.Npc_Store_Max = static_cast<std::uint32_t>(toInt32(slots[0].c_str()));
-        info.Npc_Store_Max_Buy = static_cast<std::uint32_t>(toInt32(slots[1].c_str()));
+        info.Npc_Store_Max = static_cast<std::uint32_t>(engine::parseInt32(slots[0]));
+        info.Npc_Store_Max_Buy = static_cast<std::uint32_t>(engine::parseInt32(slots[1]));
     }
     const std::vector<std::string> cells = pieces(row->text("BackpackLattice"));
     if (cells.size() >= 2) {
-        info.BackpackLattice = static_cast<std::uint32_t>(toInt32(cells[0].c_str()));
-        info.BackpackLattice_Buy = static_cast<std::uint32_t>(toInt32(cells[1].c_str()));
+        info.BackpackLattice = static_cast<std::uint32_t>(engine::parseInt32(cells[0]));
+        info.BackpackLattice_Buy = static_cast<std::uint32_t>(engine::parseInt32(cells[1]));
     }
     info.Coin_Supply_daily = row->getUInt("Coin_Supply_daily");
     info.TrainingCoinCost = row->getUInt("TrainingCoinCost");
@@ -96,8 +96,8 @@ GLOBAL_MAP_INFO GlobalData::getMapInfo(std::uint32_t mapId) const {
     const std::vector<std::string> kinds = pieces(row->text("Costtype"));
     const std::vector<std::string> costs = pieces(row->text("Cost"));
     for (std::size_t i = 0; i < kinds.size(); ++i) {
-        const std::int32_t cost = toInt32(pieceAt(costs, i));
-        switch (toInt32(kinds[i].c_str())) {
+        const std::int32_t cost = engine::parseInt32(pieceAt(costs, i));
+        switch (engine::parseInt32(kinds[i])) {
             case 1: info.Cost1 += cost; break;
             case 2: info.Cost2 += cost; break;
             case 3: info.Cost3 += cost; break;
@@ -108,7 +108,7 @@ GLOBAL_MAP_INFO GlobalData::getMapInfo(std::uint32_t mapId) const {
     }
     copyText(info.Mapname, row->text("Mapname"));
     const std::vector<std::string> enemies = pieces(row->text("NPC_Conf"));
-    for (std::size_t i = 0; i < 3; ++i) info.NPC_Conf[i] = static_cast<std::uint32_t>(toInt32(pieceAt(enemies, i)));
+    for (std::size_t i = 0; i < 3; ++i) info.NPC_Conf[i] = static_cast<std::uint32_t>(engine::parseInt32(pieceAt(enemies, i)));
     formatPath(info.Resource, "MapBackground/%s", row->text("Resource"));
     info.Soul_reward = row->getUInt64("Soul_reward");
     info.Exp_reward = row->getUInt64("Exp_reward");
@@ -129,8 +129,8 @@ GLOBAL_AREA_INFO GlobalData::getAreaInfo(std::uint32_t areaId) const {
     info.AreaID = row->getUInt("AreaID");
     copyText(info.AreaName, row->text("AreaName"));
     const std::vector<std::string> levels = pieces(row->text("Area_Lv"));
-    info.Area_Lv_Min = static_cast<std::uint16_t>(toInt32(pieceAt(levels, 0)));
-    info.Area_Lv_Max = static_cast<std::uint16_t>(toInt32(pieceAt(levels, 1)));
+    info.Area_Lv_Min = static_cast<std::uint16_t>(engine::parseInt32(pieceAt(levels, 0)));
+    info.Area_Lv_Max = static_cast<std::uint16_t>(engine::parseInt32(pieceAt(levels, 1)));
     info.Open_Req_Lv = static_cast<std::uint16_t>(row->getUInt("Open_Req_Lv"));
     info.Open_Req_Map = row->getUInt("Open_Req_Map");
     info.PVE = row->getUInt("PVE");
@@ -183,14 +183,14 @@ GLOBAL_ROTARY_INFO GlobalData::getRotaryInfo(std::uint32_t rotaryId) const {
     const std::vector<std::string> items = pieces(row->text("reward_item"));
     const std::vector<std::string> counts = pieces(row->text("reward_count"));
     for (std::size_t i = 0; i < hosts.size(); ++i)
-        info.Rewards.push_back({static_cast<std::uint32_t>(toInt32(hosts[i].c_str())),
-                                static_cast<std::uint32_t>(toInt32(pieceAt(items, i))),
-                                static_cast<std::uint32_t>(toInt32(pieceAt(counts, i)))});
+        info.Rewards.push_back({static_cast<std::uint32_t>(engine::parseInt32(hosts[i])),
+                                static_cast<std::uint32_t>(engine::parseInt32(pieceAt(items, i))),
+                                static_cast<std::uint32_t>(engine::parseInt32(pieceAt(counts, i)))});
     const std::vector<std::string> mapHosts = pieces(row->text("map_host"));
     const std::vector<std::string> maps = pieces(row->text("map_list"));
     for (std::size_t i = 0; i < mapHosts.size(); ++i)
-        info.Maps.push_back({static_cast<std::uint32_t>(toInt32(mapHosts[i].c_str())),
-                             static_cast<std::uint32_t>(toInt32(pieceAt(maps, i)))});
+        info.Maps.push_back({static_cast<std::uint32_t>(engine::parseInt32(mapHosts[i])),
+                             static_cast<std::uint32_t>(engine::parseInt32(pieceAt(maps, i)))});
     info.RotaryRateID = row->getUInt("RotaryRateID");
     return info;
 }

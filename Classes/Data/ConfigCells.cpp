@@ -40,19 +40,19 @@ const char* pieceAt(const std::vector<std::string>& list, std::size_t i) { retur
 
 std::vector<std::uint32_t> uintList(const char* cell) {
     std::vector<std::uint32_t> out;
-    for (const std::string& piece : pieces(cell)) out.push_back(static_cast<std::uint32_t>(toInt32(piece.c_str())));
+    for (const std::string& piece : pieces(cell)) out.push_back(static_cast<std::uint32_t>(engine::parseInt32(piece)));
     return out;
 }
 
 std::vector<std::int32_t> intList(const char* cell) {
     std::vector<std::int32_t> out;
-    for (const std::string& piece : pieces(cell)) out.push_back(toInt32(piece.c_str()));
+    for (const std::string& piece : pieces(cell)) out.push_back(engine::parseInt32(piece));
     return out;
 }
 
 std::vector<float> floatList(const char* cell, float divisor) {
     std::vector<float> out;
-    for (const std::string& piece : pieces(cell)) out.push_back(static_cast<float>(toDouble(piece.c_str())) / divisor);
+    for (const std::string& piece : pieces(cell)) out.push_back(static_cast<float>(engine::parseDouble(piece)) / divisor);
     return out;
 }
 
@@ -60,18 +60,18 @@ std::vector<std::string> textList(const char* cell) { return pieces(cell); }
 
 void corners(const char* cell, float out[4]) {
     const std::vector<std::string> parts = engine::splitString(cell, ',');
-    for (std::size_t i = 0; i < 4; ++i) out[i] = static_cast<float>(toDouble(pieceAt(parts, i)));
+    for (std::size_t i = 0; i < 4; ++i) out[i] = static_cast<float>(engine::parseDouble(pieceAt(parts, i)));
 }
 
 engine::Point commaPoint(const char* cell) {
     const std::vector<std::string> parts = engine::splitString(cell, ',');
-    return {static_cast<float>(toInt32(pieceAt(parts, 0))), static_cast<float>(toInt32(pieceAt(parts, 1)))};
+    return {static_cast<float>(engine::parseInt32(pieceAt(parts, 0))), static_cast<float>(engine::parseInt32(pieceAt(parts, 1)))};
 }
 
 void dashInts(const char* cell, std::int32_t& first, std::int32_t& second) {
     const std::vector<std::string> parts = engine::splitString(cell, '-');
-    first = toInt32(pieceAt(parts, 0));
-    second = toInt32(pieceAt(parts, 1));
+    first = engine::parseInt32(pieceAt(parts, 0));
+    second = engine::parseInt32(pieceAt(parts, 1));
 }
 
 engine::Point dashPoint(const char* cell) {

@@ -10,6 +10,7 @@
 
 #include "Data/ConfigTable.h"
 #include "engine/base/Geometry.h"
+#include "engine/base/String.h"
 
 namespace configcell {
 

@@ -9,27 +9,6 @@
 #include "engine/base/String.h"
 #include "engine/io/FileUtils.h"
 
-namespace configcell {
-std::int32_t toInt32(const char* text) { return static_cast<std::int32_t>(std::strtol(text, nullptr, 10)); }
-std::int64_t toInt64(const char* text) {
-    // Plain decimal keys are the common case: read them directly, anything
-    // else (blanks, "+", overflow, trailing text) the C library's way.
-    const char* p = text;
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    std::int64_t value = 0;
-    int digits = 0;
-    while (*p >= '0' && *p <= '9' && digits < 18) {
-        value = value * 10 + (*p++ - '0');
-        ++digits;
-    }
-    if (digits > 0 && *p == '\0') return negative ? -value : value;
-    return static_cast<std::int64_t>(std::strtoll(text, nullptr, 10));
-}
-double toDouble(const char* text) { return std::strtod(text, nullptr); }
-bool toFlag(const char* text) { return !(text[0] == '\0' || std::strcmp(text, "0") == 0 || std::strcmp(text, "false") == 0); }
-}  // namespace configcell
-
 // ---------------------------------------------------------------- rows
 
 const char* ConfigRow::find(std::string_view column) const {
@@ -43,16 +22,16 @@ const char* ConfigRow::text(std::string_view column) const {
     return cell ? cell : "";
 }
 
-std::int32_t ConfigRow::getInt(std::string_view column) const { return configcell::toInt32(text(column)); }
+std::int32_t ConfigRow::getInt(std::string_view column) const { return engine::parseInt32(text(column)); }
 std::uint32_t ConfigRow::getUInt(std::string_view column) const { return static_cast<std::uint32_t>(getInt(column)); }
-std::int64_t ConfigRow::getInt64(std::string_view column) const { return configcell::toInt64(text(column)); }
+std::int64_t ConfigRow::getInt64(std::string_view column) const { return engine::parseInt64(text(column)); }
 std::uint64_t ConfigRow::getUInt64(std::string_view column) const {
     return static_cast<std::uint64_t>(getInt64(column));
 }
 float ConfigRow::getFloat(std::string_view column) const {
-    return static_cast<float>(configcell::toDouble(text(column)));
+    return static_cast<float>(engine::parseDouble(text(column)));
 }
-bool ConfigRow::getFlag(std::string_view column) const { return configcell::toFlag(text(column)); }
+bool ConfigRow::getFlag(std::string_view column) const { return engine::parseFlag(text(column)); }
 
 const char* ConfigRow::cellAt(std::size_t index) const {
     if (index >= m_cellCount) return nullptr;
@@ -268,7 +247,7 @@ void orderByKey(std::vector<KeyEntry>& entries, bool descending) {
 std::int64_t ConfigTable::keyOf(std::size_t index, std::int64_t column) const {
     if (column < 0) return 0;
     const char* cell = m_rows[index]->cellAt(static_cast<std::size_t>(column));
-    return cell ? configcell::toInt64(cell) : 0;
+    return cell ? engine::parseInt64(cell) : 0;
 }
 
 ConfigTable* ConfigTable::sortedBy(std::string_view keyColumn, bool descending) const {

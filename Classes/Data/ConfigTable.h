@@ -125,12 +125,3 @@ private:
     std::int64_t m_keyColumnIndex = -1;
     std::vector<std::int64_t> m_keys;
 };
-
-// Conversions of a cell text, the same as the engine's number parsing
-// (engine/base/String.h) but without building a std::string.
-namespace configcell {
-std::int32_t toInt32(const char* text);
-std::int64_t toInt64(const char* text);
-double toDouble(const char* text);
-bool toFlag(const char* text);
-}  // namespace configcell

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/base/Array.h"
 
@@ -62,19 +63,29 @@ std::size_t utf8CharacterStart(std::string_view text, std::size_t pos) {
     return pos;
 }
 
-std::int32_t parseInt32(const std::string& text) {
-    return static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10));
+std::int32_t parseInt32(const char* text) { return static_cast<std::int32_t>(std::strtol(text, nullptr, 10)); }
+std::uint32_t parseUInt32(const char* text) { return static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10)); }
+std::int64_t parseInt64(const char* text) {
+    // Plain decimal numbers (table keys) are the common case: read them
+    // directly; anything else (blanks, "+", overflow, trailing text) the C
+    // library's way.
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    std::int64_t value = 0;
+    int digits = 0;
+    while (*p >= '0' && *p <= '9' && digits < 18) {
+        value = value * 10 + (*p++ - '0');
+        ++digits;
+    }
+    if (digits > 0 && *p == '\0') return negative ? -value : value;
+    return static_cast<std::int64_t>(std::strtoll(text, nullptr, 10));
 }
-std::uint32_t parseUInt32(const std::string& text) {
-    return static_cast<std::uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
+std::uint64_t parseUInt64(const char* text) { return static_cast<std::uint64_t>(std::strtoull(text, nullptr, 10)); }
+double parseDouble(const char* text) { return std::strtod(text, nullptr); }
+bool parseFlag(const char* text) {
+    return !(text[0] == '\0' || std::strcmp(text, "0") == 0 || std::strcmp(text, "false") == 0);
 }
-std::int64_t parseInt64(const std::string& text) {
-    return static_cast<std::int64_t>(std::strtoll(text.c_str(), nullptr, 10));
-}
-std::uint64_t parseUInt64(const std::string& text) {
-    return static_cast<std::uint64_t>(std::strtoull(text.c_str(), nullptr, 10));
-}
-double parseDouble(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 static std::string vformat(const char* format, va_list args) {
     va_list copy;
@@ -105,8 +116,6 @@ String* String::createWithFormat(const char* format, ...) {
     va_end(args);
     return create(text);
 }
-
-bool String::boolValue() const { return !(m_text.empty() || m_text == "0" || m_text == "false"); }
 
 String* String::substring(std::size_t pos, std::size_t count) const {
     if (pos >= m_text.size()) return create();

@@ -33,11 +33,18 @@ std::size_t utf8CharacterStart(std::string_view text, std::size_t pos);
 
 // C-library prefix conversions: leading blanks and a sign are accepted, the
 // digits up to the first other byte count, no digits give 0.
-std::int32_t parseInt32(const std::string& text);
-std::uint32_t parseUInt32(const std::string& text);
-std::int64_t parseInt64(const std::string& text);
-std::uint64_t parseUInt64(const std::string& text);
-double parseDouble(const std::string& text);
+std::int32_t parseInt32(const char* text);
+std::uint32_t parseUInt32(const char* text);
+std::int64_t parseInt64(const char* text);
+std::uint64_t parseUInt64(const char* text);
+double parseDouble(const char* text);
+inline std::int32_t parseInt32(const std::string& text) { return parseInt32(text.c_str()); }
+inline std::uint32_t parseUInt32(const std::string& text) { return parseUInt32(text.c_str()); }
+inline std::int64_t parseInt64(const std::string& text) { return parseInt64(text.c_str()); }
+inline std::uint64_t parseUInt64(const std::string& text) { return parseUInt64(text.c_str()); }
+inline double parseDouble(const std::string& text) { return parseDouble(text.c_str()); }
+// False only for an empty text, "0" or "false".
+bool parseFlag(const char* text);
 
 // printf into a std::string.
 std::string formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -59,7 +66,7 @@ public:
     float floatValue() const { return static_cast<float>(parseDouble(m_text)); }
     double doubleValue() const { return parseDouble(m_text); }
     // False only for an empty text, "0" or "false".
-    bool boolValue() const;
+    bool boolValue() const { return parseFlag(m_text.c_str()); }
 
     // Characters, with the three-byte rule of characterLength.
     std::size_t length() const { return characterLength(m_text); }

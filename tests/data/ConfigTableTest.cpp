@@ -154,7 +154,7 @@ TEST(ConfigTableCells, FlagsAreFalseOnlyForEmptyZeroAndFalse) {
     };
     for (const Case& c : {Case{"", false}, Case{"0", false}, Case{"false", false}, Case{"1", true},
                           Case{"False", true}, Case{"00", true}, Case{"true", true}, Case{"no", true}}) {
-        EXPECT_EQ(configcell::toFlag(c.text), c.flag) << '"' << c.text << '"';
+        EXPECT_EQ(engine::parseFlag(c.text), c.flag) << '"' << c.text << '"';
     }
 }
 
