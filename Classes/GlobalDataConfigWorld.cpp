@@ -146,9 +146,9 @@ GLOBAL_AREA_INFO GlobalData::getAreaInfo(std::uint32_t areaId) const {
     info.PVEposition = dashPoint(model->text("PVEposition"));
     for (const std::string& point : pieces(model->text("PVNposition"))) info.PVNposition.push_back(dashPoint(point.c_str()));
     for (const std::string& range : pieces(model->text("PVN_LV"))) {
-        GLOBAL_RANGE levels;
-        dashInts(range.c_str(), levels.min, levels.max);
-        info.PVN_LV.push_back(levels);
+        GLOBAL_RANGE pvnLevels;
+        dashInts(range.c_str(), pvnLevels.min, pvnLevels.max);
+        info.PVN_LV.push_back(pvnLevels);
     }
     formatPath(info.AreaSound, "Music/%s", model->text("AreaSound"));
     return info;

@@ -31,6 +31,9 @@ public:
     virtual void dialogWillDismissWithButtonIndex(CFDialog* /*dialog*/, int /*index*/) {}
     // The dialog has left its parent.
     virtual void dialogDidDismissWithButtonIndex(CFDialog* /*dialog*/, int /*index*/) {}
+
+protected:
+    ~CFDialogDelegate() = default;
 };
 
 // The modal alert: a window-sized dim layer (black at 125) with a nine-patch
