@@ -39,21 +39,7 @@ void logText(const std::string& line) {
 void log(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    char small[512];
-    va_list copy;
-    va_copy(copy, args);
-    const int needed = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    std::string line;
-    if (needed < 0) {
-        line.clear();
-    } else if (static_cast<std::size_t>(needed) < sizeof small) {
-        line.assign(small, static_cast<std::size_t>(needed));
-    } else {
-        line.resize(static_cast<std::size_t>(needed) + 1);
-        std::vsnprintf(&line[0], line.size(), format, args);
-        line.resize(static_cast<std::size_t>(needed));
-    }
+    const std::string line = formatStringV(format, args);
     va_end(args);
     logText(line);
 }

@@ -1,7 +1,6 @@
 #include "engine/base/String.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -87,12 +86,15 @@ bool parseFlag(const char* text) {
     return !(text[0] == '\0' || std::strcmp(text, "0") == 0 || std::strcmp(text, "false") == 0);
 }
 
-static std::string vformat(const char* format, va_list args) {
+std::string formatStringV(const char* format, va_list args) {
+    // Most texts fit the stack buffer: one pass; a longer one is printed again.
+    char small[512];
     va_list copy;
     va_copy(copy, args);
-    const int needed = std::vsnprintf(nullptr, 0, format, copy);
+    const int needed = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
     if (needed <= 0) return std::string();
+    if (static_cast<std::size_t>(needed) < sizeof small) return std::string(small, static_cast<std::size_t>(needed));
     std::string out(static_cast<std::size_t>(needed) + 1, '\0');
     std::vsnprintf(&out[0], out.size(), format, args);
     out.resize(static_cast<std::size_t>(needed));
@@ -102,7 +104,7 @@ static std::string vformat(const char* format, va_list args) {
 std::string formatString(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string out = vformat(format, args);
+    std::string out = formatStringV(format, args);
     va_end(args);
     return out;
 }
@@ -112,7 +114,7 @@ String* String::create(const std::string& text) { return createAutoreleased<Stri
 String* String::createWithFormat(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::string text = vformat(format, args);
+    std::string text = formatStringV(format, args);
     va_end(args);
     return create(text);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,6 +49,7 @@ bool parseFlag(const char* text);
 
 // printf into a std::string.
 std::string formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatStringV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
 // The engine's string object.
 class String : public Ref {

@@ -90,3 +90,11 @@ TEST(StringObject, SubstringIsClampedToTheText) {
     EXPECT_EQ(String::create("hello")->substring(3)->getString(), "lo");
     EXPECT_EQ(String::create("hello")->substring(9)->getString(), "");
 }
+
+TEST(StringObject, FormatsShortAndLongTexts) {
+    EXPECT_EQ(formatString("%s-%d", "a", 7), "a-7");
+    EXPECT_EQ(formatString("%s", ""), "");
+    const std::string longText(2000, 'x');  // past any stack buffer
+    EXPECT_EQ(formatString("<%s>", longText.c_str()), "<" + longText + ">");
+    EXPECT_EQ(String::createWithFormat("%s!", longText.c_str())->getString(), longText + "!");
+}
