@@ -24,7 +24,7 @@ namespace {
 std::atomic<int> g_runningThreads{0};
 // Serialises connects: a second connect waits until the first one's blocking
 // connect finished.
-std::mutex m_mutexSocket;
+std::mutex g_connectMutex;
 }  // namespace
 
 // The state of one connection. The render thread and the connection's own
@@ -95,6 +95,10 @@ struct NetSocket::Link {
         std::lock_guard<std::mutex> lock(m_mutexThreadConnectCallback);
         failed = !closed;
     }
+    void clearFailed() {
+        std::lock_guard<std::mutex> lock(m_mutexThreadConnectCallback);
+        failed = false;
+    }
 
     void stopWriter() {
         {
@@ -116,7 +120,7 @@ struct NetSocket::Link {
         stopWriter();
         setConnected(false);
         setError(false);
-        failed = false;
+        clearFailed();
     }
 
     // Reader thread: appends a receive, growing the pool by one unit when the
@@ -250,7 +254,7 @@ bool startThread(void (*body)(std::shared_ptr<Link>), std::shared_ptr<Link> link
 // and raises the connected flag. Every failure raises the failed flag, unless
 // the connection was closed meanwhile.
 int connectLink(std::shared_ptr<Link> link) {
-    std::lock_guard<std::mutex> serial(m_mutexSocket);
+    std::lock_guard<std::mutex> serial(g_connectMutex);
     if (link->closed) return -1;
 
     addrinfo hints{};
@@ -465,7 +469,7 @@ void NetSocket::update(float seconds) {
         closeWithError(NET_SOCKET_ERROR_THREAD_FAILED);
     }
     if (m_link == link && link->failed) {
-        link->failed = false;
+        link->clearFailed();
         closeWithError(NET_SOCKET_ERROR_CONNECT_FAILED);
     }
 }
