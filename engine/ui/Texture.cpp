@@ -1,5 +1,10 @@
 #include "engine/ui/Texture.h"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/io/FileUtils.h"
@@ -57,19 +62,78 @@ Size Texture2D::getContentSize() const {
 
 // TextureCache
 
+// The loader thread reads image headers and hands each result to the render
+// thread through the director's render queue.
+struct TextureCache::Loader {
+    struct Job {
+        std::string path;
+        unsigned long requestFrame;
+    };
+
+    explicit Loader(TextureCache* cache) : cache(cache) {}
+    ~Loader() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            quit = true;
+        }
+        wake.notify_all();
+        if (thread.joinable()) thread.join();
+    }
+
+    void add(Job job) {
+        if (!thread.joinable()) thread = std::thread([this] { run(); });
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            jobs.push_back(std::move(job));
+        }
+        wake.notify_one();
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return quit || !jobs.empty(); });
+            if (quit) return;
+            const Job job = jobs.front();
+            jobs.pop_front();
+            busy = true;
+            lock.unlock();
+
+            Image::Info info;
+            const bool ok = Image::readHeader(job.path, info);
+            TextureCache* target = cache;
+            Director::getInstance()->getRenderQueue()->post(
+                [target, job, ok, info] { target->deliver(job.path, job.requestFrame, ok, info); });
+
+            lock.lock();
+            busy = false;
+            if (jobs.empty()) idle.notify_all();
+        }
+    }
+
+    void waitUntilIdle() {
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait(lock, [this] { return jobs.empty() && !busy; });
+    }
+
+    TextureCache* const cache;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<Job> jobs;
+    bool busy = false;
+    bool quit = false;
+    std::thread thread;
+};
+
 TextureCache* TextureCache::getInstance() {
     static TextureCache cache;
     return &cache;
 }
 
-TextureCache::~TextureCache() {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_quit = true;
-    }
-    m_wake.notify_all();
-    if (m_loader.joinable()) m_loader.join();
-}
+TextureCache::TextureCache() : m_loader(std::make_unique<Loader>(this)) {}
+
+TextureCache::~TextureCache() = default;
 
 Texture2D* TextureCache::makeTexture(const std::string& path, const Image::Info& info) {
     auto* texture = new Texture2D();
@@ -110,9 +174,9 @@ void TextureCache::addImageAsync(const std::string& file, AsyncCallback callback
     const std::string path = FileUtils::getInstance()->fullPathForFilename(file);
     if (path.empty()) return;
     const unsigned long frame = currentFrame();
-    std::vector<Waiter>& waiters = m_waiting[path];
+    std::vector<AsyncCallback>& waiters = m_waiting[path];
     const bool alreadyRequested = !waiters.empty();
-    waiters.push_back(Waiter{std::move(callback)});
+    waiters.push_back(std::move(callback));
     if (alreadyRequested) return;
     auto cached = m_textures.find(path);
     if (cached != m_textures.end()) {
@@ -124,49 +188,15 @@ void TextureCache::addImageAsync(const std::string& file, AsyncCallback callback
             [this, path, frame, info] { deliver(path, frame, true, info); });
         return;
     }
-    startLoader();
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_jobs.push_back(Job{path, frame});
-    }
-    m_wake.notify_one();
+    m_loader->add(Loader::Job{path, frame});
 }
 
-void TextureCache::startLoader() {
-    if (m_loader.joinable()) return;
-    m_loader = std::thread([this] { loaderMain(); });
-}
-
-void TextureCache::loaderMain() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-        m_wake.wait(lock, [this] { return m_quit || !m_jobs.empty(); });
-        if (m_quit) return;
-        const Job job = m_jobs.front();
-        m_jobs.pop_front();
-        m_busy = true;
-        lock.unlock();
-
-        Image::Info info;
-        const bool ok = Image::readHeader(job.path, info);
-        Director::getInstance()->getRenderQueue()->post(
-            [this, job, ok, info] { deliver(job.path, job.requestFrame, ok, info); });
-
-        lock.lock();
-        m_busy = false;
-        if (m_jobs.empty()) m_idle.notify_all();
-    }
-}
-
-void TextureCache::waitForAsyncLoads() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
-}
+void TextureCache::waitForAsyncLoads() { m_loader->waitUntilIdle(); }
 
 std::size_t TextureCache::pendingAsyncLoads() const { return m_waiting.size(); }
 
 void TextureCache::cancelAsyncLoads() {
-    std::map<std::string, std::vector<Waiter>> dropped;
+    std::map<std::string, std::vector<AsyncCallback>> dropped;
     dropped.swap(m_waiting);
 }
 
@@ -177,7 +207,7 @@ void TextureCache::deliver(const std::string& path, unsigned long requestFrame, 
             [this, path, requestFrame, ok, info] { deliver(path, requestFrame, ok, info); });
         return;
     }
-    std::vector<Waiter> waiters;
+    std::vector<AsyncCallback> waiters;
     auto waiting = m_waiting.find(path);
     if (waiting != m_waiting.end()) {
         waiters = std::move(waiting->second);
@@ -200,8 +230,8 @@ void TextureCache::deliver(const std::string& path, unsigned long requestFrame, 
         log("Texture: %s is not a readable image", path.c_str());
         return;
     }
-    for (Waiter& w : waiters)
-        if (w.callback) w.callback(texture.get());
+    for (AsyncCallback& callback : waiters)
+        if (callback) callback(texture.get());
 }
 
 Texture2D* TextureCache::textureForKey(const std::string& file) const {

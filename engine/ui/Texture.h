@@ -1,12 +1,9 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/base/Geometry.h"
@@ -110,32 +107,16 @@ public:
     std::size_t count() const { return m_textures.size(); }
 
 private:
-    TextureCache() = default;
+    TextureCache();
 
-    struct Job {
-        std::string path;
-        unsigned long requestFrame;
-    };
-    struct Waiter {
-        AsyncCallback callback;
-    };
-    void startLoader();
-    void loaderMain();
+    struct Loader;  // the loader thread and what it shares with the render thread
     // On the render thread.
     void deliver(const std::string& path, unsigned long requestFrame, bool ok, const Image::Info& info);
     static Texture2D* makeTexture(const std::string& path, const Image::Info& info);
 
     std::map<std::string, RefPtr<Texture2D>> m_textures;
-    std::map<std::string, std::vector<Waiter>> m_waiting;  // render thread only
-
-    // Shared with the loader thread.
-    mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::deque<Job> m_jobs;
-    bool m_busy = false;
-    bool m_quit = false;
-    std::thread m_loader;
+    std::map<std::string, std::vector<AsyncCallback>> m_waiting;  // render thread only
+    std::unique_ptr<Loader> m_loader;
 };
 
 }  // namespace engine
