@@ -137,25 +137,14 @@ void Scale9Sprite::updateInsets() {
     m_insetBottom = std::max(0.f, o.height - c.getMaxY());
 }
 
-void Scale9Sprite::setInsetLeft(float v) {
-    setCapInsets(Rect(v, m_insetTop, m_originalSize.width - v - m_insetRight,
-                      m_originalSize.height - m_insetTop - m_insetBottom));
+void Scale9Sprite::setInsets(float left, float top, float right, float bottom) {
+    setCapInsets(Rect(left, top, m_originalSize.width - left - right, m_originalSize.height - top - bottom));
 }
 
-void Scale9Sprite::setInsetTop(float v) {
-    setCapInsets(Rect(m_insetLeft, v, m_originalSize.width - m_insetLeft - m_insetRight,
-                      m_originalSize.height - v - m_insetBottom));
-}
-
-void Scale9Sprite::setInsetRight(float v) {
-    setCapInsets(Rect(m_insetLeft, m_insetTop, m_originalSize.width - m_insetLeft - v,
-                      m_originalSize.height - m_insetTop - m_insetBottom));
-}
-
-void Scale9Sprite::setInsetBottom(float v) {
-    setCapInsets(Rect(m_insetLeft, m_insetTop, m_originalSize.width - m_insetLeft - m_insetRight,
-                      m_originalSize.height - m_insetTop - v));
-}
+void Scale9Sprite::setInsetLeft(float v) { setInsets(v, m_insetTop, m_insetRight, m_insetBottom); }
+void Scale9Sprite::setInsetTop(float v) { setInsets(m_insetLeft, v, m_insetRight, m_insetBottom); }
+void Scale9Sprite::setInsetRight(float v) { setInsets(m_insetLeft, m_insetTop, v, m_insetBottom); }
+void Scale9Sprite::setInsetBottom(float v) { setInsets(m_insetLeft, m_insetTop, m_insetRight, v); }
 
 void Scale9Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;

@@ -77,6 +77,8 @@ public:
     void draw() override;
 
 protected:
+    // The cap insets from the four border widths.
+    void setInsets(float left, float top, float right, float bottom);
     void updateInsets();
     void layoutPieces();
 

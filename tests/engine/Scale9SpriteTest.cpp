@@ -102,3 +102,20 @@ TEST_F(Scale9SpriteTest, DrawsItsNineCellsAsOneStamp) {
     EXPECT_EQ(canvas->getStamps()[0].frameName, "b.png");
     EXPECT_EQ(canvas->getStamps()[0].contentSize, Size(100, 50));
 }
+
+TEST_F(Scale9SpriteTest, EachInsetSetterMovesOneBorderOnly) {
+    png("Dialog/dlg_bg.png", 30, 30);
+    Scale9Sprite* box = Scale9Sprite::create("Dialog/dlg_bg.png", Rect(), Rect(10, 5, 10, 15));  // 10, 5, 10, 10
+    box->setInsetLeft(4);
+    EXPECT_EQ(box->getCapInsets(), Rect(4, 5, 16, 15));
+    box->setInsetTop(2);
+    EXPECT_EQ(box->getCapInsets(), Rect(4, 2, 16, 18));
+    box->setInsetRight(6);
+    EXPECT_EQ(box->getCapInsets(), Rect(4, 2, 20, 18));
+    box->setInsetBottom(8);
+    EXPECT_EQ(box->getCapInsets(), Rect(4, 2, 20, 20));
+    EXPECT_EQ(box->getInsetLeft(), 4);
+    EXPECT_EQ(box->getInsetTop(), 2);
+    EXPECT_EQ(box->getInsetRight(), 6);
+    EXPECT_EQ(box->getInsetBottom(), 8);
+}
