@@ -41,26 +41,28 @@ bool readPngHeader(const std::string& path, Image::Info& out) {
 }
 
 // libjpeg reports errors by a call that must not return; jump back instead
-// of letting it end the process.
+// of letting it end the process, keeping its message. Warnings are dropped.
 struct JpegError {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX] = {};
-};
 
-void onJpegError(j_common_ptr info) {
-    auto* error = reinterpret_cast<JpegError*>(info->err);
-    info->err->format_message(info, error->message);
-    std::longjmp(error->jump, 1);
-}
-void onJpegMessage(j_common_ptr) {}
+    jpeg_error_mgr* install() {
+        jpeg_error_mgr* standard = jpeg_std_error(&mgr);
+        mgr.error_exit = [](j_common_ptr info) {
+            auto* error = reinterpret_cast<JpegError*>(info->err);
+            info->err->format_message(info, error->message);
+            std::longjmp(error->jump, 1);
+        };
+        mgr.output_message = [](j_common_ptr) {};
+        return standard;
+    }
+};
 
 bool readJpegHeader(std::FILE* file, Image::Info& out) {
     jpeg_decompress_struct info;
     JpegError error;
-    info.err = jpeg_std_error(&error.mgr);
-    error.mgr.error_exit = onJpegError;
-    error.mgr.output_message = onJpegMessage;
+    info.err = error.install();
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         return false;
@@ -187,9 +189,7 @@ bool Image::writeJPEG(const std::string& path, unsigned int width, unsigned int 
     std::vector<JSAMPLE> rgb(static_cast<std::size_t>(width) * 3);
     jpeg_compress_struct info;
     JpegError jpegError;
-    info.err = jpeg_std_error(&jpegError.mgr);
-    jpegError.mgr.error_exit = onJpegError;
-    jpegError.mgr.output_message = onJpegMessage;
+    info.err = jpegError.install();
     if (setjmp(jpegError.jump)) {
         jpeg_destroy_compress(&info);
         return fail(error, path + ": " + jpegError.message);

@@ -71,12 +71,14 @@ TEST_F(TextureTest, MissingOrBrokenImagesGiveNoTexture) {
     LogCapture log;
     text("notes.png", "not an image at all");
     text("short.png", std::string("\x89PNG\r\n\x1a\n", 8));  // a signature and nothing else
+    text("cut.jpg", std::string("\xff\xd8\xff\xe0\x00\x10JFIF", 10));  // cut short in its first segment
     EXPECT_EQ(TextureCache::getInstance()->addImage("missing.png"), nullptr);
     EXPECT_EQ(log.count("missing.png"), 1u);
     EXPECT_EQ(TextureCache::getInstance()->addImage("notes.png"), nullptr);
     EXPECT_EQ(TextureCache::getInstance()->addImage("short.png"), nullptr);
+    EXPECT_EQ(TextureCache::getInstance()->addImage("cut.jpg"), nullptr);
     EXPECT_EQ(TextureCache::getInstance()->addImage(""), nullptr);
-    EXPECT_EQ(log.count("is not a readable image"), 2u);
+    EXPECT_EQ(log.count("is not a readable image"), 3u);
     EXPECT_EQ(TextureCache::getInstance()->count(), 0u);
 }
 
