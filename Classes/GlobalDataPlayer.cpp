@@ -100,8 +100,7 @@ constexpr FieldSlot npcField(int type) {
         return {static_cast<std::uint8_t>(offsetof(R, aptitude) + 2 * (type - UPDATE_NPC_HP_APTITUDE)), 2};
     }
     if (type >= UPDATE_NPC_HP_APTITUDE_LIMIT && type <= UPDATE_NPC_SPEED_APTITUDE_LIMIT) {
-        return {static_cast<std::uint8_t>(offsetof(R, aptitudeLimit) + 2 * (type - UPDATE_NPC_HP_APTITUDE_LIMIT) + 0),
-                2};
+        return {static_cast<std::uint8_t>(offsetof(R, aptitudeLimit) + 2 * (type - UPDATE_NPC_HP_APTITUDE_LIMIT)), 2};
     }
     return kNoField;
 }
