@@ -46,7 +46,7 @@ SaveData::~SaveData() {
     for (SAVEDATA_USER_INFO& info : m_userList) std::memset(info.password, 0, sizeof info.password);
 }
 
-void SaveData::setKeyStore(std::unique_ptr<PasswordKeyStore> keyStore) {
+void SaveData::setKeyStore(std::unique_ptr<engine::KeyStore> keyStore) {
     if (keyStore) m_keyStore = std::move(keyStore);
 }
 

@@ -51,7 +51,7 @@ public:
 
     // Where the key that protects saved passwords lives; by default a key file
     // in the engine's writable folder.
-    void setKeyStore(std::unique_ptr<PasswordKeyStore> keyStore);
+    void setKeyStore(std::unique_ptr<engine::KeyStore> keyStore);
 
     virtual std::uint32_t getServerListVersion() const { return m_serverListVersion; }
     virtual void setServerListVersion(std::uint32_t version) { m_serverListVersion = version; }
@@ -114,7 +114,7 @@ private:
     static bool parseServerRecord(const std::string& text, SServerInfo& info);
 
     engine::UserDefault* m_store;
-    std::unique_ptr<PasswordKeyStore> m_keyStore;
+    std::unique_ptr<engine::KeyStore> m_keyStore;
     std::vector<SServerInfo> m_serverList;
     GLOBAL_AREA_INFO m_lastEnterAreaInfo;
     std::vector<SAVEDATA_USER_INFO> m_userList;

@@ -1,12 +1,11 @@
 #include "engine/io/Plist.h"
 
-#include <sodium.h>
-
 #include <cstring>
 #include <pugixml.hpp>
 #include <sstream>
 
 #include "engine/base/Log.h"
+#include "engine/io/Base64.h"
 
 namespace engine {
 
@@ -36,25 +35,6 @@ pugi::xml_node elementFrom(pugi::xml_node node) {
     return node;
 }
 
-bool decodeBase64(const std::string& text, std::string& out) {
-    out.resize(text.size() / 4 * 3 + 3);
-    std::size_t length = 0;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(&out[0]), out.size(), text.data(), text.size(), " \t\r\n",
-                          &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
-        return false;
-    }
-    out.resize(length);
-    return true;
-}
-
-std::string encodeBase64(const void* bytes, std::size_t length) {
-    std::string out(sodium_base64_ENCODED_LEN(length, sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(&out[0], out.size(), static_cast<const unsigned char*>(bytes), length,
-                      sodium_base64_VARIANT_ORIGINAL);
-    out.resize(std::strlen(out.c_str()));
-    return out;
-}
-
 class Converter {
 public:
     // nullptr with `m_error` set when the element is not a plist value.
@@ -69,9 +49,9 @@ public:
         if (std::strcmp(name, "true") == 0) return Number::createBool(true);
         if (std::strcmp(name, "false") == 0) return Number::createBool(false);
         if (std::strcmp(name, "data") == 0) {
-            std::string bytes;
-            if (!decodeBase64(textOf(node), bytes)) return fail(node, "data is not Base64");
-            return ByteBuffer::create(bytes.data(), bytes.size());
+            const std::optional<std::string> bytes = decodeBase64(textOf(node), " \t\r\n");
+            if (!bytes) return fail(node, "data is not Base64");
+            return ByteBuffer::create(bytes->data(), bytes->size());
         }
         return fail(node, std::string("unknown element <") + name + ">");
     }
