@@ -195,12 +195,7 @@ void GameApplication::showReturnToLoginDialog(const std::string& message) {
     }
     // The session is over, and with it the request the busy overlay waits for.
     LoadingDialog::sharedDialog()->dismiss(0, false);
-    coreframework::CFDialog* dialog = coreframework::CFDialog::create("Dialog/dlg_bg.png", "Dialog/dlg_btn_other.png",
-                                                                      nullptr, "提示", message, "OK", nullptr);
-    if (!dialog) return;
-    dialog->setDelegate(this);
-    dialog->setTag(kReturnToLoginTag);
-    dialog->show(running, engine::Point(0, 0));
+    coreframework::CFDialog::showAlert(running, message, this, kReturnToLoginTag);
 }
 
 void GameApplication::dialogClickedButtonAtIndex(coreframework::CFDialog* dialog, int /*index*/) {

@@ -90,9 +90,7 @@ void ManualBase::checkDisplayManual(Node* root, const std::string& screenName) {
     if (std::find(stages.begin(), stages.end(), screenName) == stages.end()) return;
 
     if (row.Type == 1) {
-        coreframework::CFDialog* alert = coreframework::CFDialog::create(
-            "Dialog/dlg_bg.png", "Dialog/dlg_btn_other.png", nullptr, "提示", row.Text, "OK", nullptr);
-        if (alert) alert->show(root, Point(0, 0));
+        coreframework::CFDialog::showAlert(root, row.Text);
         manual->nextStep();
         // Consecutive alert steps show one after another.
         checkDisplayManual(root, screenName);

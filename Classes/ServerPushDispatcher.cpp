@@ -18,9 +18,9 @@
 #include "engine/base/ByteBuffer.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
-#include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
 
+using coreframework::CFDialog;
 using coreframework::CFMessageReader;
 using coreframework::kGameMessageHeadSize;
 using coreframework::kMessageHeadSize;
@@ -95,17 +95,6 @@ void sendConfiguration() {
         0);
 }
 
-void showAlert(const std::string& message) {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    if (!scene) {
-        engine::log("no running scene for the dialog \"%s\"", message.c_str());
-        return;
-    }
-    coreframework::CFDialog* dialog = coreframework::CFDialog::create("Dialog/dlg_bg.png", "Dialog/dlg_btn_other.png",
-                                                                      nullptr, "提示", message, "OK", nullptr);
-    if (dialog) dialog->show(scene, engine::Point(0, 0));
-}
-
 // ------------------------------------------------------------- category 21
 
 void onItemList(const CFMessageReader& in, ServerPushDispatcher&) {
@@ -127,11 +116,11 @@ void onDeleteItem(const CFMessageReader& in, ServerPushDispatcher&) { data()->de
 
 void onBuyResult(const CFMessageReader& in, ServerPushDispatcher&) {
     if (in.u8(kAt) == 0) {
-        showAlert(engine::formatString("充值成功\n你已获得%u个仙石", in.u32(kAt + 1)));
+        CFDialog::showAlert(nullptr, engine::formatString("充值成功\n你已获得%u个仙石", in.u32(kAt + 1)));
         return;
     }
-    showAlert("对不起，购买失败，请尝试重新购买或联系客服，电话：" +
-              ApplicationConfig::sharedConfig()->getServicePhone() + "（合作伙伴客服）。");
+    CFDialog::showAlert(nullptr, "对不起，购买失败，请尝试重新购买或联系客服，电话：" +
+                                     ApplicationConfig::sharedConfig()->getServicePhone() + "（合作伙伴客服）。");
 }
 
 void addNPC(const SNPCStateInfoToClient& pet) {
@@ -331,13 +320,13 @@ void onKick(const CFMessageReader&, ServerPushDispatcher& dispatcher) {
 void onLoginRefused(const CFMessageReader& in, ServerPushDispatcher&) {
     switch (in.u8(kMessageHeadSize)) {
         case 1:
-            showAlert("请更新最新版本！");
+            CFDialog::showAlert(nullptr, "请更新最新版本！");
             break;
         case 2:
-            showAlert("服务器维护中");
+            CFDialog::showAlert(nullptr, "服务器维护中");
             break;
         case 3:
-            showAlert("服务器繁忙，请稍后再试！");
+            CFDialog::showAlert(nullptr, "服务器繁忙，请稍后再试！");
             break;
         default:
             break;

@@ -1,6 +1,7 @@
 #include "CoreFramework/CFDialog.h"
 
 #include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/ui/ControlButton.h"
@@ -40,6 +41,20 @@ CFDialog* CFDialog::createWithTitles(const std::string& background, const char* 
     }
     for (std::size_t i = 1; i < buttonTitles.size(); ++i) dialog->addButton(buttonTitles[i]);
     dialog->autorelease();
+    return dialog;
+}
+
+CFDialog* CFDialog::showAlert(Node* parent, const std::string& message, CFDialogDelegate* delegate, int tag) {
+    if (!parent) parent = Director::getInstance()->getRunningScene();
+    if (!parent) {
+        log("no running scene for the dialog \"%s\"", message.c_str());
+        return nullptr;
+    }
+    CFDialog* dialog = create("Dialog/dlg_bg.png", "Dialog/dlg_btn_other.png", nullptr, "提示", message, "OK", nullptr);
+    if (!dialog) return nullptr;
+    dialog->setDelegate(delegate);
+    dialog->setTag(tag);
+    dialog->show(parent, Point(0, 0));
     return dialog;
 }
 

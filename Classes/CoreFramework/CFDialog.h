@@ -67,6 +67,12 @@ public:
     static CFDialog* createWithTitles(const std::string& background, const char* buttonImage,
                                       const char* secondButtonImage, const std::string& title,
                                       const std::string& message, const std::vector<std::string>& buttonTitles);
+    // The one-button alert: "提示" over `message` and an "OK" button in the
+    // usual dialog images, with `delegate` and `tag`, shown centred on
+    // `parent` (the running scene for nullptr). The shown dialog, or nullptr
+    // when it cannot be made or there is nothing to show it on (logged).
+    static CFDialog* showAlert(engine::Node* parent, const std::string& message, CFDialogDelegate* delegate = nullptr,
+                               int tag = engine::Node::kInvalidTag);
 
     CFDialog();
     ~CFDialog() override;

@@ -20,9 +20,6 @@ using coreframework::CFNetwork;
 
 namespace {
 
-constexpr const char* kDialogBackground = "Dialog/dlg_bg.png";
-constexpr const char* kButtonImage = "Dialog/dlg_btn_other.png";
-constexpr const char* kTitle = "提示";
 constexpr const char* kBuildingChanged = "BUILDINFO";
 
 template <class... Args>
@@ -182,10 +179,7 @@ void BuildingScene::upgrade() {
     LoadingDialog::sharedDialog()->show(this, engine::Point(0, 0), true);
 }
 
-void BuildingScene::showAlert(const std::string& message) {
-    if (CFDialog* dialog = CFDialog::create(kDialogBackground, kButtonImage, nullptr, kTitle, message, "OK", nullptr))
-        dialog->show(this, engine::Point(0, 0));
-}
+void BuildingScene::showAlert(const std::string& message) { CFDialog::showAlert(this, message); }
 
 void BuildingScene::checkTabs() {
     // A new level may open them.

@@ -219,12 +219,13 @@ void CreateScene::createPlayer() {
 }
 
 void CreateScene::showAlert(const std::string& message, bool withCancel) {
-    CFDialog* dialog = withCancel
-                           ? CFDialog::create("Dialog/dlg_bg.png", "Dialog/dlg_btn_other.png",
-                                              "Dialog/dlg_btn_default.png", "提示", message, "OK", "Cancel", nullptr)
-                           : CFDialog::create("Dialog/dlg_bg.png", "Dialog/dlg_btn_other.png", nullptr, "提示", message,
-                                              "OK", nullptr);
-    if (dialog) dialog->show(this, engine::Point(0, 0));
+    if (!withCancel) {
+        CFDialog::showAlert(this, message);
+        return;
+    }
+    if (CFDialog* dialog = CFDialog::create("Dialog/dlg_bg.png", "Dialog/dlg_btn_other.png",
+                                            "Dialog/dlg_btn_default.png", "提示", message, "OK", "Cancel", nullptr))
+        dialog->show(this, engine::Point(0, 0));
 }
 
 bool CreateScene::onTextFieldAttachWithIME(engine::TextField*) {

@@ -369,15 +369,9 @@ void LoginScene::onRegisterResult(const CFMessageReader& in) {
     m_awaiting = Awaiting::Nothing;
     dismissLoading();
     switch (in.u8(2)) {
-        case 0: {
-            CFDialog* dialog =
-                CFDialog::create(kDialogBackground, kButtonImage, nullptr, kTitle, "注册成功", "OK", nullptr);
-            if (!dialog) return;
-            dialog->setDelegate(this);
-            dialog->setTag(kRegisteredDialogTag);
-            dialog->show(this, engine::Point(0, 0));
+        case 0:
+            CFDialog::showAlert(this, "注册成功", this, kRegisteredDialogTag);
             return;
-        }
         case 2:
             return showAlert("用户已存在！");
         default:
@@ -474,11 +468,13 @@ void LoginScene::dismissLoading() {
 }
 
 void LoginScene::showAlert(const std::string& message, bool withCancel) {
-    CFDialog* dialog = withCancel
-                           ? CFDialog::create(kDialogBackground, kButtonImage, kSecondButtonImage, kTitle, message,
-                                              "OK", "Cancel", nullptr)
-                           : CFDialog::create(kDialogBackground, kButtonImage, nullptr, kTitle, message, "OK", nullptr);
-    if (dialog) dialog->show(this, engine::Point(0, 0));
+    if (!withCancel) {
+        CFDialog::showAlert(this, message);
+        return;
+    }
+    if (CFDialog* dialog = CFDialog::create(kDialogBackground, kButtonImage, kSecondButtonImage, kTitle, message, "OK",
+                                            "Cancel", nullptr))
+        dialog->show(this, engine::Point(0, 0));
 }
 
 void LoginScene::showLoginPanel(bool login) {

@@ -698,10 +698,7 @@ void MainScene::dismissLoading() {
     if (loading->isShowing()) loading->dismiss(0, true);
 }
 
-void MainScene::showAlert(const std::string& message) {
-    if (CFDialog* dialog = CFDialog::create(kDialogBackground, kButtonImage, nullptr, kTitle, message, "OK", nullptr))
-        dialog->show(this, engine::Point(0, 0));
-}
+void MainScene::showAlert(const std::string& message) { CFDialog::showAlert(this, message); }
 
 void MainScene::showTip(const std::string& text) { TipsDialog::sharedTipsDialog(text)->show(this); }
 

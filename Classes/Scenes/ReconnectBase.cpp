@@ -60,11 +60,7 @@ void ReconnectBase::onSocketDidReadData(engine::ByteBuffer* data) {
                 if (m_step != Step::LoggingIn || !in.has(kLoginResultSize) || in.u8(2) != 0) return;
                 // A wrong saved password: the player types it on the login screen.
                 engine::log("ucResult: 0");
-                {
-                    auto* dialog = coreframework::CFDialog::create("Dialog/dlg_bg.png", "Dialog/dlg_btn_other.png",
-                                                                   nullptr, "提示", "帐号密码错误", "OK", nullptr);
-                    if (dialog) dialog->show(this, engine::Point(0, 0));
-                }
+                coreframework::CFDialog::showAlert(this, "帐号密码错误");
                 return returnToLogin();
             case kLoginSuccess:
                 return onLoginSuccess(in);

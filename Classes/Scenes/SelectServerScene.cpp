@@ -216,11 +216,7 @@ void SelectServerScene::pressedButton(engine::Ref* sender) {
     }
 }
 
-void SelectServerScene::showPageDialog(const char* message) {
-    auto* dialog = coreframework::CFDialog::create("Dialog/dlg_bg.png", "Dialog/dlg_btn_other.png", nullptr, "提示",
-                                                   message, "OK", nullptr);
-    if (dialog) dialog->show(this, engine::Point(0, 0));
-}
+void SelectServerScene::showPageDialog(const char* message) { coreframework::CFDialog::showAlert(this, message); }
 
 void SelectServerScene::enter() {
     if (m_step != Step::Choosing) return;

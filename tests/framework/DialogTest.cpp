@@ -542,3 +542,34 @@ TEST_F(Dialog, WorksWithoutADelegate) {
     stepSeconds(0.2);
     EXPECT_EQ(dialog->getParent(), nullptr);
 }
+
+TEST_F(Dialog, ShowAlertShowsTheOneButtonAlertOnItsParentOrTheRunningScene) {
+    CFDialog* alert = CFDialog::showAlert(screen, "出错了", &delegate, 42);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->getParent(), screen);
+    EXPECT_EQ(alert->getZOrder(), CFDialog::kZOrder);
+    EXPECT_EQ(alert->getBox()->getPosition(), Point(240, 160));
+    EXPECT_THAT(alert->getBox()->getDisplayFrameName(), ::testing::EndsWith(kBackground));
+    EXPECT_EQ(alert->getTitleLabel()->getString(), "提示");
+    EXPECT_EQ(alert->getMessageLabel()->getString(), "出错了");
+    ASSERT_EQ(alert->getNumberOfButtons(), 1);
+    EXPECT_EQ(alert->buttonTitle(0), "OK");
+    EXPECT_THAT(alert->getButton(0)->getBackgroundSprite()->getDisplayFrameName(), ::testing::EndsWith(kButton));
+    EXPECT_THAT(delegate.take(), ElementsAre(::testing::StartsWith("willPresent#42@")));
+    stepSeconds(0.5);
+    press(alert, 0);
+    stepSeconds(0.2);
+    EXPECT_THAT(delegate.take(),
+                ElementsAre(::testing::StartsWith("didPresent#42@"), ::testing::StartsWith("willDismiss#42:0@"),
+                            ::testing::StartsWith("clicked#42:0@"), ::testing::StartsWith("didDismiss#42:0@")));
+
+    CFDialog* onScene = CFDialog::showAlert(nullptr, "无父节点");
+    ASSERT_NE(onScene, nullptr);
+    EXPECT_EQ(onScene->getParent(), runningScene());
+    EXPECT_EQ(onScene->getTag(), Node::kInvalidTag);
+    EXPECT_EQ(onScene->getDelegate(), nullptr);
+
+    director()->reset();
+    EXPECT_EQ(CFDialog::showAlert(nullptr, "无处显示"), nullptr);
+    EXPECT_TRUE(loggedContaining("no running scene for the dialog \"无处显示\""));
+}
