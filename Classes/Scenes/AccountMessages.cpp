@@ -1,5 +1,11 @@
 #include "Scenes/AccountMessages.h"
 
+#include "ApplicationConfig.h"
+#include "CoreFramework/CFMessageReader.h"
+#include "GlobalData.h"
+#include "engine/base/Log.h"
+#include "engine/base/String.h"
+
 namespace accountmsg {
 
 void wipe(void* bytes, std::size_t size) {
@@ -25,6 +31,38 @@ void sendAndWipe(engine::ByteBuffer* body, long tag) {
     if (!body) return;
     coreframework::CFNetwork::sharedNetwork()->sendMessage(body, tag);
     wipe(body->mutableBytes(), body->length());
+}
+
+void connectToLoginServer(engine::ByteBuffer*& pending, const void* body, std::size_t length) {
+    GlobalData::sharedData()->setIgnoreCloseSocket(false);
+    wipeAndRelease(pending);
+    pending = engine::ByteBuffer::create(body, length);
+    pending->retain();
+    coreframework::CFNetwork* network = coreframework::CFNetwork::sharedNetwork();
+    if (network->isConnected()) network->disconnect();
+    const ApplicationConfig* config = ApplicationConfig::sharedConfig();
+    network->connect(config->getServerLoginIP(), static_cast<unsigned int>(config->getServerLoginPort()));
+}
+
+std::optional<GatewayAddress> takeGatewayAddress(const coreframework::CFMessageReader& in, const char* screen) {
+    if (!in.has(kGatewayAddressSize)) {
+        engine::log("%s: gateway address of %zu bytes dropped", screen, in.length());
+        return std::nullopt;
+    }
+    GlobalData* data = GlobalData::sharedData();
+    const std::int64_t accountID = in.i64(2);
+    if (accountID != data->getAccountID()) {
+        engine::log("%s: gateway address for account %lld dropped", screen, static_cast<long long>(accountID));
+        return std::nullopt;
+    }
+    GatewayAddress gateway{in.text(kGatewayAddressAt, kGatewayAddressField), in.u16(kGatewayPortAt)};
+    data->setAccountID(accountID);
+    data->setGatewayIP(engine::String::create(gateway.address));
+    data->setGatewayPort(gateway.port);
+    engine::log("llAccountID: %lld", static_cast<long long>(accountID));
+    engine::log("szIP: %s", gateway.address.c_str());
+    engine::log("wPort: %d", gateway.port);
+    return gateway;
 }
 
 }  // namespace accountmsg

@@ -10,12 +10,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "CoreFramework/CFMessage.h"
 #include "CoreFramework/CFNetwork.h"
 #include "SaveData.h"
 #include "engine/base/ByteBuffer.h"
+
+namespace coreframework {
+class CFMessageReader;
+}
 
 namespace accountmsg {
 
@@ -181,6 +186,21 @@ engine::ByteBuffer* bodyOf(const Record& record) {
 // Sends a body that holds a password, then wipes the body: only the socket's
 // own copy is left, and it leaves with the write.
 void sendAndWipe(engine::ByteBuffer* body, long tag);
+
+// Connects to the login server afresh (an open connection is dropped first);
+// `pending`, wiped and released first, becomes a retained copy of `body` to
+// send once connected.
+void connectToLoginServer(engine::ByteBuffer*& pending, const void* body, std::size_t length);
+
+// The gateway a (1,3) message names.
+struct GatewayAddress {
+    std::string address;
+    std::uint16_t port = 0;
+};
+// The gateway of a (1,3) message for the account logged in, kept in the game
+// data; none (logged, naming `screen`) when the message is short or for
+// another account.
+std::optional<GatewayAddress> takeGatewayAddress(const coreframework::CFMessageReader& in, const char* screen);
 
 // Sends a record on the open connection with the write tag.
 template <class Record>

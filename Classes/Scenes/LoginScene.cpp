@@ -212,14 +212,7 @@ void LoginScene::touristLogin() {
 }
 
 void LoginScene::connectAndSendMessage(const void* body, std::size_t length) {
-    GlobalData::sharedData()->setIgnoreCloseSocket(false);
-    wipeAndRelease(m_pendingRequest);
-    m_pendingRequest = engine::ByteBuffer::create(body, length);
-    m_pendingRequest->retain();
-    CFNetwork* network = CFNetwork::sharedNetwork();
-    if (network->isConnected()) network->disconnect();
-    const ApplicationConfig* config = ApplicationConfig::sharedConfig();
-    network->connect(config->getServerLoginIP(), static_cast<unsigned int>(config->getServerLoginPort()));
+    connectToLoginServer(m_pendingRequest, body, length);
 }
 
 bool LoginScene::checkTestAccount(const std::string& account) const {

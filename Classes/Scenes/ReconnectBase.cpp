@@ -22,14 +22,7 @@ using namespace accountmsg;
 ReconnectBase::~ReconnectBase() { wipeAndRelease(m_pendingMessage); }
 
 void ReconnectBase::connectAndSendMessage(const void* body, std::size_t length) {
-    GlobalData::sharedData()->setIgnoreCloseSocket(false);
-    wipeAndRelease(m_pendingMessage);
-    m_pendingMessage = engine::ByteBuffer::create(body, length);
-    m_pendingMessage->retain();
-    CFNetwork* network = CFNetwork::sharedNetwork();
-    if (network->isConnected()) network->disconnect();
-    const ApplicationConfig* config = ApplicationConfig::sharedConfig();
-    network->connect(config->getServerLoginIP(), static_cast<unsigned int>(config->getServerLoginPort()));
+    connectToLoginServer(m_pendingMessage, body, length);
 }
 
 void ReconnectBase::onSocketConnected(const std::string& host, unsigned int port) {
@@ -133,26 +126,10 @@ void ReconnectBase::onServerList(const CFMessageReader& in) {
 
 void ReconnectBase::onGatewayAddress(const CFMessageReader& in) {
     if (m_step != Step::AwaitingGateway) return;
-    if (!in.has(kGatewayAddressSize)) {
-        engine::log("ReconnectBase: gateway address of %zu bytes dropped", in.length());
-        return;
-    }
-    GlobalData* data = GlobalData::sharedData();
-    const std::int64_t accountID = in.i64(2);
-    if (accountID != data->getAccountID()) {
-        engine::log("ReconnectBase: gateway address for account %lld dropped", static_cast<long long>(accountID));
-        return;
-    }
-    const std::string address = in.text(kGatewayAddressAt, kGatewayAddressField);
-    const std::uint16_t port = in.u16(kGatewayPortAt);
-    data->setAccountID(accountID);
-    data->setGatewayIP(engine::String::create(address));
-    data->setGatewayPort(port);
-    engine::log("llAccountID: %lld", static_cast<long long>(accountID));
-    engine::log("szIP: %s", address.c_str());
-    engine::log("wPort: %d", port);
+    const std::optional<GatewayAddress> gateway = takeGatewayAddress(in, "ReconnectBase");
+    if (!gateway) return;
     m_step = Step::AwaitingGatewayLogin;
-    CFNetwork::sharedNetwork()->connect(address, port);
+    CFNetwork::sharedNetwork()->connect(gateway->address, gateway->port);
 }
 
 void ReconnectBase::onGatewayLoginResult(const CFMessageReader& in) {

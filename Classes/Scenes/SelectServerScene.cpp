@@ -289,26 +289,10 @@ void SelectServerScene::onSocketDidReadData(engine::ByteBuffer* data) {
 
 void SelectServerScene::onGatewayAddress(const CFMessageReader& in) {
     if (m_step != Step::AwaitingGateway) return;
-    if (!in.has(kGatewayAddressSize)) {
-        engine::log("SelectServerScene: gateway address of %zu bytes dropped", in.length());
-        return;
-    }
-    GlobalData* data = GlobalData::sharedData();
-    const std::int64_t accountID = in.i64(2);
-    if (accountID != data->getAccountID()) {
-        engine::log("SelectServerScene: gateway address for account %lld dropped", static_cast<long long>(accountID));
-        return;
-    }
-    const std::string address = in.text(kGatewayAddressAt, kGatewayAddressField);
-    const std::uint16_t port = in.u16(kGatewayPortAt);
-    data->setAccountID(accountID);
-    data->setGatewayIP(engine::String::create(address));
-    data->setGatewayPort(port);
-    engine::log("llAccountID: %lld", static_cast<long long>(accountID));
-    engine::log("szIP: %s", address.c_str());
-    engine::log("wPort: %d", port);
+    const std::optional<GatewayAddress> gateway = takeGatewayAddress(in, "SelectServerScene");
+    if (!gateway) return;
     m_step = Step::AwaitingGatewayLogin;
-    CFNetwork::sharedNetwork()->connect(address, port);
+    CFNetwork::sharedNetwork()->connect(gateway->address, gateway->port);
 }
 
 void SelectServerScene::onGatewayLoginResult(const CFMessageReader& in) {
