@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev libsodium-dev libpng-dev libjpeg-dev
   openjdk-17-jdk-headless
-  clang
+  clang libclang-rt-14-dev
 )
 
 missing=()
