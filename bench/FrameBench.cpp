@@ -1,12 +1,14 @@
 // One frame of the loop over a screen-sized tree: 40 layers of 25 nodes each,
 // with a running action on every layer and a scheduled update on every tenth
 // node; the visit alone, the part of a frame that walks every node; and the
-// visit of 200 textured sprites, each drawn through the GL layer.
+// visit of 200 textured sprites, each drawn through the GL layer; and the same
+// for 200 nine-patch sprites.
 #include <benchmark/benchmark.h>
 
 #include "engine/actions/Actions.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
+#include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Texture.h"
 
@@ -74,5 +76,22 @@ void BM_VisitSprites(benchmark::State& state) {
     engine::Director::getInstance()->reset();
 }
 BENCHMARK(BM_VisitSprites);
+
+void BM_VisitNinePatches(benchmark::State& state) {
+    engine::Director::getInstance()->reset();
+    engine::RefPtr<engine::Scene> scene(engine::Scene::create());
+    engine::Texture2D* texture = engine::Texture2D::createWithSize(30, 30);
+    engine::SpriteFrame* frame = engine::SpriteFrame::createWithTexture(texture, engine::Rect(0, 0, 30, 30));
+    for (int i = 0; i < 200; ++i) {
+        engine::Scale9Sprite* box = engine::Scale9Sprite::createWithSpriteFrame(frame);
+        box->setPreferredSize(engine::Size(120, 60));
+        scene->addChild(box);
+    }
+    engine::AutoreleasePool::shared().drain();
+    for (auto _ : state) scene->visit();
+    scene = nullptr;
+    engine::Director::getInstance()->reset();
+}
+BENCHMARK(BM_VisitNinePatches);
 
 }  // namespace
