@@ -156,8 +156,9 @@ void glClearColor(float red, float green, float blue, float alpha) {
 void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     GLRecorder& r = GLRecorder::shared();
     r.countDraw();
+    const GLProgram* program = r.currentProgram();
     r.record("drawArrays", {static_cast<float>(mode), static_cast<float>(first), static_cast<float>(count)},
-             r.currentProgram() ? r.currentProgram()->getKey() : std::string());
+             program ? std::string_view(program->getKey()) : std::string_view());
 }
 
 GLenum glGetError() { return GLRecorder::shared().takeError(); }
