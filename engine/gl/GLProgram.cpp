@@ -186,7 +186,7 @@ void ShaderCache::addProgram(GLProgram* program, const std::string& key) {
     m_programs[key] = program;
 }
 
-GLProgram* ShaderCache::programForKey(const std::string& key) const {
+GLProgram* ShaderCache::programForKey(std::string_view key) const {
     auto it = m_programs.find(key);
     return it == m_programs.end() ? nullptr : it->second.get();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -95,7 +97,7 @@ public:
     static constexpr const char* kPositionColor = "ShaderPositionColor";
 
     void addProgram(GLProgram* program, const std::string& key);
-    GLProgram* programForKey(const std::string& key) const;
+    GLProgram* programForKey(std::string_view key) const;
     // Rebuilds the standard programs (the context was lost); their uniforms are gone.
     void reloadDefaultShaders();
     void purge();
@@ -104,7 +106,8 @@ private:
     ShaderCache();
     void loadDefaultShaders();
 
-    std::map<std::string, RefPtr<GLProgram>> m_programs;
+    // Looked up by view: drawing asks for a program every frame without building a key.
+    std::map<std::string, RefPtr<GLProgram>, std::less<>> m_programs;
 };
 
 }  // namespace engine
