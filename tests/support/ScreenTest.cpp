@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "engine/base/Log.h"
+#include "engine/base/String.h"
 #include "engine/gl/GL.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/io/FileUtils.h"
@@ -211,9 +212,8 @@ bool ScreenTest::type(TextField* field, const std::string& text) {
     if (!field->isAttachedWithIME() && !field->attachWithIME()) return false;
     bool all = true;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = static_cast<unsigned char>(text[i]) >= 0x80 ? 3 : 1;
-        const std::string character = text.substr(i, length);
-        i += length;
+        const std::string character = text.substr(i, characterBytes(text, i));
+        i += character.size();
         const std::string before = field->getString();
         const bool attached = field->isAttachedWithIME();
         field->insertText(character);
