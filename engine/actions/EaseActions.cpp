@@ -70,16 +70,16 @@ void ActionEase::stop() {
     ActionInterval::stop();
 }
 
-void ActionEase::update(float t) { m_inner->update(ease(t)); }
+void ActionEase::update(float t) { m_inner->update(t == 0.f || t == 1.f ? t : ease(t)); }
 
 // EaseIn, EaseOut, EaseInOut
 
-EaseIn* EaseIn::create(ActionInterval* action, float rate) { return createAutoreleased<EaseIn>(action, rate); }
-
-bool EaseIn::init(ActionInterval* action, float rate) {
+bool EaseRateAction::init(ActionInterval* action, float rate) {
     m_rate = rate;
     return ActionEase::init(action);
 }
+
+EaseIn* EaseIn::create(ActionInterval* action, float rate) { return createAutoreleased<EaseIn>(action, rate); }
 
 EaseIn* EaseIn::clone() const { return create(m_inner->clone(), m_rate); }
 
@@ -88,14 +88,9 @@ ActionEase* EaseIn::reverse() const {
     return r ? EaseOut::create(r, m_rate) : nullptr;
 }
 
-float EaseIn::ease(float t) const { return t == 0.f || t == 1.f ? t : powIn(t, m_rate); }
+float EaseIn::ease(float t) const { return powIn(t, m_rate); }
 
 EaseOut* EaseOut::create(ActionInterval* action, float rate) { return createAutoreleased<EaseOut>(action, rate); }
-
-bool EaseOut::init(ActionInterval* action, float rate) {
-    m_rate = rate;
-    return ActionEase::init(action);
-}
 
 EaseOut* EaseOut::clone() const { return create(m_inner->clone(), m_rate); }
 
@@ -104,14 +99,9 @@ ActionEase* EaseOut::reverse() const {
     return r ? EaseIn::create(r, m_rate) : nullptr;
 }
 
-float EaseOut::ease(float t) const { return t == 0.f || t == 1.f ? t : powIn(t, 1.f / m_rate); }
+float EaseOut::ease(float t) const { return powIn(t, 1.f / m_rate); }
 
 EaseInOut* EaseInOut::create(ActionInterval* action, float rate) { return createAutoreleased<EaseInOut>(action, rate); }
-
-bool EaseInOut::init(ActionInterval* action, float rate) {
-    m_rate = rate;
-    return ActionEase::init(action);
-}
 
 EaseInOut* EaseInOut::clone() const { return create(m_inner->clone(), m_rate); }
 
@@ -120,6 +110,6 @@ EaseInOut* EaseInOut::reverse() const {
     return r ? create(r, m_rate) : nullptr;
 }
 
-float EaseInOut::ease(float t) const { return t == 0.f || t == 1.f ? t : powInOut(t, m_rate); }
+float EaseInOut::ease(float t) const { return powInOut(t, m_rate); }
 
 }  // namespace engine

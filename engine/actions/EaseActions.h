@@ -17,49 +17,54 @@ public:
     ActionInterval* getInnerAction() const { return m_inner.get(); }
 
 protected:
+    // f(t) for t strictly between 0 and 1; the ends pass through as they are.
     virtual float ease(float t) const = 0;
     RefPtr<ActionInterval> m_inner;
 };
 
+// A curve with a rate (the power of t).
+class EaseRateAction : public ActionEase {
+public:
+    bool init(ActionInterval* action, float rate);
+    float getRate() const { return m_rate; }
+
+protected:
+    float m_rate = 1.f;
+};
+
 // t^rate.
-class EaseIn : public ActionEase {
+class EaseIn : public EaseRateAction {
 public:
     static EaseIn* create(ActionInterval* action, float rate);
-    bool init(ActionInterval* action, float rate);
     EaseIn* clone() const override;
     // EaseOut at the same rate: also slow at the reversed end.
     ActionEase* reverse() const override;
 
 protected:
     float ease(float t) const override;
-    float m_rate = 1.f;
 };
 
 // t^(1/rate).
-class EaseOut : public ActionEase {
+class EaseOut : public EaseRateAction {
 public:
     static EaseOut* create(ActionInterval* action, float rate);
-    bool init(ActionInterval* action, float rate);
     EaseOut* clone() const override;
     // EaseIn at the same rate.
     ActionEase* reverse() const override;
 
 protected:
     float ease(float t) const override;
-    float m_rate = 1.f;
 };
 
 // EaseIn over the first half, its mirror over the second.
-class EaseInOut : public ActionEase {
+class EaseInOut : public EaseRateAction {
 public:
     static EaseInOut* create(ActionInterval* action, float rate);
-    bool init(ActionInterval* action, float rate);
     EaseInOut* clone() const override;
     EaseInOut* reverse() const override;
 
 protected:
     float ease(float t) const override;
-    float m_rate = 1.f;
 };
 
 // The curves without a parameter.
