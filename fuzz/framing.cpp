@@ -14,17 +14,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CoreFramework/CFNetwork.h"
 #include "engine/base/ByteBuffer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
+#include "loopback/Framing.h"
 
 using coreframework::CFNetwork;
 using coreframework::CFNetworkDelegate;
 using coreframework::NetSocket;
-using Bytes = std::vector<std::uint8_t>;
+using loopback::Bytes;
 
 namespace {
 
@@ -71,26 +73,23 @@ public:
     bool added = false;
 };
 
-// What the witness must hear: the frames of the stream; a close drops the
-// rest of its chunk and any partial frame.
+// What the witness must hear: the frames of the stream, as the loopback
+// peer's framing cuts them; a close drops the rest of its chunk and any
+// partial frame.
 class Model {
 public:
     void feed(const Bytes& chunk) {
         m_pending.insert(m_pending.end(), chunk.begin(), chunk.end());
-        std::size_t at = 0;
-        while (m_pending.size() - at >= 2) {
-            const std::size_t length = m_pending[at] | (std::size_t{m_pending[at + 1]} << 8);
-            if (m_pending.size() - at - 2 < length) break;
-            const Bytes body(m_pending.begin() + static_cast<std::ptrdiff_t>(at + 2),
-                             m_pending.begin() + static_cast<std::ptrdiff_t>(at + 2 + length));
-            at += 2 + length;
-            expected.push_back(body);
-            if (!body.empty() && body[0] == 0xf3) {
+        Bytes rest;
+        for (Bytes& body : loopback::splitFrames(m_pending, &rest)) {
+            const bool closes = !body.empty() && body[0] == 0xf3;
+            expected.push_back(std::move(body));
+            if (closes) {
                 m_pending.clear();
                 return;
             }
         }
-        m_pending.erase(m_pending.begin(), m_pending.begin() + static_cast<std::ptrdiff_t>(at));
+        m_pending.swap(rest);
     }
     std::size_t pending() const { return m_pending.size(); }
     std::vector<Bytes> expected;
