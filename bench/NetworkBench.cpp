@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -80,6 +82,37 @@ std::shared_ptr<loopback::Connection> connect(loopback::Peer& peer, CFNetwork* n
     return net->isConnected() ? connection : nullptr;
 }
 
+// The front connected to a peer, a counting delegate listening; both let go
+// at the end, however the benchmark ends. No connection when it failed.
+struct ConnectedFront {
+    explicit ConnectedFront(loopback::Peer& peer) {
+        net->addDelegate(&counter, true);
+        connection = connect(peer, net);
+    }
+    ~ConnectedFront() {
+        net->disconnect();
+        net->removeDelegate(&counter, true);
+    }
+    ConnectedFront(const ConnectedFront&) = delete;
+    ConnectedFront& operator=(const ConnectedFront&) = delete;
+
+    CFNetwork* net = CFNetwork::sharedNetwork();
+    Counter counter;
+    std::shared_ptr<loopback::Connection> connection;
+};
+
+// The director on a clock the benchmark moves, back on the real one at the end.
+struct SteppedClock {
+    SteppedClock() {
+        engine::Director::getInstance()->setClock([this] { return now; });
+    }
+    ~SteppedClock() { engine::Director::getInstance()->setClock(nullptr); }
+    SteppedClock(const SteppedClock&) = delete;
+    SteppedClock& operator=(const SteppedClock&) = delete;
+
+    double now = 0;
+};
+
 // The whole read path of one dispatch tick: the read pool, the read request,
 // the framing and the delivery. The peer's bytes reach the pool untimed.
 void BM_ReadPath(benchmark::State& state) {
@@ -87,29 +120,24 @@ void BM_ReadPath(benchmark::State& state) {
     std::size_t count = 0;
     const Bytes stream = messageStream(static_cast<std::size_t>(state.range(0)), &count);
     loopback::Peer peer;
-    CFNetwork* net = CFNetwork::sharedNetwork();
     NetSocket* socket = NetSocket::sharedSocket();
-    Counter counter;
-    net->addDelegate(&counter, true);
-    auto connection = connect(peer, net);
-    if (!connection) {
+    ConnectedFront front(peer);
+    if (!front.connection) {
         state.SkipWithError("no connection");
         return;
     }
     for (auto _ : state) {
         state.PauseTiming();
-        connection->send(stream);
+        front.connection->send(stream);
         waitUntil([&] { return socket->getReadBufferDone() == stream.size(); });
         state.ResumeTiming();
         socket->update(1.f / 60.f);
         engine::AutoreleasePool::shared().drain();
     }
-    if (counter.messages != count * state.iterations()) state.SkipWithError("messages lost");
+    if (front.counter.messages != count * state.iterations()) state.SkipWithError("messages lost");
     state.SetItemsProcessed(static_cast<std::int64_t>(count * state.iterations()));
     state.SetBytesProcessed(static_cast<std::int64_t>(stream.size() * state.iterations()));
     state.counters["messages/chunk"] = static_cast<double>(count);
-    net->disconnect();
-    net->removeDelegate(&counter, true);
 }
 BENCHMARK(BM_ReadPath)->Arg(4 << 10)->Arg(64 << 10);
 
@@ -171,14 +199,10 @@ void BM_RoundTripFrames(benchmark::State& state) {
         }
     });
     engine::Director* director = engine::Director::getInstance();
-    double now = 0;
-    director->setClock([&now] { return now; });
+    SteppedClock clock;
     director->mainLoop();
-    CFNetwork* net = CFNetwork::sharedNetwork();
-    Counter counter;
-    net->addDelegate(&counter, true);
-    auto connection = connect(peer, net);
-    if (!connection) {
+    ConnectedFront front(peer);
+    if (!front.connection) {
         state.SkipWithError("no connection");
         return;
     }
@@ -186,24 +210,21 @@ void BM_RoundTripFrames(benchmark::State& state) {
     auto nextFrame = std::chrono::steady_clock::now();
     std::size_t frames = 0;
     for (auto _ : state) {
-        const std::size_t before = counter.messages;
-        net->sendMessage(coreframework::CFMessageWriter(21, 6).u16(104).u16(0xffff).u16(0xffff).buffer(), 0);
+        const std::size_t before = front.counter.messages;
+        front.net->sendMessage(coreframework::CFMessageWriter(21, 6).u16(104).u16(0xffff).u16(0xffff).buffer(), 0);
         do {
             if (paced) {
                 nextFrame += std::chrono::microseconds(16667);
                 std::this_thread::sleep_until(nextFrame);
             }
-            now += frame;
+            clock.now += frame;
             director->mainLoop();
             ++frames;
-        } while (counter.messages == before);
+        } while (front.counter.messages == before);
     }
     if (paced) {
         state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
     }
-    net->disconnect();
-    net->removeDelegate(&counter, true);
-    director->setClock(nullptr);
 }
 BENCHMARK(BM_RoundTripFrames)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RoundTripFrames)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
