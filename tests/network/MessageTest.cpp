@@ -126,7 +126,7 @@ TEST(CFMessageReaderTest, FieldsPastTheEndReadAsZeroAndClearOk) {
         CFMessageReader in(length ? exact.data() : nullptr, length);
         EXPECT_EQ(in.category(), length >= 1 ? 0x7f : 0);
         EXPECT_EQ(in.id(), length >= 2 ? 0x7f : 0);
-        EXPECT_FALSE(in.is(0x7f, 0x7f) && length < 2);
+        EXPECT_EQ(in.is(0x7f, 0x7f), length >= 2);
         EXPECT_TRUE(in.ok());  // the head accessors never mark
 
         EXPECT_EQ(in.u32(0), 0u);
