@@ -76,10 +76,6 @@ std::string replaceAll(std::string text, const std::string& replacement, const s
 
 }  // namespace
 
-CFDate::~CFDate() {
-    if (m_pFormat) m_pFormat->release();
-}
-
 CFDate* CFDate::create(std::uint32_t year, std::uint32_t month, std::uint32_t day, std::uint32_t hour,
                        std::uint32_t minute, std::uint32_t second) {
     return engine::createAutoreleased<CFDate>(year, month, day, hour, minute, second);
@@ -232,12 +228,7 @@ CFDate* CFDate::addDays(const CFDate* date, std::int64_t days) {
     return create(clampToCounter(d.year), d.month, d.day, hour, minute, second);
 }
 
-void CFDate::setFormat(const std::string& format) {
-    engine::String* text = engine::String::create(format);
-    text->retain();
-    if (m_pFormat) m_pFormat->release();
-    m_pFormat = text;
-}
+void CFDate::setFormat(const std::string& format) { m_pFormat = engine::String::create(format); }
 
 std::string CFDate::getFormat() const { return m_pFormat ? m_pFormat->getString() : std::string(); }
 

@@ -20,7 +20,6 @@ namespace coreframework {
 class CFDate : public engine::Ref {
 public:
     CFDate() = default;
-    ~CFDate() override;
 
     // New autoreleased dates, normalised and with their week day computed.
     static CFDate* create(std::uint32_t year, std::uint32_t month, std::uint32_t day, std::uint32_t hour,
@@ -77,7 +76,7 @@ public:
     virtual std::uint32_t getWeekDay() const { return m_nWeekDay; }
 
 private:
-    engine::String* m_pFormat = nullptr;  // retained, or none
+    engine::RefPtr<engine::String> m_pFormat;  // or none
     std::uint32_t m_nYear = 0;
     std::uint32_t m_nMonth = 0;
     std::uint32_t m_nDay = 0;

@@ -20,13 +20,6 @@ constexpr float kMessageWidth = 260.f;
 constexpr float kBoxWidth = 350.f;
 constexpr std::uint8_t kDimOpacity = 125;
 constexpr int kButtonZOrder = 10;
-
-void retainInto(String*& member, const char* text) {
-    String* value = text ? String::create(text) : nullptr;
-    if (value) value->retain();
-    if (member) member->release();
-    member = value;
-}
 }  // namespace
 
 CFDialog* CFDialog::createWithTitles(const std::string& background, const char* buttonImage,
@@ -58,13 +51,7 @@ CFDialog* CFDialog::showAlert(Node* parent, const std::string& message, CFDialog
     return dialog;
 }
 
-CFDialog::CFDialog() : m_arrButtons(Array::create()) { m_arrButtons->retain(); }
-
-CFDialog::~CFDialog() {
-    m_arrButtons->release();
-    if (m_strButtonImage) m_strButtonImage->release();
-    if (m_strSecondButtonImage) m_strSecondButtonImage->release();
-}
+CFDialog::CFDialog() : m_arrButtons(Array::create()) {}
 
 bool CFDialog::init(const std::string& background, const char* buttonImage, const char* secondButtonImage,
                     const std::string& title, const std::string& message,
@@ -86,8 +73,8 @@ bool CFDialog::init(const std::string& background, const char* buttonImage, cons
     m_sprBox->addChild(m_lblMessage);
 
     if (buttonImage) {
-        retainInto(m_strButtonImage, buttonImage);
-        retainInto(m_strSecondButtonImage, secondButtonImage);
+        m_strButtonImage = buttonImage ? String::create(buttonImage) : nullptr;
+        m_strSecondButtonImage = secondButtonImage ? String::create(secondButtonImage) : nullptr;
         for (const std::string& t : buttonTitles) addButton(t);
     }
     updateDialog();
@@ -97,7 +84,7 @@ bool CFDialog::init(const std::string& background, const char* buttonImage, cons
 int CFDialog::addButton(const std::string& title) {
     if (!m_sprBox) return -1;
     const String* image =
-        m_strSecondButtonImage && m_arrButtons->count() == 1 ? m_strSecondButtonImage : m_strButtonImage;
+        (m_strSecondButtonImage && m_arrButtons->count() == 1 ? m_strSecondButtonImage : m_strButtonImage).get();
     if (!image) return -1;
     ControlButton* button = ControlButton::create(Scale9Sprite::create(image->getString()));
     if (!button) return -1;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/base/Array.h"
+#include "engine/base/Ref.h"
 #include "engine/base/String.h"
 #include "engine/core/Node.h"
 
@@ -75,7 +76,6 @@ public:
                                int tag = engine::Node::kInvalidTag);
 
     CFDialog();
-    ~CFDialog() override;
 
     using engine::LayerColor::init;
     // Builds the dialog with these buttons (subclasses call it from their own
@@ -124,13 +124,13 @@ public:
     void touchCancelled(engine::Touch* touch) override;
 
 protected:
-    engine::Scale9Sprite* m_sprBox = nullptr;          // child
-    engine::LabelTTF* m_lblTitle = nullptr;            // child of the box
-    engine::LabelTTF* m_lblMessage = nullptr;          // child of the box
-    engine::Array* m_arrButtons = nullptr;             // retained
-    engine::String* m_strButtonImage = nullptr;        // retained, or none
-    engine::String* m_strSecondButtonImage = nullptr;  // retained, or none
-    CFDialogDelegate* m_pDelegate = nullptr;           // not owned
+    engine::Scale9Sprite* m_sprBox = nullptr;  // child
+    engine::LabelTTF* m_lblTitle = nullptr;    // child of the box
+    engine::LabelTTF* m_lblMessage = nullptr;  // child of the box
+    engine::RefPtr<engine::Array> m_arrButtons;
+    engine::RefPtr<engine::String> m_strButtonImage;        // or none
+    engine::RefPtr<engine::String> m_strSecondButtonImage;  // or none
+    CFDialogDelegate* m_pDelegate = nullptr;                // not owned
 
 private:
     template <class F>

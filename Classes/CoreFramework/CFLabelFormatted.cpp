@@ -31,12 +31,7 @@ CFLabelFormatted* CFLabelFormatted::create(const std::string& text, const std::s
     return create(text, Size(0, 0), TextAlignment::Center, VerticalTextAlignment::Center, fontName, fontSize);
 }
 
-CFLabelFormatted::CFLabelFormatted() : m_pLines(Array::create()) { m_pLines->retain(); }
-
-CFLabelFormatted::~CFLabelFormatted() {
-    m_pLines->release();
-    if (m_pCurrentLine) m_pCurrentLine->release();
-}
+CFLabelFormatted::CFLabelFormatted() : m_pLines(Array::create()) {}
 
 bool CFLabelFormatted::initWithFormattedString(const std::string& text, const Size& dimensions,
                                                TextAlignment hAlignment, VerticalTextAlignment vAlignment,
@@ -81,21 +76,15 @@ Color3B CFLabelFormatted::phaseColor3(const std::string& code) {
 }
 
 void CFLabelFormatted::startLine() {
-    Layer* line = Layer::create();
-    line->setContentSize(Size(0, 0));
-    line->retain();
-    if (m_pCurrentLine) m_pCurrentLine->release();
-    m_pCurrentLine = line;
+    m_pCurrentLine = Layer::create();
+    m_pCurrentLine->setContentSize(Size(0, 0));
 }
 
 void CFLabelFormatted::updateLabel() {
     m_tPen = Point(0, 0);
     removeAllChildrenWithCleanup(true);
     m_pLines->removeAllObjects();
-    if (m_pCurrentLine) {
-        m_pCurrentLine->release();
-        m_pCurrentLine = nullptr;
-    }
+    m_pCurrentLine.reset();
 
     Color3B colour = colors::white;
     const std::string& text = m_strFormat;
@@ -115,9 +104,8 @@ void CFLabelFormatted::updateLabel() {
         }
     }
     if (m_pCurrentLine) {
-        m_pLines->addObject(m_pCurrentLine);
-        m_pCurrentLine->release();
-        m_pCurrentLine = nullptr;
+        m_pLines->addObject(m_pCurrentLine.get());
+        m_pCurrentLine.reset();
     }
     updateAlignment();
 
@@ -144,7 +132,7 @@ void CFLabelFormatted::createSingleLabel(const char* start, std::size_t length, 
     const Size size = label->getContentSize();
     if (hasDimensions() && m_tPen.x + size.width > m_tDimensions.width) {
         m_tPen.x = 0;
-        m_pLines->addObject(m_pCurrentLine);
+        m_pLines->addObject(m_pCurrentLine.get());
         startLine();
     }
     label->setPosition(m_tPen);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/base/Array.h"
+#include "engine/base/Ref.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Label.h"
 
@@ -25,7 +26,6 @@ public:
     static CFLabelFormatted* create(const std::string& text, const std::string& fontName, float fontSize);
 
     CFLabelFormatted();
-    ~CFLabelFormatted() override;
     bool initWithFormattedString(const std::string& text, const engine::Size& dimensions, TextAlignment hAlignment,
                                  VerticalTextAlignment vAlignment, const std::string& fontName, float fontSize);
     bool initWithFormattedString(const std::string& text, const std::string& fontName, float fontSize);
@@ -45,7 +45,7 @@ public:
     virtual void updateLabel();
 
     // The line layers, top first; each holds one label per character.
-    engine::Array* getLines() const { return m_pLines; }
+    engine::Array* getLines() const { return m_pLines.get(); }
 
     // The colour of a code "r,g,b" (each clamped to 0..255); white
     // unless it has exactly two commas.
@@ -70,8 +70,8 @@ private:
     void startLine();
 
     engine::Point m_tPen;
-    engine::Array* m_pLines;                  // retained
-    engine::Layer* m_pCurrentLine = nullptr;  // retained, or none
+    engine::RefPtr<engine::Array> m_pLines;
+    engine::RefPtr<engine::Layer> m_pCurrentLine;  // or none
     std::string m_strFormat;
     engine::Size m_tDimensions;
     TextAlignment m_eHAlignment = TextAlignment::Center;

@@ -33,10 +33,6 @@ CFLabelStroke* CFLabelStroke::create(const std::string& text, const std::string&
     return create(text, Size(), TextAlignment::Center, VerticalTextAlignment::Top, fontName, fontSize);
 }
 
-CFLabelStroke::~CFLabelStroke() {
-    if (m_lblText) m_lblText->release();
-}
-
 bool CFLabelStroke::init() { return initWithString("", LabelTTF::kDefaultFontName, 12.f); }
 
 bool CFLabelStroke::initWithString(const std::string& text, const Size& dimensions, TextAlignment hAlignment,
@@ -44,11 +40,7 @@ bool CFLabelStroke::initWithString(const std::string& text, const Size& dimensio
     if (!Sprite::init()) return false;
     LabelTTF* label = LabelTTF::create(text, fontName, fontSize, dimensions, hAlignment, vAlignment);
     if (!label) return false;
-    label->retain();
-    if (m_lblText) {
-        m_lblText->removeFromParent();
-        m_lblText->release();
-    }
+    if (m_lblText) m_lblText->removeFromParent();
     m_lblText = label;
     m_tOrgDimensions = label->getDimensions();
     addChild(label);
@@ -163,7 +155,7 @@ void CFLabelStroke::removeStroke() {
 
 void CFLabelStroke::updateTexture() {
     if (!m_lblText) return;
-    LabelTTF* label = m_lblText;
+    LabelTTF* label = m_lblText.get();
     const float w = m_fLineWidth;
     if (w <= 0) {
         // No outline: the text alone, at the node's origin.

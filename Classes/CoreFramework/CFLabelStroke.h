@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/base/Ref.h"
 #include "engine/layout/Loaders.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RenderTexture.h"
@@ -34,7 +35,6 @@ public:
     // No dimensions, centred.
     static CFLabelStroke* create(const std::string& text, const std::string& fontName, float fontSize);
 
-    ~CFLabelStroke() override;
     bool init() override;
     bool initWithString(const std::string& text, const engine::Size& dimensions, TextAlignment hAlignment,
                         VerticalTextAlignment vAlignment, const std::string& fontName, float fontSize);
@@ -73,7 +73,7 @@ public:
     void setDimensions(const engine::Size& dimensions);
 
     // The text itself.
-    engine::LabelTTF* getLabel() const { return m_lblText; }
+    engine::LabelTTF* getLabel() const { return m_lblText.get(); }
 
     void setVisible(bool visible) override;
     // Opacity and colour are the text's; opacity redraws, colour does not.
@@ -90,7 +90,7 @@ public:
 private:
     void removeStroke();
 
-    engine::LabelTTF* m_lblText = nullptr;  // retained, and a child
+    engine::RefPtr<engine::LabelTTF> m_lblText;  // and a child
     bool m_bCanStroke = true;
     float m_fLineWidth = 0.f;
     engine::Color3B m_tLineColor{0, 0, 0};

@@ -70,7 +70,6 @@ CFWebView::~CFWebView() {
         }
         if (JNIEnv* env = CFJniHelper::getEnv()) env->DeleteGlobalRef(m_javaView);
     }
-    if (m_url) m_url->release();
     g_vecWebViewList.erase(std::find(g_vecWebViewList.begin(), g_vecWebViewList.end(), this));
 }
 

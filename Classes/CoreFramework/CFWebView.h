@@ -47,7 +47,7 @@ public:
     // Not owned; a delegate that goes first clears itself here.
     virtual void setDelegate(CFWebViewDelegate* delegate) { m_delegate = delegate; }
     // The address; nothing sets it.
-    virtual engine::String* getURL() const { return m_url; }
+    virtual engine::String* getURL() const { return m_url.get(); }
     // The frame in screen pixels, origin top left.
     virtual const engine::Rect& getFrame() const { return m_frame; }
     virtual int getAndroidListID() const { return m_listID; }
@@ -82,7 +82,7 @@ private:
 
     jobject m_javaView = nullptr;  // global reference
     engine::Rect m_frame;
-    engine::String* m_url = nullptr;
+    engine::RefPtr<engine::String> m_url;
     CFWebViewDelegate* m_delegate = nullptr;
     int m_listID;
 };
