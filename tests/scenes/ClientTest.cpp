@@ -150,6 +150,14 @@ TEST_F(ClientTest, CommandsByTagTextAndTheBackKey) {
     EXPECT_THAT(run.errors, HasSubstr("line 9: tap: nothing shown is \"nothing-like-this\" on LoginScene"));
 }
 
+TEST_F(ClientTest, AWaitOfNoFiniteSecondsIsRefused) {
+    for (const char* seconds : {"nan", "inf", "-1", "1x"}) {
+        const ClientRun run = play(std::string("expect-scene LoginScene\nwait ") + seconds + "\n");
+        EXPECT_EQ(run.status, 1) << seconds;
+        EXPECT_THAT(run.errors, HasSubstr(std::string("line 2: wait wants seconds, not \"") + seconds + "\""));
+    }
+}
+
 TEST_F(ClientTest, ABadServerOptionIsRefused) {
     const ClientRun run = play("", "--server nowhere");
     EXPECT_NE(run.status, 0);

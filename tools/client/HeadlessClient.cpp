@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -61,18 +62,23 @@ std::string trimmed(const std::string& text) {
     return text.substr(a, b - a + 1);
 }
 
-// "TEXT [SECONDS]": a last word that reads whole as a number is the timeout.
+// A word that reads whole as a finite number of seconds, not below 0 (a
+// "nan" or "inf" would keep the frame loop going for good).
+bool parseSeconds(const std::string& word, double& seconds) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    const double value = std::strtod(word.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(value) || value < 0) return false;
+    seconds = value;
+    return true;
+}
+
+// "TEXT [SECONDS]": a last word that reads as seconds is the timeout.
 void textAndTimeout(const std::string& args, std::string& text, double& timeout) {
     text = trimmed(args);
     const std::size_t blank = text.find_last_of(" \t");
-    if (blank == std::string::npos) return;
-    const std::string last = text.substr(blank + 1);
-    char* end = nullptr;
-    const double value = std::strtod(last.c_str(), &end);
-    if (end && *end == '\0' && !last.empty() && value >= 0) {
-        timeout = value;
+    if (blank != std::string::npos && parseSeconds(text.substr(blank + 1), timeout))
         text = trimmed(text.substr(0, blank));
-    }
 }
 
 bool shownDialog(engine::Node* node) {
@@ -281,10 +287,8 @@ bool HeadlessClient::execute(const std::string& raw) {
         return true;
     }
     if (command == "wait") {
-        char* end = nullptr;
-        const double seconds = std::strtod(args.c_str(), &end);
-        if (args.empty() || (end && *end != '\0' && trimmed(end).size()) || seconds < 0)
-            return fail("wait wants seconds, not \"" + args + "\"");
+        double seconds = 0;
+        if (!parseSeconds(args, seconds)) return fail("wait wants seconds, not \"" + args + "\"");
         runFrames(seconds);
         return true;
     }
