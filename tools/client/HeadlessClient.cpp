@@ -18,6 +18,7 @@
 #include "TipsDialog.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/base/String.h"
 #include "engine/core/Director.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/io/FileUtils.h"
@@ -356,7 +357,7 @@ bool HeadlessClient::type(const std::string& what, const std::string& text) {
     if (!field->isAttachedWithIME()) field->attachWithIME();
     // One character at a time, as the keyboard sends them.
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = static_cast<unsigned char>(text[i]) >= 0x80 ? 3 : 1;
+        const std::size_t n = engine::characterBytes(text, i);
         field->insertText(text.substr(i, n));
         i += n;
     }
