@@ -64,12 +64,6 @@ protected:
         run.errors = readFile(dir + "/errors.txt");
         return run;
     }
-    static std::string file(const std::string& path) {
-        std::ifstream in(path);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
 
     devserver::DevWorld m_world;
     std::unique_ptr<devserver::AccountStore> m_accounts;
@@ -77,7 +71,7 @@ protected:
 };
 
 TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityAndRefillsVigour) {
-    const ClientRun run = play(file(FC_DEMO_SCRIPT));
+    const ClientRun run = play(readFile(FC_DEMO_SCRIPT));
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events,
                 ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
@@ -85,10 +79,10 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityAndRefillsVigour) {
                             "scene MainScene", "dialog 活力购买: 是否消耗10仙石补充所有活力? ", "tip 恭喜,购买成功!"));
     for (const char* svg : {"01-login.svg", "03-select-server.svg", "04-create.svg", "06-town.svg", "07-settings.svg",
                             "08-building.svg", "09-upgraded.svg", "10-refilled.svg"})
-        EXPECT_THAT(file(tempDir() + "/" + svg), HasSubstr("<svg")) << svg;
-    EXPECT_THAT(file(tempDir() + "/01-login.svg"), HasSubstr("m_loginBtn"));
-    EXPECT_THAT(file(tempDir() + "/07-settings.svg"), HasSubstr("SettingScene"));
-    EXPECT_THAT(file(tempDir() + "/09-upgraded.svg"), HasSubstr("LV: 2"));
+        EXPECT_THAT(readFile(tempDir() + "/" + svg), HasSubstr("<svg")) << svg;
+    EXPECT_THAT(readFile(tempDir() + "/01-login.svg"), HasSubstr("m_loginBtn"));
+    EXPECT_THAT(readFile(tempDir() + "/07-settings.svg"), HasSubstr("SettingScene"));
+    EXPECT_THAT(readFile(tempDir() + "/09-upgraded.svg"), HasSubstr("LV: 2"));
     m_server->stop();  // the store is the server thread's while it runs
     const devserver::CharacterState* character = nullptr;
     for (std::uint16_t server = 1; server <= 13 && !character; ++server)
@@ -159,8 +153,11 @@ TEST_F(ClientTest, AWaitOfNoFiniteSecondsIsRefused) {
 }
 
 TEST_F(ClientTest, ABadServerOptionIsRefused) {
-    const ClientRun run = play("", "--server nowhere");
-    EXPECT_NE(run.status, 0);
+    for (const char* server : {"nowhere", "host:", "host:0", "host:65536", "host:80x", ":80"}) {
+        const ClientRun run = play("", std::string("--server ") + server);
+        EXPECT_EQ(run.status, 1) << server;
+        EXPECT_THAT(run.errors, HasSubstr(std::string("--server wants HOST:PORT, not \"") + server + "\""));
+    }
 }
 
 }  // namespace
