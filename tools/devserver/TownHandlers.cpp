@@ -53,20 +53,18 @@ void onBuyTroop(ServerContext& server, Session& session, const CFMessageReader&)
     if (price == 0) return answer(kGameRefused, "no price for refill " + std::to_string(next));
     if (stones < price) return answer(kGameRefused, "it costs " + std::to_string(price) + " stones");
 
-    CharacterState changed = *c;
     // Gift gold is spent first.
-    const std::uint32_t fromGift = changed.account.giftGold < price ? changed.account.giftGold : price;
-    changed.account.giftGold -= fromGift;
-    changed.account.boughtGold -= price - fromGift;
-    changed.avatar.vigour = limit;
-    changed.avatar.vigourPurchases = static_cast<std::uint8_t>(next);
-    *c = changed;
+    const std::uint32_t fromGift = c->account.giftGold < price ? c->account.giftGold : price;
+    c->account.giftGold -= fromGift;
+    c->account.boughtGold -= price - fromGift;
+    c->avatar.vigour = limit;
+    c->avatar.vigourPurchases = static_cast<std::uint8_t>(next);
     if (!server.accounts().save()) server.log(session, "the accounts file could not be written");
     server.log(session, "vigour refilled to " + std::to_string(limit) + " for " + std::to_string(price) + " stones");
-    pushAvatar(server, session, UPDATE_AVATAR_VIGOUR, changed.avatar.vigour);
-    pushAvatar(server, session, UPDATE_AVATAR_VIGOUR_PURCHASES, changed.avatar.vigourPurchases);
-    pushAccount(server, session, UPDATE_ACCOUNT_GIFT_GOLD, changed.account.giftGold);
-    pushAccount(server, session, UPDATE_ACCOUNT_BOUGHT_GOLD, changed.account.boughtGold);
+    pushAvatar(server, session, UPDATE_AVATAR_VIGOUR, c->avatar.vigour);
+    pushAvatar(server, session, UPDATE_AVATAR_VIGOUR_PURCHASES, c->avatar.vigourPurchases);
+    pushAccount(server, session, UPDATE_ACCOUNT_GIFT_GOLD, c->account.giftGold);
+    pushAccount(server, session, UPDATE_ACCOUNT_BOUGHT_GOLD, c->account.boughtGold);
     answer(kGameDone, std::string());
 }
 
@@ -88,15 +86,13 @@ void onBuildingUpgrade(ServerContext& server, Session& session, const CFMessageR
     if (row->mapPassed && c->avatar.mainLineProgress < row->mapPassed)
         return answer(kGameRefused, "map " + std::to_string(row->mapPassed) + " is not passed");
 
-    CharacterState changed = *c;
-    changed.avatar.silver -= row->silver;
-    changed.avatar.vigour -= row->vigour;
-    changed.buildings.mainCity = next;
-    *c = changed;
+    c->avatar.silver -= row->silver;
+    c->avatar.vigour -= row->vigour;
+    c->buildings.mainCity = next;
     if (!server.accounts().save()) server.log(session, "the accounts file could not be written");
     server.log(session, "main city raised to level " + std::to_string(next % 1000));
-    pushAvatar(server, session, UPDATE_AVATAR_SILVER, changed.avatar.silver);
-    pushAvatar(server, session, UPDATE_AVATAR_VIGOUR, changed.avatar.vigour);
+    pushAvatar(server, session, UPDATE_AVATAR_SILVER, c->avatar.silver);
+    pushAvatar(server, session, UPDATE_AVATAR_VIGOUR, c->avatar.vigour);
     server.send(session, messageOf(msg::kUpdateBuilding).u8(BUILDING_DATA_MAIN_CITY).u32(next));
     answer(kGameDone, std::string());
 }
