@@ -50,7 +50,12 @@ void ReconnectBase::onSocketDidReadData(engine::ByteBuffer* data) {
     if (in.category() == kAccountCategory) {
         switch (in.id()) {
             case kLoginResult:
-                if (m_step != Step::LoggingIn || !in.has(kLoginResultSize) || in.u8(2) != 0) return;
+                if (m_step != Step::LoggingIn) return;
+                if (!in.has(kLoginResultSize)) {
+                    engine::log("ReconnectBase: login result of %zu bytes dropped", in.length());
+                    return;
+                }
+                if (in.u8(2) != 0) return;
                 // A wrong saved password: the player types it on the login screen.
                 engine::log("ucResult: 0");
                 coreframework::CFDialog::showAlert(this, "帐号密码错误");
@@ -60,8 +65,12 @@ void ReconnectBase::onSocketDidReadData(engine::ByteBuffer* data) {
             case kServerList:
                 return onServerList(in);
             case kRefreshServerList:
-                if (m_step == Step::AwaitingServerList && in.has(kRefreshServerListSize) && in.u8(2) == 1)
-                    requestServerList();
+                if (m_step != Step::AwaitingServerList) return;
+                if (!in.has(kRefreshServerListSize)) {
+                    engine::log("ReconnectBase: server list refresh of %zu bytes dropped", in.length());
+                    return;
+                }
+                if (in.u8(2) == 1) requestServerList();
                 return;
             case kGatewayAddress:
                 return onGatewayAddress(in);
@@ -94,7 +103,10 @@ void ReconnectBase::requestServerList() {
 
 void ReconnectBase::onServerList(const CFMessageReader& in) {
     if (m_step != Step::AwaitingServerList) return;
-    if (!in.has(kServerListHeadSize)) return;
+    if (!in.has(kServerListHeadSize)) {
+        engine::log("ReconnectBase: server list packet of %zu bytes dropped", in.length());
+        return;
+    }
     const std::size_t count = in.u8(2);
     if (!in.has(kServerListHeadSize + count * sizeof(SServerInfo))) {
         engine::log("ReconnectBase: server list packet of %zu bytes for %zu servers dropped", in.length(), count);

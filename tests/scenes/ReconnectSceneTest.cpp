@@ -121,6 +121,46 @@ TEST_F(ReconnectSceneTest, AShortListPacketIsDropped) {
     EXPECT_EQ(bodies(*account).size(), 2u);
 }
 
+TEST_F(ReconnectSceneTest, ShortAnswersAreLoggedAndDroppedAndTheChainWaitsOn) {
+    ReconnectScene* reconnect = runReconnect();
+    ASSERT_NE(reconnect, nullptr);
+    auto account = awaitClientConnection();
+    ASSERT_TRUE(account);
+    awaitBodies(*account, 1);
+    serverSends(*account, Body(1, 4));
+    serverSends(*account, Body(1, 5).zeros(7));
+    stepFrames(5);
+    EXPECT_TRUE(loggedContaining("login result of 2 bytes dropped"));
+    EXPECT_TRUE(loggedContaining("login success of 9 bytes dropped"));
+    EXPECT_EQ(runningScreen(), "ReconnectScene");
+    EXPECT_THAT(dialogMessages(), IsEmpty());
+    EXPECT_EQ(reconnect->getStep(), ReconnectBase::Step::LoggingIn);
+    EXPECT_EQ(bodies(*account).size(), 1u);
+
+    serverSends(*account, Body(1, 5).i64(kAccount));
+    awaitBodies(*account, 2);
+    serverSends(*account, Body(1, 13).u8(1));
+    serverSends(*account, Body(1, 17));
+    stepFrames(5);
+    EXPECT_TRUE(loggedContaining("server list packet of 3 bytes dropped"));
+    EXPECT_TRUE(loggedContaining("server list refresh of 2 bytes dropped"));
+    EXPECT_EQ(reconnect->getStep(), ReconnectBase::Step::AwaitingServerList);
+    EXPECT_EQ(bodies(*account).size(), 2u);
+
+    serverSends(*account, serverListPacket({server(3, 7, "seven")}));
+    awaitBodies(*account, 3);
+    serverSends(*account, Body(1, 3).i64(kAccount).text("127.0.0.1", 16).u16(m_gateway.port()));
+    auto gateway = awaitGateway();
+    ASSERT_TRUE(gateway);
+    awaitBodies(*gateway, 1);
+    serverSends(*gateway, Body(11, 3).i64(kAccount));
+    stepFrames(5);
+    EXPECT_TRUE(loggedContaining("gateway login answer of 10 bytes dropped"));
+    EXPECT_EQ(reconnect->getStep(), ReconnectBase::Step::AwaitingGatewayLogin);
+    EXPECT_EQ(bodies(*gateway).size(), 1u);
+    EXPECT_TRUE(loadingShown());
+}
+
 TEST_F(ReconnectSceneTest, ARefreshAsksForTheListAgain) {
     auto account = loggedIn();
     ASSERT_TRUE(account);
