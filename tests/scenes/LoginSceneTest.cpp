@@ -27,6 +27,14 @@ protected:
         type(field("m_inputPassword"), password);
         tap(node("m_loginBtn"));
     }
+    // Logs in as alice; frames run until the login has reached the peer.
+    std::shared_ptr<loopback::Connection> loginSent(const std::string& password = "secret") {
+        runLogin();
+        logIn("alice", password);
+        auto connection = awaitClientConnection();
+        if (connection) awaitBodies(*connection, 1);
+        return connection;
+    }
     static Bytes loginBody(std::uint8_t id, const std::string& account, const std::string& password) {
         return Body(1, id).text(account, 25).text(password, 25).zeros(14);
     }
@@ -215,11 +223,8 @@ TEST_F(LoginSceneTest, TheLoginPathStoresTheAccountAndTheServerListAndOpensServe
 TEST_F(LoginSceneTest, VersionZeroKeepsTheSavedListAndGoesOn) {
     SaveData::sharedData()->setServerListVersion(3);
     SaveData::sharedData()->addServerInfo(server(9, 99, "kept"));
-    runLogin();
-    logIn("alice", "secret");
-    auto connection = awaitClientConnection();
+    auto connection = loginSent();
     ASSERT_TRUE(connection);
-    awaitBodies(*connection, 1);
     serverSends(*connection, Body(1, 5).i64(1));
     serverSends(*connection, Body(1, 12).u32(0));
     ASSERT_TRUE(awaitScreen("SelectServerScene"));
@@ -228,11 +233,8 @@ TEST_F(LoginSceneTest, VersionZeroKeepsTheSavedListAndGoesOn) {
 }
 
 TEST_F(LoginSceneTest, AShortListPacketIsDroppedWhole) {
-    runLogin();
-    logIn("alice", "secret");
-    auto connection = awaitClientConnection();
+    auto connection = loginSent();
     ASSERT_TRUE(connection);
-    awaitBodies(*connection, 1);
     serverSends(*connection, Body(1, 5).i64(1));
     serverSends(*connection, Body(1, 12).u32(2));
     Bytes shortPacket = serverListPacket({server(1, 1, "A"), server(1, 2, "B")});
@@ -248,11 +250,8 @@ TEST_F(LoginSceneTest, AShortListPacketIsDroppedWhole) {
 }
 
 TEST_F(LoginSceneTest, AWrongPasswordShowsItsDialogAndClosesTheOverlay) {
-    runLogin();
-    logIn("alice", "wrong");
-    auto connection = awaitClientConnection();
+    auto connection = loginSent("wrong");
     ASSERT_TRUE(connection);
-    awaitBodies(*connection, 1);
     serverSends(*connection, Body(1, 4).u8(0));
     EXPECT_THAT(dialogMessages(), ElementsAre("帐号密码错误"));
     EXPECT_FALSE(loadingShown());
@@ -265,11 +264,8 @@ TEST_F(LoginSceneTest, AWrongPasswordShowsItsDialogAndClosesTheOverlay) {
 }
 
 TEST_F(LoginSceneTest, RepliesNoOneAskedForAreIgnored) {
-    runLogin();
-    logIn("alice", "secret");
-    auto connection = awaitClientConnection();
+    auto connection = loginSent();
     ASSERT_TRUE(connection);
-    awaitBodies(*connection, 1);
     // Not waiting for any of these: the login is out.
     serverSends(*connection, Body(1, 8).u8(0));
     serverSends(*connection, Body(1, 10).u8(0).text("guest", 25).text("pw", 25));
@@ -346,11 +342,8 @@ TEST_F(LoginSceneTest, QuickRegistrationFailures) {
 }
 
 TEST_F(LoginSceneTest, ARefusalEndsTheRequestAndClosesTheOverlay) {
-    runLogin();
-    logIn("alice", "secret");
-    auto connection = awaitClientConnection();
+    auto connection = loginSent();
     ASSERT_TRUE(connection);
-    awaitBodies(*connection, 1);
     ASSERT_TRUE(loadingShown());
     serverSends(*connection, Body(1, 15).u8(3));
     EXPECT_FALSE(loadingShown());
