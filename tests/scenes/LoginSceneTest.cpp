@@ -278,6 +278,64 @@ TEST_F(LoginSceneTest, RepliesNoOneAskedForAreIgnored) {
     EXPECT_TRUE(loadingShown());
 }
 
+TEST_F(LoginSceneTest, ShortAnswersAreLoggedAndDroppedWhileTheirRequestStaysOut) {
+    enum class Start { Login, LoggedIn, Registration, QuickRegistration };
+    struct Case {
+        Start start;
+        Bytes answer;
+        LoginScene::Awaiting awaiting;
+        const char* log;
+    } cases[] = {
+        {Start::Login, Body(1, 4), LoginScene::Awaiting::Login, "login result of 2 bytes dropped"},
+        {Start::Login, Body(1, 5).zeros(7), LoginScene::Awaiting::Login, "login success of 9 bytes dropped"},
+        {Start::LoggedIn, Body(1, 12).zeros(3), LoginScene::Awaiting::ServerListVersion,
+         "server list version of 5 bytes dropped"},
+        {Start::Registration, Body(1, 8), LoginScene::Awaiting::Registration,
+         "registration result of 2 bytes dropped"},
+        {Start::QuickRegistration, Body(1, 10).u8(0).text("guest", 25).zeros(24),
+         LoginScene::Awaiting::QuickRegistration, "quick registration result of 52 bytes dropped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        std::shared_ptr<loopback::Connection> connection;
+        if (c.start == Start::Login || c.start == Start::LoggedIn) {
+            connection = loginSent();
+        } else {
+            runLogin();
+            if (c.start == Start::Registration) {
+                tap(node("m_registerBtn"));
+                type(field("m_inputRegUser"), "newbie");
+                type(field("m_inputRegPsw"), "pw");
+                type(field("m_inputRegCnfPsw"), "pw");
+                tap(node("m_btnGoRegist"));
+            } else {
+                tap(node("m_btnTouristLogin"));
+            }
+            connection = awaitClientConnection();
+            if (connection) awaitBodies(*connection, 1);
+        }
+        ASSERT_TRUE(connection);
+        if (c.start == Start::LoggedIn) {
+            serverSends(*connection, Body(1, 5).i64(1));
+            awaitBodies(*connection, 2);
+        }
+        const std::size_t sent = bodies(*connection).size();
+        const int connections = m_counter.connects;
+        serverSends(*connection, c.answer);
+        stepFrames(10);
+        EXPECT_TRUE(loggedContaining(c.log));
+        ASSERT_EQ(runningScreen(), "LoginScene");
+        EXPECT_EQ(login()->getAwaiting(), c.awaiting);
+        EXPECT_TRUE(loadingShown());
+        EXPECT_THAT(dialogMessages(), IsEmpty());
+        EXPECT_EQ(bodies(*connection).size(), sent);
+        EXPECT_EQ(m_counter.connects, connections);
+        director()->reset();
+        stepFrames(2);
+        coreframework::CFNetwork::sharedNetwork()->disconnect();
+    }
+}
+
 TEST_F(LoginSceneTest, RegistrationOutcomes) {
     struct Case {
         std::uint8_t result;
