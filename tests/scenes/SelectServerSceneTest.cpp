@@ -50,6 +50,19 @@ protected:
         coreframework::CFNetwork::sharedNetwork()->connect("127.0.0.1", m_peer.port());
         return awaitClientConnection();
     }
+    // One saved server entered: frames run until the gateway login has reached the gateway.
+    std::shared_ptr<loopback::Connection> atGateway() {
+        saveServers(1);
+        m_account = connectAccount();
+        if (!m_account) return nullptr;
+        runSelect();
+        tap(item("m_enterBtn"));
+        serverSends(*m_account, gatewayAddress(kAccount, m_gateway.port()));
+        if (!stepUntil([&] { return m_counter.connects > 1; })) return nullptr;
+        auto gateway = m_gateway.awaitConnection();
+        if (gateway) awaitBodies(*gateway, 1);
+        return gateway;
+    }
     static Bytes gatewayAddress(std::int64_t account, std::uint16_t port) {
         return Body(1, 3).i64(account).text("127.0.0.1", 16).u16(port);
     }
@@ -58,6 +71,7 @@ protected:
     }
 
     loopback::Peer m_gateway;
+    std::shared_ptr<loopback::Connection> m_account;
 };
 
 TEST_F(SelectServerSceneTest, BindsItsLayout) {
@@ -220,16 +234,8 @@ TEST_F(SelectServerSceneTest, EnteringTheGameOverTheGateway) {
 }
 
 TEST_F(SelectServerSceneTest, EggsOpenPetCatchingFirst) {
-    saveServers(1);
-    auto account = connectAccount();
-    ASSERT_TRUE(account);
-    runSelect();
-    tap(item("m_enterBtn"));
-    serverSends(*account, gatewayAddress(kAccount, m_gateway.port()));
-    ASSERT_TRUE(stepUntil([&] { return m_counter.connects > 1; }));
-    auto gateway = m_gateway.awaitConnection();
+    auto gateway = atGateway();
     ASSERT_TRUE(gateway);
-    awaitBodies(*gateway, 1);
     serverSends(*gateway, gatewayLoginAnswer(0));
     GlobalData::sharedData()->addPetInfo(2004001);
     serverSends(*gateway, Body(21, 84).zeros(8));
@@ -237,16 +243,8 @@ TEST_F(SelectServerSceneTest, EggsOpenPetCatchingFirst) {
 }
 
 TEST_F(SelectServerSceneTest, AnAccountWithoutACharacterGoesToCreation) {
-    saveServers(1);
-    auto account = connectAccount();
-    ASSERT_TRUE(account);
-    runSelect();
-    tap(item("m_enterBtn"));
-    serverSends(*account, gatewayAddress(kAccount, m_gateway.port()));
-    ASSERT_TRUE(stepUntil([&] { return m_counter.connects > 1; }));
-    auto gateway = m_gateway.awaitConnection();
+    auto gateway = atGateway();
     ASSERT_TRUE(gateway);
-    awaitBodies(*gateway, 1);
     serverSends(*gateway, gatewayLoginAnswer(1));
     EXPECT_FALSE(loadingShown());
     ASSERT_TRUE(awaitScreen("CreateScene"));
