@@ -251,6 +251,20 @@ TEST_F(SelectServerSceneTest, AnAccountWithoutACharacterGoesToCreation) {
     EXPECT_EQ(bodies(*gateway).size(), 1u) << "nothing after the gateway login";
 }
 
+TEST_F(SelectServerSceneTest, AShortGatewayLoginAnswerIsLoggedAndDropped) {
+    auto gateway = atGateway();
+    ASSERT_TRUE(gateway);
+    serverSends(*gateway, Body(11, 3).i64(kAccount));
+    stepFrames(10);
+    EXPECT_TRUE(loggedContaining("gateway login answer of 10 bytes dropped"));
+    EXPECT_EQ(select()->getStep(), SelectServerScene::Step::AwaitingGatewayLogin);
+    EXPECT_EQ(select()->getCreateFlag(), SelectServerScene::kCreateFlagUnknown);
+    EXPECT_EQ(bodies(*gateway).size(), 1u);
+    EXPECT_TRUE(loadingShown());
+    serverSends(*gateway, gatewayLoginAnswer(0));
+    EXPECT_THAT(awaitBodies(*gateway, 2)[1], Body(11, 1).bytes()) << "the whole answer is still taken";
+}
+
 TEST_F(SelectServerSceneTest, AnswersNoOneAskedForAreIgnored) {
     saveServers(2);
     auto account = connectAccount();
