@@ -187,6 +187,22 @@ TEST_F(CreateSceneTest, RefusedNamesShowTheirDialogAndTheNameCanBeChanged) {
     }
 }
 
+TEST_F(CreateSceneTest, ShortAnswersAreLoggedAndDropped) {
+    runCreate();
+    ASSERT_TRUE(m_gateway);
+    createWithName("hero");
+    awaitBodies(*m_gateway, 1);
+    serverSends(*m_gateway, Body(11, 6).i64(kAccount));
+    serverSends(*m_gateway, Body(11, 3).i64(kAccount));
+    stepFrames(10);
+    EXPECT_TRUE(loggedContaining("creation answer of 10 bytes dropped"));
+    EXPECT_TRUE(loggedContaining("gateway login answer of 10 bytes dropped"));
+    EXPECT_EQ(create()->getStep(), CreateScene::Step::Creating);
+    EXPECT_TRUE(loadingShown());
+    EXPECT_THAT(dialogMessages(), IsEmpty());
+    EXPECT_EQ(bodies(*m_gateway).size(), 1u);
+}
+
 TEST_F(CreateSceneTest, EnteringTheGameAfterCreation) {
     for (bool forced : {false, true}) {
         SCOPED_TRACE(forced ? "the tutorial forces the world map" : "the town");
