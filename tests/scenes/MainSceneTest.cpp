@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "Billboard.h"
 #include "TownFixture.h"
 
@@ -579,6 +581,75 @@ TEST_F(MainSceneTest, TheRefiningHouseLooksUpTheOwnRefining) {
     newBodies(1);
     serverSends(*m_game, game(21, 50).u32(7).zeros(8).zeros(296));
     EXPECT_TRUE(awaitScreen("OgreDetailScene"));
+}
+
+TEST_F(MainSceneTest, ShortAnswersAreLoggedAndDroppedWhileTheirRequestStaysOut) {
+    SaveData::sharedData()->setGoldTipsEnabled(false);
+    // The talisman gift 2 is ready: its 5 minutes are counted.
+    changeAvatar([](SAvatarInfoToClient& a) { a.talismanGift = 2; });
+    SAvatarCDInfoToClient cd{};
+    cd.talismanGiftTime = 300000;
+    GlobalData::sharedData()->setAvatarCDInfo(cd);
+    enterTown();
+    item("m_btnTrade")->setVisible(true);
+    item("m_btnQuickBattle")->setVisible(true);
+    auto* house = findByName<engine::ControlButton>("m_btnMonster");
+    house->setEnabled(true);
+    struct Short {
+        Bytes body;
+        std::string log;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> ask;
+        std::size_t requests;
+        std::vector<Short> shortAnswers;
+        Bytes answer;
+    } cases[] = {
+        {"vigour refill", [&] { tap(item("m_btnReplenish")); }, 1,
+         {{game(21, 17).u32(0).u16(9).u8(0), "item result of 17 bytes dropped"}}, game(21, 17).u32(0).u32(9)},
+        {"talisman", [&] { tap(item("m_btnSymbolSign")); }, 1,
+         {{game(21, 67).u8(0), "reward answer of 11 bytes dropped"}}, game(21, 67).u8(1).u8(2)},
+        {"trading house", [&] { tap(item("m_btnTrade")); }, 1,
+         {{game(32, 10).u8(0), "trade result of 11 bytes dropped"}}, game(32, 10).u8(1).u8(3)},
+        {"quick battle", [&] { tap(item("m_btnQuickBattle")); }, 2,
+         {{game(22, 1), "battle answer of 10 bytes dropped"}}, game(22, 1).u8(1)},
+        {"refining house", [&] { tap(house); }, 1,
+         {{game(21, 44).u32(6).u16(12), "pet result of 16 bytes dropped"},
+          {game(21, 50).u32(7).zeros(8).zeros(295), "refining record of 317 bytes dropped"}},
+         game(21, 44).u32(0).u32(12)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.ask();
+        EXPECT_EQ(newBodies(c.requests).size(), c.requests);
+        ASSERT_TRUE(loadingShown());
+        for (const Short& s : c.shortAnswers) {
+            serverSends(*m_game, s.body);
+            EXPECT_TRUE(loggedContaining(s.log)) << s.log;
+        }
+        stepFrames(10);
+        EXPECT_TRUE(loadingShown());
+        EXPECT_THAT(dialogMessages(), IsEmpty());
+        EXPECT_EQ(toast(), "");
+        EXPECT_EQ(runningScreen(), "MainScene");
+        EXPECT_THAT(newBodies(), IsEmpty());
+        serverSends(*m_game, c.answer);
+        EXPECT_FALSE(loadingShown()) << "the whole answer is still taken";
+        for (coreframework::CFDialog* d : dialogs()) d->dismiss(0, false);
+        TipsDialog::sharedTipsDialog("")->hide();
+        stepSeconds(0.2);  // the loading dialog has faded out
+    }
+
+    // Pushes the town reads are checked the same way.
+    const std::size_t goods = GlobalData::sharedData()->getTradeList().size();
+    serverSends(*m_game, game(21, 85).u8(1).u16(0));
+    serverSends(*m_game, game(32, 17));
+    serverSends(*m_game, game(32, 17).u8(1).zeros(42));
+    EXPECT_TRUE(loggedContaining("update of 13 bytes dropped"));
+    EXPECT_TRUE(loggedContaining("trade list of 10 bytes dropped"));
+    EXPECT_TRUE(loggedContaining("trade list of 53 bytes for 1 goods dropped"));
+    EXPECT_EQ(GlobalData::sharedData()->getTradeList().size(), goods);
 }
 
 TEST_F(MainSceneTest, TheFoldOutMenuClosesAndOpensWithItsFades) {
