@@ -14,10 +14,8 @@ namespace {
 CBIAppPaySDK* g_sharedSDK = nullptr;
 
 std::string channelText(const char* methodName) {
-    CFJniMethod method = CFJniMethod::findStatic(kJavaIAppPaySDKClass, methodName, "()Ljava/lang/String;");
-    if (!method) return std::string();
-    method.logFound();
-    return method.callStaticString();
+    CFJniMethod method = CFJniMethod::findStaticAndLog(kJavaIAppPaySDKClass, methodName, "()Ljava/lang/String;");
+    return method ? method.callStaticString() : std::string();
 }
 
 // Hands a result over to the render thread; the delegate is read there, when
@@ -49,27 +47,24 @@ void CBIAppPaySDK::setApplicationInfo(const std::string& appId, const std::strin
 void CBIAppPaySDK::init(int mode) { init(mode, m_appId, m_appKey); }
 
 void CBIAppPaySDK::init(int mode, const std::string& appId, const std::string& appKey) {
-    CFJniMethod method =
-        CFJniMethod::findStatic(kJavaIAppPaySDKClass, "init", "(ILjava/lang/String;Ljava/lang/String;)V");
-    if (!method) return;
-    method.logFound();
-    method.callStaticVoid(mode, appId, appKey);
+    if (CFJniMethod method =
+            CFJniMethod::findStaticAndLog(kJavaIAppPaySDKClass, "init", "(ILjava/lang/String;Ljava/lang/String;)V")) {
+        method.callStaticVoid(mode, appId, appKey);
+    }
 }
 
 void CBIAppPaySDK::login(bool enable) {
-    CFJniMethod method = CFJniMethod::findStatic(kJavaIAppPaySDKClass, "login", "(I)V");
-    if (!method) return;
-    method.logFound();
-    method.callStaticVoid(enable ? 1 : 0);
+    if (CFJniMethod method = CFJniMethod::findStaticAndLog(kJavaIAppPaySDKClass, "login", "(I)V")) {
+        method.callStaticVoid(enable ? 1 : 0);
+    }
 }
 
 void CBIAppPaySDK::startPay(int payMode, int offer, const std::string& order, int price, const std::string& extra,
                             const std::string& extra2) {
-    CFJniMethod method = CFJniMethod::findStatic(kJavaIAppPaySDKClass, "startPay",
-                                                 "(IILjava/lang/String;ILjava/lang/String;Ljava/lang/String;)V");
-    if (!method) return;
-    method.logFound();
-    method.callStaticVoid(payMode, offer, order, price, extra, extra2);
+    if (CFJniMethod method = CFJniMethod::findStaticAndLog(
+            kJavaIAppPaySDKClass, "startPay", "(IILjava/lang/String;ILjava/lang/String;Ljava/lang/String;)V")) {
+        method.callStaticVoid(payMode, offer, order, price, extra, extra2);
+    }
 }
 
 std::string CBIAppPaySDK::getChannelId() { return channelText("getChannelId"); }

@@ -10,10 +10,9 @@ namespace {
 CBMobileSDK* g_sharedSDK = nullptr;
 
 void callResponder(const char* methodName) {
-    CFJniMethod method = CFJniMethod::findStatic(kJavaMobileSDKClass, methodName, "()V");
-    if (!method) return;
-    method.logFound();
-    method.callStaticVoid();
+    if (CFJniMethod method = CFJniMethod::findStaticAndLog(kJavaMobileSDKClass, methodName, "()V")) {
+        method.callStaticVoid();
+    }
 }
 
 }  // namespace
@@ -31,9 +30,8 @@ void CBMobileSDK::releaseSDK() {
 void CBMobileSDK::initialize() { callResponder("initialize"); }
 
 bool CBMobileSDK::isMusicEnabled() {
-    CFJniMethod method = CFJniMethod::findStatic(kJavaMobileSDKClass, "isMusicEnabled", "()I");
+    CFJniMethod method = CFJniMethod::findStaticAndLog(kJavaMobileSDKClass, "isMusicEnabled", "()I");
     if (!method) return true;
-    method.logFound();
     const jint answer = method.callStaticInt();
     return method.raisedException() || answer == 1;
 }

@@ -168,6 +168,12 @@ CFJniMethod CFJniMethod::findInstance(const char* className, const char* methodN
     return find(false, className, methodName, signature);
 }
 
+CFJniMethod CFJniMethod::findStaticAndLog(const char* className, const char* methodName, const char* signature) {
+    CFJniMethod method = find(true, className, methodName, signature);
+    if (method) engine::log("%s find!", method.m_description.c_str());
+    return method;
+}
+
 CFJniMethod CFJniMethod::find(bool isStatic, const char* className, const char* methodName, const char* signature) {
     CFJniMethod method;
     method.m_description = CFJniHelper::describe(className, methodName);
@@ -220,8 +226,6 @@ void CFJniMethod::reset() {
     m_class = nullptr;
     m_method = nullptr;
 }
-
-void CFJniMethod::logFound() const { engine::log("%s find!", m_description.c_str()); }
 
 bool CFJniMethod::clearException() const {
     m_raised = m_env->ExceptionCheck();

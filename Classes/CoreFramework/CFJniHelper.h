@@ -68,6 +68,9 @@ public:
     // "<description> not exist!" and gives an empty method.
     static CFJniMethod findStatic(const char* className, const char* methodName, const char* signature);
     static CFJniMethod findInstance(const char* className, const char* methodName, const char* signature);
+    // findStatic, and found: logs "<description> find!" (what the bridges
+    // that announce their methods do).
+    static CFJniMethod findStaticAndLog(const char* className, const char* methodName, const char* signature);
 
     CFJniMethod() = default;
     CFJniMethod(const CFJniMethod&) = delete;
@@ -79,8 +82,6 @@ public:
     explicit operator bool() const { return m_method != nullptr; }
     JNIEnv* getEnv() const { return m_env; }
     const std::string& getDescription() const { return m_description; }
-    // Logs "<description> find!".
-    void logFound() const;
     // Whether the last call raised a Java exception (and so gave the neutral value).
     bool raisedException() const { return m_raised; }
 

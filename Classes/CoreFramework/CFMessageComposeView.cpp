@@ -6,11 +6,10 @@
 namespace coreframework {
 
 void CFMessageComposeView::sendSMS(const std::string& number, const std::string& text) {
-    CFJniMethod method =
-        CFJniMethod::findStatic(kJavaCombineClass, "sendSMS", "(Ljava/lang/String;Ljava/lang/String;)V");
-    if (!method) return;
-    method.logFound();
-    method.callStaticVoid(number, text);
+    if (CFJniMethod method =
+            CFJniMethod::findStaticAndLog(kJavaCombineClass, "sendSMS", "(Ljava/lang/String;Ljava/lang/String;)V")) {
+        method.callStaticVoid(number, text);
+    }
 }
 
 }  // namespace coreframework

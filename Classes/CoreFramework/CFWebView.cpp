@@ -83,18 +83,16 @@ CFWebView* CFWebView::createWithFrame(const engine::Rect& frame) {
 }
 
 void CFWebView::openURL(const std::string& url) {
-    CFJniMethod method = CFJniMethod::findStatic(kJavaWebViewClass, "openURL", "(Ljava/lang/String;)V");
-    if (!method) return;
-    method.logFound();
-    method.callStaticVoid(url);
+    if (CFJniMethod method = CFJniMethod::findStaticAndLog(kJavaWebViewClass, "openURL", "(Ljava/lang/String;)V")) {
+        method.callStaticVoid(url);
+    }
 }
 
 bool CFWebView::init() {
     if (m_javaView) return true;
-    CFJniMethod create =
-        CFJniMethod::findStatic(kJavaWebViewClass, "createView", "()Lcom/core/coreframework/CoreFrameworkWebView;");
+    CFJniMethod create = CFJniMethod::findStaticAndLog(kJavaWebViewClass, "createView",
+                                                       "()Lcom/core/coreframework/CoreFrameworkWebView;");
     if (!create) return true;
-    create.logFound();
     jobject local = create.callStaticObject();
     if (!local) return true;
     JNIEnv* env = create.getEnv();
