@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -160,7 +161,12 @@ TEST_F(RandomPool, AnEmptyPoolIsRefilledAndEveryDrawStaysInItsRange) {
 }
 
 TEST(Clock, MillisecondsFollowTheTimeOfDay) {
+    using namespace std::chrono;
+    // The milliseconds since the epoch, cut to 32 bits.
+    const auto before =
+        static_cast<std::uint32_t>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
     const std::uint32_t a = CFUtils::getMillisecondNow();
     const std::uint32_t b = CFUtils::getMillisecondNow();
-    EXPECT_LT(static_cast<std::uint32_t>(b - a), 1000u);  // wraps in 32 bits
+    EXPECT_LT(static_cast<std::uint32_t>(a - before), 1000u);  // wraps in 32 bits
+    EXPECT_LT(static_cast<std::uint32_t>(b - a), 1000u);
 }
