@@ -219,6 +219,22 @@ TEST_F(GeneratorTest, RemovesTheFilesOfDroppedEntriesButNothingElse) {
     EXPECT_EQ(second.removed.size(), 6u);
 }
 
+TEST_F(GeneratorTest, AListedNameOutsideTheOutputFolderIsNeverRemoved) {
+    ScratchFolder root;
+    ScratchFolder elsewhere;
+    const std::string out = root.file("out");
+    writeText(root.file("beside.txt"), "not generated");
+    writeText(elsewhere.file("far.txt"), "not generated");
+    writeText(out + "/.resgen-files", "../beside.txt\n" + elsewhere.file("far.txt") + "\nold.png\n");
+    writeText(out + "/old.png", "generated once");
+
+    const resgen::GenerateResult r = resgen::generate(manifestOf("a.png image\n"), out);
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_EQ(r.removed, std::vector<std::string>{"old.png"});
+    EXPECT_TRUE(fs::exists(root.file("beside.txt")));
+    EXPECT_TRUE(fs::exists(elsewhere.file("far.txt")));
+}
+
 TEST_F(GeneratorTest, TwoEntriesForOneFileAreErrorsAndNothingIsWritten) {
     struct Case {
         const char* manifest;
