@@ -10,6 +10,7 @@
 //     wait SECONDS             game time passes
 //     expect-scene NAME [T]    the running screen becomes NAME within T seconds (10)
 //     expect-dialog TEXT [T]   a dialog with TEXT in its message is shown within T (10)
+//     expect-text NAME TEXT    the shown node NAME shows exactly TEXT within 10 seconds
 //     snapshot FILE.svg        a picture of the running scene
 //     dump                     the running scene's tree
 //
