@@ -29,7 +29,9 @@ mkdir -p "$snapshots"
 "$build/tools/devserver/fc-devserver" --port 0 --accounts "$run/accounts.txt" --fast-hash \
   > "$run/server.out" 2> "$run/server.log" &
 server=$!
-trap 'kill "$server" 2> /dev/null || true; wait "$server" 2> /dev/null || true' EXIT
+status=1
+# The run's folder (accounts, logs, the client's data) stays only when the demo fails.
+trap 'kill "$server" 2> /dev/null || true; wait "$server" 2> /dev/null || true; [ "$status" -ne 0 ] || rm -rf "$run"' EXIT
 
 # The server prints "listening HOST:PORT" once both of its ports listen.
 address=""
