@@ -41,13 +41,7 @@ void LoadingDialog::releaseDialog() {
 }
 
 LoadingDialog* LoadingDialog::create(const std::string& background, const std::string& text) {
-    auto* dialog = new LoadingDialog();
-    if (!dialog->init(background, text)) {
-        dialog->release();
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
+    return createAutoreleased<LoadingDialog>(background, text);
 }
 
 int LoadingDialog::nextSpinnerImage() { return (g_spinnerCounter + 1 > 5 ? 0 : g_spinnerCounter + 1) + 1; }

@@ -61,13 +61,7 @@ PriceTexts priceTexts(const GLOBAL_ITEM_INFO& item, BUY_COMMODITY_COST_TYPE cost
 
 SVCommodityCell* SVCommodityCell::create(const GLOBAL_ITEM_INFO& item, Ref* target, SEL_MenuHandler selector,
                                          BUY_COMMODITY_COST_TYPE costType, float discount) {
-    SVCommodityCell* cell = new SVCommodityCell();
-    if (cell->init(item, target, selector, costType, discount)) {
-        cell->autorelease();
-        return cell;
-    }
-    delete cell;
-    return nullptr;
+    return createAutoreleased<SVCommodityCell>(item, target, selector, costType, discount);
 }
 
 bool SVCommodityCell::init(const GLOBAL_ITEM_INFO& item, Ref* target, SEL_MenuHandler selector,

@@ -15,13 +15,7 @@ const Color3B kNameColour(221, 214, 37);
 }  // namespace
 
 SVFormulaCell* SVFormulaCell::create(const GLOBAL_FOMULA_INFO& formula) {
-    SVFormulaCell* cell = new SVFormulaCell();
-    if (cell->init(formula)) {
-        cell->autorelease();
-        return cell;
-    }
-    delete cell;
-    return nullptr;
+    return createAutoreleased<SVFormulaCell>(formula);
 }
 
 bool SVFormulaCell::init(const GLOBAL_FOMULA_INFO& formula) {

@@ -25,13 +25,7 @@ Sprite* tintedFrame(const char* name) {
 }  // namespace
 
 SVFriendCell* SVFriendCell::create(SFriendInfoToClient info, Ref* target, SEL_MenuHandler selector) {
-    SVFriendCell* cell = new SVFriendCell();
-    if (cell->init(info, target, selector)) {
-        cell->autorelease();
-        return cell;
-    }
-    delete cell;
-    return nullptr;
+    return createAutoreleased<SVFriendCell>(info, target, selector);
 }
 
 bool SVFriendCell::init(const SFriendInfoToClient& info, Ref* target, SEL_MenuHandler selector) {

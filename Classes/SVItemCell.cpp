@@ -21,13 +21,7 @@ bool isEquipment(const GLOBAL_ITEM_INFO& row) { return row.Subtype < 5; }
 }  // namespace
 
 SVItemCell* SVItemCell::create(const SItemInfoToClient& item, Ref* target, SEL_MenuHandler selector) {
-    SVItemCell* cell = new SVItemCell();
-    if (cell->init(item, target, selector)) {
-        cell->autorelease();
-        return cell;
-    }
-    delete cell;
-    return nullptr;
+    return createAutoreleased<SVItemCell>(item, target, selector);
 }
 
 bool SVItemCell::init(const SItemInfoToClient& item, Ref* target, SEL_MenuHandler selector) {

@@ -21,13 +21,7 @@ Sprite* envelope(const char* frame) {
 }  // namespace
 
 SVMailCell* SVMailCell::create(const std::string& title, bool read, Ref* target, SEL_MenuHandler selector) {
-    SVMailCell* cell = new SVMailCell();
-    if (cell->init(title, read, target, selector)) {
-        cell->autorelease();
-        return cell;
-    }
-    delete cell;
-    return nullptr;
+    return createAutoreleased<SVMailCell>(title, read, target, selector);
 }
 
 bool SVMailCell::init(const std::string& title, bool read, Ref* target, SEL_MenuHandler selector) {

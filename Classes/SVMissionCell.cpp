@@ -12,13 +12,7 @@ const Color3B kNameColour(221, 214, 37);
 }  // namespace
 
 SVMissionCell* SVMissionCell::create(const std::string& name, int state, Ref* target, SEL_MenuHandler selector) {
-    SVMissionCell* cell = new SVMissionCell();
-    if (cell->init(name, state, target, selector)) {
-        cell->autorelease();
-        return cell;
-    }
-    delete cell;
-    return nullptr;
+    return createAutoreleased<SVMissionCell>(name, state, target, selector);
 }
 
 bool SVMissionCell::init(const std::string& name, int state, Ref* target, SEL_MenuHandler selector) {

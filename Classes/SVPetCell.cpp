@@ -18,13 +18,7 @@ const Color3B kGreen(0, 255, 0);
 
 SVPetCell* SVPetCell::create(const std::string& iconPath, const std::string& name, unsigned int level,
                              unsigned short quality, Ref* target, SEL_MenuHandler selector) {
-    SVPetCell* cell = new SVPetCell();
-    if (cell->init(iconPath, name, level, quality, target, selector)) {
-        cell->autorelease();
-        return cell;
-    }
-    delete cell;
-    return nullptr;
+    return createAutoreleased<SVPetCell>(iconPath, name, level, quality, target, selector);
 }
 
 bool SVPetCell::init(const std::string& iconPath, const std::string& name, unsigned int level, unsigned short quality,
