@@ -67,9 +67,15 @@ TEST_F(ServerPushRulesTest, AnAnnouncementWithoutTheFlagOnlyAddsAChatLine) {
     EXPECT_EQ(recordText(m_data->getChatList()[0].text), "通知");
     EXPECT_EQ(m_data->getUnreadChatMsg(), 1);
 
+    // Only 1 is the flag.
+    push(CFMessageWriter(24, 2).u8(2).zeros(2).text("也", 4).data());
+    EXPECT_EQ(billboard(m_data), std::vector<std::string>{"older"});
+    ASSERT_EQ(m_data->getChatList().size(), 2u);
+    EXPECT_EQ(m_data->getUnreadChatMsg(), 2);
+
     push(CFMessageWriter(24, 2).u8(1).zeros(2).text("新", 4).data());
     EXPECT_EQ(billboard(m_data), (std::vector<std::string>{"新", "新", "新", "older"})) << "at the front";
-    EXPECT_EQ(m_data->getUnreadChatMsg(), 2);
+    EXPECT_EQ(m_data->getUnreadChatMsg(), 3);
 }
 
 TEST_F(ServerPushRulesTest, AnnouncementTextsAreBoundedByTheMessageAndTheChatField) {
