@@ -331,9 +331,11 @@ TEST_F(MissionClaimTest, AnItemRewardIsToldByTheToast) {
     EXPECT_EQ(toast->getTipsLabel()->getString(), "任务完成！获得" + name + " 1个！");
     EXPECT_EQ(rewardTipIcons(), (std::vector<std::string>{iconOf(99000000), iconOf(99000001)}));
 
-    // The next change shows nothing again.
+    // The next change shows nothing again, and its request takes the effect away at once.
+    ASSERT_EQ(manager()->getFinishEffect()->getParent(), runningScene());
     clearLog();
     manager()->replaceScene("ChatScene", true);
+    EXPECT_EQ(manager()->getFinishEffect()->getParent(), nullptr);
     stepSeconds(0.12);
     EXPECT_TRUE(rewardTipIcons().empty()) << "the last claim's tips are taken away";
     EXPECT_EQ(manager()->getFinishEffect()->getParent(), nullptr);
