@@ -47,13 +47,13 @@ PriceTexts priceTexts(const GLOBAL_ITEM_INFO& item, BUY_COMMODITY_COST_TYPE cost
     if (!pattern) return texts;
     texts.known = true;
     if (!discounted) {
-        texts.shown = svscroll::format(pattern, value);
+        texts.shown = engine::formatString(pattern, value);
         return texts;
     }
     // Single precision, the fraction dropped, as the server prices it.
     const float price = static_cast<float>(value) * discount;
-    texts.shown = svscroll::format(pattern, static_cast<unsigned int>(price));
-    texts.full = svscroll::format(pattern, value);
+    texts.shown = engine::formatString(pattern, static_cast<unsigned int>(price));
+    texts.full = engine::formatString(pattern, value);
     return texts;
 }
 
@@ -71,7 +71,7 @@ bool SVCommodityCell::init(const GLOBAL_ITEM_INFO& item, Ref* target, SEL_MenuHa
                                          target, selector))
         return false;
 
-    const std::string iconFile = svscroll::fieldText(item.Icon_for);
+    const std::string iconFile = recordText(item.Icon_for);
     m_spIcon = iconFile.empty() ? nullptr : Sprite::create(iconFile);
     if (m_spIcon) {
         m_spIcon->setAnchorPoint(Point(0, 0));
@@ -79,9 +79,9 @@ bool SVCommodityCell::init(const GLOBAL_ITEM_INFO& item, Ref* target, SEL_MenuHa
         addChild(m_spIcon, kContentZOrder);
     }
 
-    m_lblName = svscroll::createLabel(svscroll::fieldText(item.Name), Size(90, 20), TextAlignment::Left,
-                                      VerticalTextAlignment::Top, 15,
-                                      GlobalData::getQualityColor(static_cast<std::uint16_t>(item.Qual)));
+    m_lblName =
+        svscroll::createLabel(recordText(item.Name), Size(90, 20), TextAlignment::Left, VerticalTextAlignment::Top, 15,
+                              GlobalData::getQualityColor(static_cast<std::uint16_t>(item.Qual)));
     if (!m_lblName) return false;
     m_lblName->setAutoSize(true);
     m_lblName->setAnchorPoint(Point(0, 0.5f));

@@ -31,7 +31,7 @@ bool SVFormulaCell::init(const GLOBAL_FOMULA_INFO& formula) {
     m_spLeftFrame = addPetFrame(size.width / 2 - kPetOffset, formula.Npctype_Req1, m_spLeftPet);
     m_spRightFrame = addPetFrame(size.width / 2 + kPetOffset, formula.Npctype_Req2, m_spRightPet);
 
-    m_lblName = svscroll::createLabel(svscroll::fieldText(formula.Name), Size(100, 40), TextAlignment::Left,
+    m_lblName = svscroll::createLabel(recordText(formula.Name), Size(100, 40), TextAlignment::Left,
                                       VerticalTextAlignment::Center, 20, kNameColour);
     if (!m_lblName) return false;
     m_lblName->setAnchorPoint(Point(0, 0.5f));
@@ -48,7 +48,7 @@ Sprite* SVFormulaCell::addPetFrame(float x, std::uint32_t npcType, Sprite*& pict
     addChild(frame);
 
     const GLOBAL_NPC_INFO pet = GlobalData::sharedData()->getNPCInfo(npcType);
-    const std::string file = svscroll::fieldText(pet.Icon_for);
+    const std::string file = recordText(pet.Icon_for);
     if (pet.npctype == 0 || file.empty()) return frame;
     picture = Sprite::create(file);
     if (picture) {

@@ -52,8 +52,8 @@ bool SVFriendCell::init(const SFriendInfoToClient& info, Ref* target, SEL_MenuHa
     if (m_spLevelBG) {
         m_spLevelBG->setPosition(107, 50);
         addChild(m_spLevelBG, kContentZOrder);
-        m_lblLevel = svscroll::createLabel(svscroll::format("LV: %u", info.level), Size(150, 20), TextAlignment::Center,
-                                           VerticalTextAlignment::Top, 16, kLevelColour);
+        m_lblLevel = svscroll::createLabel(engine::formatString("LV: %u", info.level), Size(150, 20),
+                                           TextAlignment::Center, VerticalTextAlignment::Top, 16, kLevelColour);
         if (m_lblLevel) {
             const Size bg = m_spLevelBG->getContentSize();
             m_lblLevel->setPosition(bg.width / 2, bg.height / 2 - 2);
@@ -61,7 +61,7 @@ bool SVFriendCell::init(const SFriendInfoToClient& info, Ref* target, SEL_MenuHa
         }
     }
 
-    m_lblName = svscroll::createLabel(svscroll::fieldText(info.name), Size(150, 20), TextAlignment::Center,
+    m_lblName = svscroll::createLabel(recordText(info.name), Size(150, 20), TextAlignment::Center,
                                       VerticalTextAlignment::Top, 14, kNameColour);
     if (!m_lblName) return false;
     const Size normalSize = normal->getContentSize();

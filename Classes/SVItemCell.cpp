@@ -33,7 +33,7 @@ bool SVItemCell::init(const SItemInfoToClient& item, Ref* target, SEL_MenuHandle
     const GLOBAL_ITEM_DETAIL_INFO detail = GlobalData::sharedData()->getItemDetailInfo(item.position);
 
     // A tap goes to the cell, not to the icon's pop-up.
-    m_pIcon = ItemIcon::create(svscroll::fieldText(detail.Icon_for), 0, ItemIcon::kNotOwned);
+    m_pIcon = ItemIcon::create(recordText(detail.Icon_for), 0, ItemIcon::kNotOwned);
     if (m_pIcon) {
         m_pIcon->setTouchEnabled(false);
         m_pIcon->setPosition(29, 27);
@@ -43,7 +43,7 @@ bool SVItemCell::init(const SItemInfoToClient& item, Ref* target, SEL_MenuHandle
     m_lblName = svscroll::createLabel(GlobalData::getItemName(detail), kLabelBox, TextAlignment::Left,
                                       VerticalTextAlignment::Top, kFontSize,
                                       GlobalData::getQualityColor(static_cast<std::uint16_t>(detail.Qual)));
-    m_lblProperties = svscroll::createLabel(svscroll::format("需求等级：%u", detail.Req_lv), kLabelBox,
+    m_lblProperties = svscroll::createLabel(engine::formatString("需求等级：%u", detail.Req_lv), kLabelBox,
                                             TextAlignment::Left, VerticalTextAlignment::Top, kFontSize, kGreen);
     if (!m_lblName || !m_lblProperties) return false;
     addChild(m_lblName, kContentZOrder);

@@ -35,7 +35,7 @@ ScrollView* SVMissionScrollBase::createMissionScrollView(std::vector<SMissionInf
         const SMissionInfo& mission = records[i];
         const GLOBAL_MISSION_INFO row = data->getMissionInfo(mission.missionId);
         SVMissionCell* cell =
-            SVMissionCell::create(svscroll::fieldText(row.MissionName), mission.state, m_pMissionResponder.get(),
+            SVMissionCell::create(recordText(row.MissionName), mission.state, m_pMissionResponder.get(),
                                   menu_selector(SVMissionScrollBaseRespoder::selectMissionList));
         if (!cell) return nullptr;
         cell->setTag(svscroll::tagOfId(mission.key));

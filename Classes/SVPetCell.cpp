@@ -32,7 +32,7 @@ bool SVPetCell::init(const std::string& iconPath, const std::string& name, unsig
 
     m_lblName = svscroll::createLabel(name, kLabelBox, TextAlignment::Left, VerticalTextAlignment::Top, kFontSize,
                                       GlobalData::getQualityColor(quality));
-    m_lblLevel = svscroll::createLabel(level == 0 ? std::string() : svscroll::format("LV %u", level), kLabelBox,
+    m_lblLevel = svscroll::createLabel(level == 0 ? std::string() : engine::formatString("LV %u", level), kLabelBox,
                                        TextAlignment::Left, VerticalTextAlignment::Top, kFontSize, kGreen);
     if (!m_lblName || !m_lblLevel) return false;
     m_lblName->setPosition(105, 35);
@@ -62,5 +62,5 @@ void SVPetCell::setIcon(const std::string& iconPath) {
 }
 
 void SVPetCell::setLevel(std::uint16_t level) {
-    if (m_lblLevel) m_lblLevel->setString(svscroll::format("LV %u", level));
+    if (m_lblLevel) m_lblLevel->setString(engine::formatString("LV %u", level));
 }

@@ -36,9 +36,9 @@ ScrollView* SVPetScrollBase::createPetScrollView(std::vector<SNPCStateInfoToClie
     auto makeCell = [&](unsigned int i) -> MenuItem* {
         const std::uint16_t petId = records[i].key;
         const GLOBAL_NPC_DETAIL_INFO detail = data->getNPCDetailInfo(petId);
-        SVPetCell* cell = SVPetCell::create(svscroll::fieldText(detail.Icon_for), svscroll::fieldText(detail.name),
-                                            detail.level, detail.Qual, m_pPetResponder.get(),
-                                            menu_selector(SVPetScrollBaseRespoder::selectPetList));
+        SVPetCell* cell =
+            SVPetCell::create(recordText(detail.Icon_for), recordText(detail.name), detail.level, detail.Qual,
+                              m_pPetResponder.get(), menu_selector(SVPetScrollBaseRespoder::selectPetList));
         if (!cell) return nullptr;
         cell->setTag(svscroll::tagOfId(petId));
         onPetCellCreated(cell, detail);

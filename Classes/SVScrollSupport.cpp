@@ -1,8 +1,6 @@
 #include "SVScrollSupport.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "engine/actions/Actions.h"
@@ -147,14 +145,6 @@ Size largestImageSize(const MenuItemSprite* item) {
         size.height = std::max(size.height, image->getContentSize().height);
     }
     return size;
-}
-
-std::string fieldText(const char* field, std::size_t size) { return std::string(field, ::strnlen(field, size)); }
-
-std::string format(const char* pattern, unsigned int value) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
 }
 
 }  // namespace svscroll

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -96,15 +95,5 @@ coreframework::CFLabelStroke* createLabel(const std::string& text, const engine:
 engine::Sprite* frameSprite(const std::string& frameName);
 // The largest width and the largest height among the item's three images.
 engine::Size largestImageSize(const engine::MenuItemSprite* item);
-
-// A received text up to its first NUL, never past its field.
-std::string fieldText(const char* field, std::size_t size);
-template <std::size_t N>
-std::string fieldText(const char (&field)[N]) {
-    return fieldText(field, N);
-}
-
-// printf-style text of the cells' fixed formats.
-std::string format(const char* pattern, unsigned int value);
 
 }  // namespace svscroll
