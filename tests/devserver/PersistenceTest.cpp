@@ -59,14 +59,17 @@ TEST_F(PersistenceTest, TheFileKeepsSaltedHashesNotPasswords) {
 
 TEST_F(PersistenceTest, AFileItCannotReadIsNeitherUsedNorOverwritten) {
     stopServer();
+    const std::string character = "fc-devserver accounts 1\naccount 10001 a h\ncharacter 10001 1\n";
+    const std::string avatarHex(2 * sizeof(SAvatarInfoToClient) - 1, '0');
     const struct {
-        const char* text;
+        std::string text;
         const char* error;
     } cases[] = {
         {"not an accounts file\n", "not an accounts file"},
         {"fc-devserver accounts 1\naccount 10001\n", "line 2: a broken account"},
         {"fc-devserver accounts 1\ncharacter 10001 1\n", "line 2: a character of an unknown account"},
-        {"fc-devserver accounts 1\naccount 10001 a h\ncharacter 10001 1\navatar 00\n", "line 4: a broken avatar"},
+        {character + "avatar 00\n", "line 4: a broken avatar"},
+        {character + "avatar " + avatarHex + "g\n", "line 4: a broken avatar"},
         {"fc-devserver accounts 1\naccount 10001 a h\ncharacter 10001 1\n", "a character without its end"},
         {"fc-devserver accounts 1\nsurprise\n", "line 2: \"surprise\" outside a character"},
     };

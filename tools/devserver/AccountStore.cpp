@@ -1,5 +1,6 @@
 #include "devserver/AccountStore.h"
 
+#include <sodium.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -78,14 +79,9 @@ bool unescapeName(const std::string& text, std::string& out) {
 }
 
 std::string hexOf(const void* bytes, std::size_t size) {
-    static const char* kHex = "0123456789abcdef";
-    std::string out;
-    out.reserve(size * 2);
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    for (std::size_t i = 0; i < size; ++i) {
-        out += kHex[p[i] >> 4];
-        out += kHex[p[i] & 15];
-    }
+    std::string out(size * 2 + 1, '\0');
+    sodium_bin2hex(out.data(), out.size(), static_cast<const unsigned char*>(bytes), size);
+    out.pop_back();
     return out;
 }
 
@@ -95,16 +91,12 @@ std::string hexOf(const T& record) {
     return hexOf(&record, sizeof record);
 }
 
+// Exactly `size` bytes in hex, nothing else.
 bool fromHex(const std::string& text, void* out, std::size_t size) {
     if (text.size() != size * 2) return false;
-    auto* p = static_cast<unsigned char*>(out);
-    for (std::size_t i = 0; i < size; ++i) {
-        const int high = hexDigit(text[2 * i]);
-        const int low = hexDigit(text[2 * i + 1]);
-        if (high < 0 || low < 0) return false;
-        p[i] = static_cast<unsigned char>(high * 16 + low);
-    }
-    return true;
+    auto* bytes = static_cast<unsigned char*>(out);
+    std::size_t length = 0;
+    return sodium_hex2bin(bytes, size, text.data(), text.size(), nullptr, &length, nullptr) == 0 && length == size;
 }
 
 template <class T>
