@@ -823,10 +823,11 @@ void MainScene::sendBuyTroop() {
 // ----------------------------------------------------- timer and indicators
 
 void MainScene::onTimer(float elapsed) {
+    // One open reward is enough: the buttons bounce afresh once a tick.
     bool anyOpen = false;
-    for (int type = 0; type < kRewardTypes; ++type) {
-        if (!townneighbours::isRewardOpen(type, m_onlineRewardCD, m_symbolRewardCD)) continue;
-        anyOpen = true;
+    for (int type = 0; type < kRewardTypes && !anyOpen; ++type)
+        anyOpen = townneighbours::isRewardOpen(type, m_onlineRewardCD, m_symbolRewardCD);
+    if (anyOpen) {
         if (m_btnOnlineSign) {
             m_btnOnlineSign->setEnabled(true);
             stopShakeButton(m_btnOnlineSign.get(), kOnlineSignRestY);
@@ -834,8 +835,7 @@ void MainScene::onTimer(float elapsed) {
         }
         stopShakeButton(m_btnDaily.get(), kDailyRestY);
         shakeButton(m_btnDaily.get());
-    }
-    if (!anyOpen) {
+    } else {
         stopShakeButton(m_btnOnlineSign.get(), kOnlineSignRestY);
         stopShakeButton(m_btnDaily.get(), kDailyRestY);
     }
