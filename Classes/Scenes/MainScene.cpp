@@ -314,6 +314,13 @@ void MainScene::announceRule() {
     pressedButton(m_btnAnnouncement.get());
 }
 
+bool MainScene::firstChargeUsedUp() {
+    const std::vector<SSpecialInfoToClient> activities = GlobalData::sharedData()->getActivityList();
+    const auto offer = std::find_if(activities.begin(), activities.end(),
+                                    [](const SSpecialInfoToClient& a) { return a.activityId == kFirstChargeActivity; });
+    return offer != activities.end() && offer->state == kActivityUsedUp;
+}
+
 bool MainScene::isRunningScreen() const {
     return m_pInstance && engine::Director::getInstance()->getRunningScene() == m_pInstance &&
            m_pInstance->getChildrenCount() && m_pInstance->getChildAt(0) == this;
@@ -362,15 +369,9 @@ void MainScene::checkSystemOpen() {
           &m_btnQuickBattle, &m_btnGoldenCat, &m_btnAnnouncement, &m_btnLucyEgg})
         checkSystemOpenWithButton(button->get(), SYSTEM_OPEN_BUTTON_HIDE);
 
-    if (m_btnFirstCharge) {
-        const std::vector<SSpecialInfoToClient> activities = GlobalData::sharedData()->getActivityList();
-        const auto offer = std::find_if(activities.begin(), activities.end(), [](const SSpecialInfoToClient& a) {
-            return a.activityId == kFirstChargeActivity;
-        });
-        const bool usedUp = offer != activities.end() && offer->state == kActivityUsedUp;
+    if (m_btnFirstCharge)
         checkSystemOpenWithButton(m_btnFirstCharge.get(),
-                                  usedUp ? SYSTEM_OPEN_BUTTON_DISABLE : SYSTEM_OPEN_BUTTON_HIDE);
-    }
+                                  firstChargeUsedUp() ? SYSTEM_OPEN_BUTTON_DISABLE : SYSTEM_OPEN_BUTTON_HIDE);
 
     const std::pair<engine::ControlButton*, engine::Sprite*> buildings[] = {
         {m_btnMain.get(), m_spMainLabel.get()},       {m_btnWarehouse.get(), m_spWarehouseLabel.get()},
@@ -431,11 +432,7 @@ void MainScene::checkButtonShaking() {
         if (data->checkAvailableActivity()) shakeButton(m_btnActivity.get());
     }
     if (m_btnFirstCharge) {
-        const std::vector<SSpecialInfoToClient> activities = data->getActivityList();
-        const auto offer = std::find_if(activities.begin(), activities.end(), [](const SSpecialInfoToClient& a) {
-            return a.activityId == kFirstChargeActivity;
-        });
-        const bool usedUp = offer != activities.end() && offer->state == kActivityUsedUp;
+        const bool usedUp = firstChargeUsedUp();
         if (checkSystemOpenWithButton(m_btnFirstCharge.get(), SYSTEM_OPEN_BUTTON_HIDE)) {
             stopShakeButton(m_btnFirstCharge.get(), kFirstChargeRestY);
             m_btnFirstCharge->setVisible(!usedUp);

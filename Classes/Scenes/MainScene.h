@@ -193,6 +193,8 @@ private:
     enum class Awaiting { Nothing, VigourRefill, OnlineReward, SymbolReward, Trade, QuickBattle, RefiningSearch };
 
     bool isRunningScreen() const;
+    // The first-charge offer has been taken.
+    static bool firstChargeUsedUp();
     // A refining search by the town, or by a panel over it (the secretary,
     // the forced guide) whose loading dialog is still up.
     bool refiningSearchOutstanding() const;
