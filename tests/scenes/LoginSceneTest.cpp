@@ -290,8 +290,7 @@ TEST_F(LoginSceneTest, ShortAnswersAreLoggedAndDroppedWhileTheirRequestStaysOut)
         {Start::Login, Body(1, 5).zeros(7), LoginScene::Awaiting::Login, "login success of 9 bytes dropped"},
         {Start::LoggedIn, Body(1, 12).zeros(3), LoginScene::Awaiting::ServerListVersion,
          "server list version of 5 bytes dropped"},
-        {Start::Registration, Body(1, 8), LoginScene::Awaiting::Registration,
-         "registration result of 2 bytes dropped"},
+        {Start::Registration, Body(1, 8), LoginScene::Awaiting::Registration, "registration result of 2 bytes dropped"},
         {Start::QuickRegistration, Body(1, 10).u8(0).text("guest", 25).zeros(24),
          LoginScene::Awaiting::QuickRegistration, "quick registration result of 52 bytes dropped"},
     };
