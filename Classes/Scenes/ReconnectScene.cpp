@@ -69,9 +69,3 @@ void ReconnectScene::onEnterTransitionDidFinish() {
 }
 
 void ReconnectScene::onReconnectSuccess() { LoadingDialog::sharedDialog()->dismiss(0, true); }
-
-void ReconnectScene::onSocketConnected(const std::string& host, unsigned int port) {
-    ReconnectBase::onSocketConnected(host, port);
-}
-
-void ReconnectScene::onSocketDidReadData(engine::ByteBuffer* data) { ReconnectBase::onSocketDidReadData(data); }

@@ -19,8 +19,6 @@ public:
     bool init() override;
     void onEnterTransitionDidFinish() override;
     void onReconnectSuccess() override;
-    void onSocketConnected(const std::string& host, unsigned int port) override;
-    void onSocketDidReadData(engine::ByteBuffer* data) override;
 
 private:
     // The active account is not among the saved ones: there is no password.
