@@ -9,6 +9,7 @@
 #include "LoadingDialog.h"
 #include "ManualManager.h"
 #include "SceneManager.h"
+#include "Scenes/LayoutScene.h"
 #include "Scenes/TownMessages.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -33,15 +34,7 @@ std::uint32_t mainCityValue() { return GlobalData::sharedData()->getBuildingInfo
 
 }  // namespace
 
-engine::Scene* BuildingScene::scene() {
-    engine::NodeLoaderLibrary* library = engine::NodeLoaderLibrary::createDefault();
-    library->registerLoader(kClassName, BuildingSceneLoader::loader());
-    engine::LayoutReader* reader = engine::LayoutReader::create(library);
-    engine::Scene* scene = engine::Scene::create();
-    if (engine::Node* layer = reader->readNodeGraphFromFile(std::string("Scene/") + kClassName, scene))
-        scene->addChild(layer);
-    return scene;
-}
+engine::Scene* BuildingScene::scene() { return layoutScene(kClassName, BuildingSceneLoader::loader()); }
 
 BuildingScene* BuildingScene::create() { return engine::createAutoreleased<BuildingScene>(); }
 

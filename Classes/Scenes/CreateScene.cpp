@@ -7,6 +7,7 @@
 #include "SceneManager.h"
 #include "Scenes/AccountMessages.h"
 #include "Scenes/FirstGameScreen.h"
+#include "Scenes/LayoutScene.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -33,15 +34,7 @@ const CreateScene::Role CreateScene::kRoles[6] = {
     {false, 4, 2014001, kSwordsman}, {false, 5, 2012001, kImmortal}, {false, 6, 2013001, kAlchemist},
 };
 
-engine::Scene* CreateScene::scene() {
-    engine::NodeLoaderLibrary* library = engine::NodeLoaderLibrary::createDefault();
-    library->registerLoader(kClassName, CreateSceneLoader::loader());
-    engine::LayoutReader* reader = engine::LayoutReader::create(library);
-    engine::Scene* scene = engine::Scene::create();
-    if (engine::Node* layer = reader->readNodeGraphFromFile(std::string("Scene/") + kClassName, scene))
-        scene->addChild(layer);
-    return scene;
-}
+engine::Scene* CreateScene::scene() { return layoutScene(kClassName, CreateSceneLoader::loader()); }
 
 CreateScene* CreateScene::create() {
     auto* screen = new CreateScene();

@@ -16,6 +16,7 @@
 #include "SaveData.h"
 #include "SceneManager.h"
 #include "Scenes/AccountMessages.h"
+#include "Scenes/LayoutScene.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 
@@ -56,15 +57,7 @@ void fillChannels(Request& request) {
 
 }  // namespace
 
-engine::Scene* LoginScene::scene() {
-    engine::NodeLoaderLibrary* library = engine::NodeLoaderLibrary::createDefault();
-    library->registerLoader(kClassName, LoginSceneLoader::loader());
-    engine::LayoutReader* reader = engine::LayoutReader::create(library);
-    engine::Scene* scene = engine::Scene::create();
-    if (engine::Node* layer = reader->readNodeGraphFromFile(std::string("Scene/") + kClassName, scene))
-        scene->addChild(layer);
-    return scene;
-}
+engine::Scene* LoginScene::scene() { return layoutScene(kClassName, LoginSceneLoader::loader()); }
 
 LoginScene* LoginScene::create() {
     auto* screen = new LoginScene();

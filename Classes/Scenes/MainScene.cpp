@@ -13,6 +13,7 @@
 #include "LoadingDialog.h"
 #include "ManualManager.h"
 #include "SaveData.h"
+#include "Scenes/LayoutScene.h"
 #include "Scenes/TownNeighbours.h"
 #include "TipsDialog.h"
 #include "WidgetScreens.h"
@@ -75,14 +76,7 @@ constexpr float kToggleTurnSeconds = 0.3f;
 engine::Scene* MainScene::scene() {
     // The badge circle is a frame of the shared sheet.
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kFrameSheet);
-    engine::NodeLoaderLibrary* library = engine::NodeLoaderLibrary::createDefault();
-    coreframework::CFLabelStrokeLoader::registerWith(library);
-    library->registerLoader(kClassName, MainSceneLoader::loader());
-    engine::LayoutReader* reader = engine::LayoutReader::create(library);
-    engine::Scene* scene = engine::Scene::create();
-    if (engine::Node* layer = reader->readNodeGraphFromFile(std::string("Scene/") + kClassName, scene))
-        scene->addChild(layer);
-    return scene;
+    return layoutScene(kClassName, MainSceneLoader::loader());
 }
 
 engine::Scene* MainScene::sharedScene() {

@@ -13,6 +13,7 @@
 #include "SceneManager.h"
 #include "Scenes/AccountMessages.h"
 #include "Scenes/FirstGameScreen.h"
+#include "Scenes/LayoutScene.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
 #include "engine/core/Director.h"
@@ -33,16 +34,7 @@ std::string decimal(int value) { return std::to_string(value); }
 
 }  // namespace
 
-engine::Scene* SelectServerScene::scene() {
-    engine::NodeLoaderLibrary* library = engine::NodeLoaderLibrary::createDefault();
-    library->registerLoader(kClassName, SelectServerSceneLoader::loader());
-    coreframework::CFLabelStrokeLoader::registerWith(library);
-    engine::LayoutReader* reader = engine::LayoutReader::create(library);
-    engine::Scene* scene = engine::Scene::create();
-    if (engine::Node* layer = reader->readNodeGraphFromFile(std::string("Scene/") + kClassName, scene))
-        scene->addChild(layer);
-    return scene;
-}
+engine::Scene* SelectServerScene::scene() { return layoutScene(kClassName, SelectServerSceneLoader::loader()); }
 
 SelectServerScene* SelectServerScene::create() {
     auto* screen = new SelectServerScene();

@@ -1,0 +1,17 @@
+#include "Scenes/LayoutScene.h"
+
+#include <string>
+
+#include "CoreFramework/CFLabelStroke.h"
+#include "engine/layout/LayoutReader.h"
+
+engine::Scene* layoutScene(const char* className, engine::NodeLoader* loader) {
+    engine::NodeLoaderLibrary* library = engine::NodeLoaderLibrary::createDefault();
+    coreframework::CFLabelStrokeLoader::registerWith(library);
+    library->registerLoader(className, loader);
+    engine::LayoutReader* reader = engine::LayoutReader::create(library);
+    engine::Scene* scene = engine::Scene::create();
+    if (engine::Node* layer = reader->readNodeGraphFromFile(std::string("Scene/") + className, scene))
+        scene->addChild(layer);
+    return scene;
+}
