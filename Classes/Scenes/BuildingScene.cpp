@@ -9,7 +9,7 @@
 #include "LoadingDialog.h"
 #include "ManualManager.h"
 #include "SceneManager.h"
-#include "Scenes/LayoutScene.h"
+#include "Scenes/ScreenScene.h"
 #include "Scenes/TownMessages.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"

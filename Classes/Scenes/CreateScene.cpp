@@ -7,10 +7,9 @@
 #include "SceneManager.h"
 #include "Scenes/AccountMessages.h"
 #include "Scenes/FirstGameScreen.h"
-#include "Scenes/LayoutScene.h"
+#include "Scenes/ScreenScene.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/Log.h"
-#include "engine/core/Director.h"
 
 using coreframework::CFDialog;
 using coreframework::CFMessageReader;
@@ -260,13 +259,8 @@ void CreateScene::onSocketDidWriteData(long tag) {
     GlobalData::sharedData()->setIgnoreCloseSocket(false);
 }
 
-bool CreateScene::isRunningScreen() {
-    engine::Scene* scene = getScene();
-    return scene && engine::Director::getInstance()->getRunningScene() == scene;
-}
-
 void CreateScene::onSocketDidReadData(engine::ByteBuffer* data) {
-    if (!isRunningScreen()) return;
+    if (!isOnRunningScene(this)) return;
     const CFMessageReader in(data);
     if (in.is(kGatewayCategory, kCreatePlayerResult)) return onCreatePlayerResult(in);
     if (in.is(kGatewayCategory, kGatewayLoginResult)) return onGatewayLoginResult(in);

@@ -84,7 +84,6 @@ private:
     void onDataLoaded();
     void drawRandomName();
     engine::MenuItem* roleButton(int index) const;
-    bool isRunningScreen();
 
     engine::MenuItem* m_backBtn = nullptr;
     engine::MenuItem* m_okBtn = nullptr;

@@ -16,7 +16,7 @@
 #include "SaveData.h"
 #include "SceneManager.h"
 #include "Scenes/AccountMessages.h"
-#include "Scenes/LayoutScene.h"
+#include "Scenes/ScreenScene.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 
@@ -275,13 +275,8 @@ void LoginScene::onSocketWillDisconnectWithError(coreframework::NetSocketError) 
 
 void LoginScene::onSocketDidWriteData(long tag) { engine::log("Message sent, tag: %ld", tag); }
 
-bool LoginScene::isRunningScreen() {
-    engine::Scene* scene = getScene();
-    return scene && engine::Director::getInstance()->getRunningScene() == scene;
-}
-
 void LoginScene::onSocketDidReadData(engine::ByteBuffer* data) {
-    if (!isRunningScreen()) return;
+    if (!isOnRunningScene(this)) return;
     const CFMessageReader in(data);
     if (in.length() < coreframework::kMessageHeadSize || in.category() != kAccountCategory) return;
     switch (in.id()) {

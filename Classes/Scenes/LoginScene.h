@@ -92,7 +92,6 @@ private:
     void onQuickRegisterResult(const coreframework::CFMessageReader& in);
     void onServerListVersion(const coreframework::CFMessageReader& in);
     void onServerList(const coreframework::CFMessageReader& in);
-    bool isRunningScreen();
 
     engine::Layer* m_lyrLogin = nullptr;
     engine::Layer* m_lyrRegist = nullptr;

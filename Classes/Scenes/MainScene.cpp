@@ -13,7 +13,7 @@
 #include "LoadingDialog.h"
 #include "ManualManager.h"
 #include "SaveData.h"
-#include "Scenes/LayoutScene.h"
+#include "Scenes/ScreenScene.h"
 #include "Scenes/TownNeighbours.h"
 #include "TipsDialog.h"
 #include "WidgetScreens.h"

@@ -13,10 +13,9 @@
 #include "SceneManager.h"
 #include "Scenes/AccountMessages.h"
 #include "Scenes/FirstGameScreen.h"
-#include "Scenes/LayoutScene.h"
+#include "Scenes/ScreenScene.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
-#include "engine/core/Director.h"
 #include "engine/ui/SpriteFrame.h"
 
 using coreframework::CFLabelStroke;
@@ -259,13 +258,8 @@ void SelectServerScene::onSocketConnected(const std::string& host, unsigned int 
     send(login, 0);
 }
 
-bool SelectServerScene::isRunningScreen() {
-    engine::Scene* scene = getScene();
-    return scene && engine::Director::getInstance()->getRunningScene() == scene;
-}
-
 void SelectServerScene::onSocketDidReadData(engine::ByteBuffer* data) {
-    if (!isRunningScreen()) return;
+    if (!isOnRunningScene(this)) return;
     const CFMessageReader in(data);
     if (in.is(kAccountCategory, kGatewayAddress)) return onGatewayAddress(in);
     if (in.is(kAccountCategory, kRefuse)) {

@@ -74,7 +74,6 @@ private:
     void onGatewayAddress(const coreframework::CFMessageReader& in);
     void onGatewayLoginResult(const coreframework::CFMessageReader& in);
     void onDataLoaded();
-    bool isRunningScreen();
 
     engine::MenuItem* m_pageUpBtn = nullptr;
     engine::MenuItem* m_pageDownBtn = nullptr;

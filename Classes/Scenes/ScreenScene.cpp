@@ -1,8 +1,9 @@
-#include "Scenes/LayoutScene.h"
+#include "Scenes/ScreenScene.h"
 
 #include <string>
 
 #include "CoreFramework/CFLabelStroke.h"
+#include "engine/core/Director.h"
 #include "engine/layout/LayoutReader.h"
 
 engine::Scene* layoutScene(const char* className, engine::NodeLoader* loader) {
@@ -14,4 +15,9 @@ engine::Scene* layoutScene(const char* className, engine::NodeLoader* loader) {
     if (engine::Node* layer = reader->readNodeGraphFromFile(std::string("Scene/") + className, scene))
         scene->addChild(layer);
     return scene;
+}
+
+bool isOnRunningScene(engine::Node* node) {
+    engine::Scene* scene = node ? node->getScene() : nullptr;
+    return scene && engine::Director::getInstance()->getRunningScene() == scene;
 }
