@@ -2,6 +2,7 @@
 
 #include "Scenes/CreateScene.h"
 #include "ScenesFixture.h"
+#include "engine/core/Director.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/TextField.h"
@@ -201,6 +202,20 @@ TEST_F(CreateSceneTest, ShortAnswersAreLoggedAndDropped) {
     EXPECT_TRUE(loadingShown());
     EXPECT_THAT(dialogMessages(), IsEmpty());
     EXPECT_EQ(bodies(*m_gateway).size(), 1u);
+}
+
+TEST_F(CreateSceneTest, AnswersWhileAnotherSceneRunsAreIgnored) {
+    runCreate();
+    ASSERT_TRUE(m_gateway);
+    CreateScene* screen = create();
+    createWithName("hero");
+    awaitBodies(*m_gateway, 1);
+    director()->pushScene(engine::Scene::create());
+    stepFrames(2);
+    serverSends(*m_gateway, Body(11, 6).i64(kAccount).u8(1));
+    stepFrames(10);
+    EXPECT_EQ(screen->getStep(), CreateScene::Step::Creating);
+    EXPECT_THAT(dialogMessages(), IsEmpty());
 }
 
 TEST_F(CreateSceneTest, EnteringTheGameAfterCreation) {

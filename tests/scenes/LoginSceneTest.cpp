@@ -2,6 +2,7 @@
 
 #include "Scenes/LoginScene.h"
 #include "ScenesFixture.h"
+#include "engine/core/Director.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/TextField.h"
 
@@ -333,6 +334,19 @@ TEST_F(LoginSceneTest, ShortAnswersAreLoggedAndDroppedWhileTheirRequestStaysOut)
         stepFrames(2);
         coreframework::CFNetwork::sharedNetwork()->disconnect();
     }
+}
+
+TEST_F(LoginSceneTest, AnswersWhileAnotherSceneRunsAreIgnored) {
+    auto connection = loginSent();
+    ASSERT_TRUE(connection);
+    LoginScene* screen = login();
+    director()->pushScene(engine::Scene::create());
+    stepFrames(2);
+    serverSends(*connection, Body(1, 4).u8(0));
+    serverSends(*connection, Body(1, 15).u8(3));
+    stepFrames(10);
+    EXPECT_EQ(screen->getAwaiting(), LoginScene::Awaiting::Login);
+    EXPECT_THAT(dialogMessages(), IsEmpty());
 }
 
 TEST_F(LoginSceneTest, RegistrationOutcomes) {
