@@ -59,13 +59,17 @@ protected:
         Director::getInstance()->setContentScaleFactor(m_savedScale);
     }
 
+    // Every entry of the kind; the manifest must have one.
     template <class F>
     void forEach(resgen::Kind kind, F&& check) {
+        int checked = 0;
         for (const resgen::Entry& e : shippedManifest().entries) {
             if (e.kind != kind) continue;
             SCOPED_TRACE(e.source + " " + e.path + " " + e.frame);
             check(e);
+            ++checked;
         }
+        EXPECT_GT(checked, 0) << "no entry of this kind to check";
     }
 
 private:
