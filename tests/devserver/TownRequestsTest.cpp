@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "Data/PlayerStateTypes.h"
 #include "DevServerFixture.h"
 
@@ -133,6 +135,28 @@ TEST_F(TownRequestsTest, ARefillShortOfStonesIsRefusedAndBoughtGoldPaysWhatGiftG
     refill();
     EXPECT_EQ(next(), "(21,17) result 1 operation 9");
     EXPECT_TRUE(logHas("vigour refill refused: it costs 10 stones"));
+}
+
+TEST_F(TownRequestsTest, AChangeTheAccountsFileCannotKeepIsRefusedAndUndone) {
+    play();
+    // A folder where the file should be: the rename over it fails.
+    std::filesystem::remove(accountsFile());
+    std::filesystem::create_directory(accountsFile());
+    upgrade();
+    EXPECT_EQ(next(), "(21,57) 1, 11 bytes");
+    EXPECT_TRUE(logHas("building upgrade refused: the accounts file cannot be written"));
+    refill();
+    EXPECT_EQ(next(), "(21,17) result 1 operation 9");
+    EXPECT_TRUE(logHas("vigour refill refused: the accounts file cannot be written"));
+
+    // Nothing was spent: the same requests now cost what they did at first.
+    std::filesystem::remove(accountsFile());
+    upgrade();
+    EXPECT_THAT(next(4), ElementsAre("(21,85) type 0 value 19000", "(21,85) type 1 value 96",
+                                     "(21,59) type 0 value 1001002", "(21,57) 0, 11 bytes"));
+    refill();
+    EXPECT_THAT(next(5), ElementsAre("(21,85) type 1 value 104", "(21,85) type 26 value 1", "(21,86) type 1 value 90",
+                                     "(21,86) type 2 value 50", "(21,17) result 0 operation 9"));
 }
 
 TEST_F(TownRequestsTest, TheOtherRequestsHaveTheirPlainAnswers) {

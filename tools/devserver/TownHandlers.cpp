@@ -53,13 +53,17 @@ void onBuyTroop(ServerContext& server, Session& session, const CFMessageReader&)
     if (price == 0) return answer(kGameRefused, "no price for refill " + std::to_string(next));
     if (stones < price) return answer(kGameRefused, "it costs " + std::to_string(price) + " stones");
 
+    const CharacterState before = *c;
     // Gift gold is spent first.
     const std::uint32_t fromGift = c->account.giftGold < price ? c->account.giftGold : price;
     c->account.giftGold -= fromGift;
     c->account.boughtGold -= price - fromGift;
     c->avatar.vigour = limit;
     c->avatar.vigourPurchases = static_cast<std::uint8_t>(next);
-    if (!server.accounts().save()) server.log(session, "the accounts file could not be written");
+    if (!server.accounts().save()) {
+        *c = before;
+        return answer(kGameRefused, "the accounts file cannot be written");
+    }
     server.log(session, "vigour refilled to " + std::to_string(limit) + " for " + std::to_string(price) + " stones");
     pushAvatar(server, session, UPDATE_AVATAR_VIGOUR, c->avatar.vigour);
     pushAvatar(server, session, UPDATE_AVATAR_VIGOUR_PURCHASES, c->avatar.vigourPurchases);
@@ -86,10 +90,14 @@ void onBuildingUpgrade(ServerContext& server, Session& session, const CFMessageR
     if (row->mapPassed && c->avatar.mainLineProgress < row->mapPassed)
         return answer(kGameRefused, "map " + std::to_string(row->mapPassed) + " is not passed");
 
+    const CharacterState before = *c;
     c->avatar.silver -= row->silver;
     c->avatar.vigour -= row->vigour;
     c->buildings.mainCity = next;
-    if (!server.accounts().save()) server.log(session, "the accounts file could not be written");
+    if (!server.accounts().save()) {
+        *c = before;
+        return answer(kGameRefused, "the accounts file cannot be written");
+    }
     server.log(session, "main city raised to level " + std::to_string(next % 1000));
     pushAvatar(server, session, UPDATE_AVATAR_SILVER, c->avatar.silver);
     pushAvatar(server, session, UPDATE_AVATAR_VIGOUR, c->avatar.vigour);
