@@ -1,7 +1,5 @@
 #include "Scenes/BuildingScene.h"
 
-#include <cstdio>
-
 #include "CoreFramework/CFDialog.h"
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetwork.h"
@@ -13,6 +11,7 @@
 #include "Scenes/TownMessages.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/base/String.h"
 #include "engine/core/NotificationCenter.h"
 
 using coreframework::CFDialog;
@@ -22,13 +21,6 @@ using coreframework::CFNetwork;
 namespace {
 
 constexpr const char* kBuildingChanged = "BUILDINFO";
-
-template <class... Args>
-std::string format(const char* pattern, Args... args) {
-    char text[2304];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
-}
 
 std::uint32_t mainCityValue() { return GlobalData::sharedData()->getBuildingInfo().mainCity; }
 
@@ -114,7 +106,7 @@ void BuildingScene::setBuildingData(const GLOBAL_BUILDING_DETAIL_INFO& detail) {
     GlobalData* data = GlobalData::sharedData();
     const std::uint32_t next = detail.ID + 1;
     if (m_lblName) m_lblName->setString(detail.Name);
-    if (m_lblLevel) m_lblLevel->setString(format("LV: %u", detail.level));
+    if (m_lblLevel) m_lblLevel->setString(engine::formatString("LV: %u", detail.level));
     if (m_lblExplain) m_lblExplain->setString(overviewLines(detail.Overview));
     if (m_lblExplainNextLv)
         m_lblExplainNextLv->setString(next % 1000 < kTopLevel ? overviewLines(data->getBuildingInfo(next).Overview)
@@ -125,12 +117,13 @@ void BuildingScene::setBuildingData(const GLOBAL_BUILDING_DETAIL_INFO& detail) {
     const GLOBAL_BUILDING_DETAIL_INFO nextLevel = data->getBuildingDetailInfo(next);
     const bool upgradable = detail.level < kTopLevel && nextLevel.ID == next;
     if (upgradable) {
-        if (m_lblMoney) m_lblMoney->setString(format("%u银两", nextLevel.Lvup_coin_Req));
-        if (m_lblVigour) m_lblVigour->setString(format("%u活力", nextLevel.Lvup_Trop_Req));
+        if (m_lblMoney) m_lblMoney->setString(engine::formatString("%u银两", nextLevel.Lvup_coin_Req));
+        if (m_lblVigour) m_lblVigour->setString(engine::formatString("%u活力", nextLevel.Lvup_Trop_Req));
         if (m_lblRequest)
-            m_lblRequest->setString(nextLevel.Lvup_Map_Req != 0
-                                        ? format("通关:%s", data->getMapInfo(nextLevel.Lvup_Map_Req).Mapname)
-                                        : std::string());
+            m_lblRequest->setString(
+                nextLevel.Lvup_Map_Req != 0
+                    ? engine::formatString("通关:%s", data->getMapInfo(nextLevel.Lvup_Map_Req).Mapname)
+                    : std::string());
     } else {
         for (engine::LabelTTF* label : {m_lblMoney.get(), m_lblVigour.get(), m_lblRequest.get()})
             if (label) label->setString("");
@@ -165,7 +158,8 @@ void BuildingScene::upgrade() {
     if (avatar.vigour < m_nextLevel.Lvup_Trop_Req) return showAlert("活力不够，可用仙石补充！");
     if (m_nextLevel.Lvup_Map_Req != 0 && m_nextLevel.buildingType == kMainCityType &&
         avatar.mainLineProgress < m_nextLevel.Lvup_Map_Req)
-        return showAlert(format("必须通过主线战斗-%s才能升级主城", data->getMapInfo(m_nextLevel.Lvup_Map_Req).Mapname));
+        return showAlert(engine::formatString("必须通过主线战斗-%s才能升级主城",
+                                              data->getMapInfo(m_nextLevel.Lvup_Map_Req).Mapname));
 
     townmsg::send(townmsg::MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUILDING_UPLEVEL{});
     m_bUpgradeOutstanding = true;

@@ -1,7 +1,6 @@
 #include "Scenes/MainScene.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "Billboard.h"
@@ -20,6 +19,7 @@
 #include "engine/actions/Actions.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
+#include "engine/base/String.h"
 #include "engine/core/Director.h"
 #include "engine/ui/SpriteFrame.h"
 
@@ -38,13 +38,6 @@ constexpr const char* kSecondButtonImage = "Dialog/dlg_btn_default.png";
 constexpr const char* kTitle = "提示";
 constexpr float kSlideSeconds = 0.3f;
 constexpr int kRewardTypes = 8;
-
-template <class... Args>
-std::string format(const char* pattern, Args... args) {
-    char text[2304];
-    std::snprintf(text, sizeof text, pattern, args...);
-    return text;
-}
 
 void setText(coreframework::CFLabelStroke* label, const std::string& text) {
     if (label) label->setString(text);
@@ -334,10 +327,11 @@ void MainScene::setAvatarInfo() {
     setText(m_lblPayGlod.get(), GlobalData::getValueChangeDisplay(account.boughtGold));
     setText(m_lblHeroSoul.get(), GlobalData::getValueChangeDisplay(avatar.heroSoul));
     const std::uint32_t vigourMax = data->getBuildingDetailInfo(data->getBuildingInfo().mainCity).Trop_Store_Max;
-    setText(m_lblTroops.get(), format("%u/%u", avatar.vigour, vigourMax));
+    setText(m_lblTroops.get(), engine::formatString("%u/%u", avatar.vigour, vigourMax));
     char name[sizeof avatar.name + 1] = {};
     std::memcpy(name, avatar.name, sizeof avatar.name);
-    setText(m_lblName.get(), format("%s  LV:%d", name, static_cast<int>(data->getNPCDetailInfo(0).level)));
+    setText(m_lblName.get(),
+            engine::formatString("%s  LV:%d", name, static_cast<int>(data->getNPCDetailInfo(0).level)));
 
     // Added once; without a picture for the role it is tried again next time.
     if (!m_spPlayerIcon || m_spPlayerIcon->getChildrenCount() != 0) return;
@@ -403,7 +397,7 @@ MAIN_NUMBERICON MainScene::createNumberIcon(engine::MenuItem* item, int number) 
 
 void MainScene::setNumberIconNumber(const MAIN_NUMBERICON& badge, int number) {
     if (!badge.circle || !badge.label) return;
-    badge.label->setString(format("%d", number));
+    badge.label->setString(engine::formatString("%d", number));
     const float contentWidth = badge.circle->getContentSize().width;
     const float labelWidth = badge.label->getContentSize().width + 10;
     const engine::Size preferred(labelWidth < contentWidth ? contentWidth : labelWidth,
@@ -795,7 +789,7 @@ void MainScene::buyVigour() {
     if (SaveData::sharedData()->isGoldTipsEnabled()) {
         GoldTipsDialog* dialog =
             GoldTipsDialog::create(kDialogBackground, kButtonImage, kSecondButtonImage, "活力购买",
-                                   format("是否消耗%u仙石补充所有活力? ", price), "否", "是", nullptr);
+                                   engine::formatString("是否消耗%u仙石补充所有活力? ", price), "否", "是", nullptr);
         if (!dialog) return;
         dialog->setTag(kBuyVigourDialogTag);
         dialog->setDelegate(this);
@@ -1070,8 +1064,8 @@ void MainScene::onRewardAck(const CFMessageReader& in) {
         for (std::size_t i = 0; i < m_onlineAwardInfo.Rewards.size(); ++i) {
             const GLOBAL_ITEM_REWARD& reward = m_onlineAwardInfo.Rewards[i];
             const bool last = i + 1 == m_onlineAwardInfo.Rewards.size();
-            text = format(last ? "%s获得%s%u个!" : "%s获得%s%u个，", text.c_str(),
-                          data->getItemInfo(reward.ItemID).Name, reward.Count);
+            text = engine::formatString(last ? "%s获得%s%u个!" : "%s获得%s%u个，", text.c_str(),
+                                        data->getItemInfo(reward.ItemID).Name, reward.Count);
         }
         showAlert(text);
         data->setOnlineReward(false);
