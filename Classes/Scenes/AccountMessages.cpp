@@ -1,5 +1,8 @@
 #include "Scenes/AccountMessages.h"
 
+#include <chrono>
+#include <thread>
+
 #include "ApplicationConfig.h"
 #include "CoreFramework/CFMessageReader.h"
 #include "GlobalData.h"
@@ -42,6 +45,17 @@ void connectToLoginServer(engine::ByteBuffer*& pending, const void* body, std::s
     if (network->isConnected()) network->disconnect();
     const ApplicationConfig* config = ApplicationConfig::sharedConfig();
     network->connect(config->getServerLoginIP(), static_cast<unsigned int>(config->getServerLoginPort()));
+}
+
+void sendOnLoginServer(engine::ByteBuffer*& pending, const std::string& host, unsigned int port) {
+    const ApplicationConfig* config = ApplicationConfig::sharedConfig();
+    if (!pending || host != config->getServerLoginIP() ||
+        port != static_cast<unsigned int>(config->getServerLoginPort()))
+        return;
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    engine::log("Sent Login Message");
+    sendAndWipe(pending, 0);
+    wipeAndRelease(pending);
 }
 
 std::optional<GatewayAddress> takeGatewayAddress(const coreframework::CFMessageReader& in, const char* screen) {

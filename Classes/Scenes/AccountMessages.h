@@ -191,6 +191,9 @@ void sendAndWipe(engine::ByteBuffer* body, long tag);
 // `pending`, wiped and released first, becomes a retained copy of `body` to
 // send once connected.
 void connectToLoginServer(engine::ByteBuffer*& pending, const void* body, std::size_t length);
+// Once the connection to the login server stands: sends `pending`, then
+// wipes and releases it. Nothing for another host or port, or no body.
+void sendOnLoginServer(engine::ByteBuffer*& pending, const std::string& host, unsigned int port);
 
 // The gateway a (1,3) message names.
 struct GatewayAddress {

@@ -1,10 +1,8 @@
 #include "Scenes/LoginScene.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <thread>
 #include <vector>
 
 #include "ApplicationConfig.h"
@@ -256,14 +254,7 @@ bool LoginScene::onTextFieldInsertText(engine::TextField* field, const char* tex
 }
 
 void LoginScene::onSocketConnected(const std::string& host, unsigned int port) {
-    const ApplicationConfig* config = ApplicationConfig::sharedConfig();
-    if (host != config->getServerLoginIP() || port != static_cast<unsigned int>(config->getServerLoginPort()) ||
-        !m_pendingRequest)
-        return;
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
-    engine::log("Sent Login Message");
-    sendAndWipe(m_pendingRequest, 0);
-    wipeAndRelease(m_pendingRequest);
+    sendOnLoginServer(m_pendingRequest, host, port);
 }
 
 void LoginScene::onSocketWillDisconnectWithError(coreframework::NetSocketError) {

@@ -1,7 +1,5 @@
 #include "Scenes/ReconnectBase.h"
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "ApplicationConfig.h"
@@ -26,14 +24,7 @@ void ReconnectBase::connectAndSendMessage(const void* body, std::size_t length) 
 }
 
 void ReconnectBase::onSocketConnected(const std::string& host, unsigned int port) {
-    const ApplicationConfig* config = ApplicationConfig::sharedConfig();
-    if (m_pendingMessage && host == config->getServerLoginIP() &&
-        port == static_cast<unsigned int>(config->getServerLoginPort())) {
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-        engine::log("Sent Login Message");
-        sendAndWipe(m_pendingMessage, 0);
-        wipeAndRelease(m_pendingMessage);
-    }
+    sendOnLoginServer(m_pendingMessage, host, port);
     GlobalData* data = GlobalData::sharedData();
     engine::String* gateway = data->getGatewayIP();
     if (m_step == Step::AwaitingGatewayLogin && gateway && host == gateway->getString() &&
