@@ -79,4 +79,37 @@ std::optional<GatewayAddress> takeGatewayAddress(const coreframework::CFMessageR
     return gateway;
 }
 
+void selectServer(std::uint8_t group, std::uint16_t server) {
+    GlobalData* data = GlobalData::sharedData();
+    MSG_CLIENT2ACCOUNT_LOGIN_CLIENT_NOTIFY_ACCOUNT_SELECT_SERVER notify;
+    notify.accountID = data->getAccountID();
+    notify.clientVersion = ApplicationConfig::sharedConfig()->getServerVersion();
+    notify.serverGroupID = group;
+    notify.serverID = server;
+    data->setServerGroup(group);
+    data->setServerID(server);
+    send(notify, 0);
+}
+
+void loginOnGateway(const std::string& host, unsigned int port) {
+    GlobalData* data = GlobalData::sharedData();
+    engine::String* gateway = data->getGatewayIP();
+    if (!gateway || host != gateway->getString() || port != data->getGatewayPort()) return;
+    MSG_CLIENT2GATEWAY_LOGIN_CLIENT_NOTIFY_GATEWAY_LOGIN login;
+    login.accountID = data->getAccountID();
+    send(login, 0);
+}
+
+std::optional<std::uint8_t> takeGatewayLogin(const coreframework::CFMessageReader& in, const char* screen) {
+    if (!in.has(kGatewayLoginResultSize)) {
+        engine::log("%s: gateway login answer of %zu bytes dropped", screen, in.length());
+        return std::nullopt;
+    }
+    const std::uint8_t createNew = in.u8(kIsCreateNewAt);
+    engine::log("llAccountID: %lld", static_cast<long long>(in.i64(2)));
+    engine::log("szPlayerName: %s", in.text(kPlayerNameAt, in.length() - kPlayerNameAt).c_str());
+    engine::log("isCreateNew: %d", createNew);
+    return createNew;
+}
+
 }  // namespace accountmsg

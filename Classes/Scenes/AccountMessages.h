@@ -205,6 +205,15 @@ struct GatewayAddress {
 // another account.
 std::optional<GatewayAddress> takeGatewayAddress(const coreframework::CFMessageReader& in, const char* screen);
 
+// Tells the account server the server chosen, kept in the game data.
+void selectServer(std::uint8_t group, std::uint16_t server);
+// Once the connection to the gateway kept in the game data stands: logs the
+// account in there. Nothing for another host or port.
+void loginOnGateway(const std::string& host, unsigned int port);
+// The create-new flag of a (11,3) answer, logged with the account and name;
+// none (logged, naming `screen`) when the answer is short.
+std::optional<std::uint8_t> takeGatewayLogin(const coreframework::CFMessageReader& in, const char* screen);
+
 // Sends a record on the open connection with the write tag.
 template <class Record>
 void send(const Record& record, long tag = 0) {

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "ApplicationConfig.h"
 #include "CoreFramework/CFDialog.h"
 #include "CoreFramework/CFNetwork.h"
 #include "GlobalData.h"
@@ -11,7 +10,6 @@
 #include "Scenes/AccountMessages.h"
 #include "Scenes/FirstGameScreen.h"
 #include "engine/base/Log.h"
-#include "engine/base/String.h"
 
 using coreframework::CFMessageReader;
 using coreframework::CFNetwork;
@@ -25,14 +23,7 @@ void ReconnectBase::connectAndSendMessage(const void* body, std::size_t length) 
 
 void ReconnectBase::onSocketConnected(const std::string& host, unsigned int port) {
     sendOnLoginServer(m_pendingMessage, host, port);
-    GlobalData* data = GlobalData::sharedData();
-    engine::String* gateway = data->getGatewayIP();
-    if (m_step == Step::AwaitingGatewayLogin && gateway && host == gateway->getString() &&
-        port == data->getGatewayPort()) {
-        MSG_CLIENT2GATEWAY_LOGIN_CLIENT_NOTIFY_GATEWAY_LOGIN login;
-        login.accountID = data->getAccountID();
-        send(login, 0);
-    }
+    if (m_step == Step::AwaitingGatewayLogin) loginOnGateway(host, port);
 }
 
 void ReconnectBase::onSocketDidReadData(engine::ByteBuffer* data) {
@@ -115,16 +106,8 @@ void ReconnectBase::onServerList(const CFMessageReader& in) {
         group = server.groupID;
     }
     if (!found) return;
-    GlobalData* data = GlobalData::sharedData();
-    MSG_CLIENT2ACCOUNT_LOGIN_CLIENT_NOTIFY_ACCOUNT_SELECT_SERVER notify;
-    notify.accountID = data->getAccountID();
-    notify.clientVersion = ApplicationConfig::sharedConfig()->getServerVersion();
-    notify.serverGroupID = group;
-    notify.serverID = static_cast<std::uint16_t>(lastUsed);
-    data->setServerGroup(notify.serverGroupID);
-    data->setServerID(notify.serverID);
     m_step = Step::AwaitingGateway;
-    send(notify, 0);
+    selectServer(group, static_cast<std::uint16_t>(lastUsed));
 }
 
 void ReconnectBase::onGatewayAddress(const CFMessageReader& in) {
@@ -137,15 +120,9 @@ void ReconnectBase::onGatewayAddress(const CFMessageReader& in) {
 
 void ReconnectBase::onGatewayLoginResult(const CFMessageReader& in) {
     if (m_step != Step::AwaitingGatewayLogin) return;
-    if (!in.has(kGatewayLoginResultSize)) {
-        engine::log("ReconnectBase: gateway login answer of %zu bytes dropped", in.length());
-        return;
-    }
-    const std::uint8_t createNew = in.u8(kIsCreateNewAt);
-    engine::log("llAccountID: %lld", static_cast<long long>(in.i64(2)));
-    engine::log("szPlayerName: %s", in.text(kPlayerNameAt, in.length() - kPlayerNameAt).c_str());
-    engine::log("isCreateNew: %d", createNew);
-    if (createNew == 0) {
+    const std::optional<std::uint8_t> createNew = takeGatewayLogin(in, "ReconnectBase");
+    if (!createNew) return;
+    if (*createNew == 0) {
         m_step = Step::Entering;
         send(MSG_CLIENT2GATEWAY_LOGIN_CLIENT_NOTIFY_GATEWAY_ENTERGAME{}, 0);
         return;

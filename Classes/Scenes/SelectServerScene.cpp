@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ApplicationConfig.h"
 #include "CoreFramework/CFDialog.h"
 #include "CoreFramework/CFNetwork.h"
 #include "GlobalData.h"
@@ -216,16 +215,8 @@ void SelectServerScene::enter() {
         engine::log("SelectServerScene: no server selected");
         return;
     }
-    GlobalData* data = GlobalData::sharedData();
-    MSG_CLIENT2ACCOUNT_LOGIN_CLIENT_NOTIFY_ACCOUNT_SELECT_SERVER notify;
-    notify.accountID = data->getAccountID();
-    notify.clientVersion = ApplicationConfig::sharedConfig()->getServerVersion();
-    notify.serverGroupID = static_cast<std::uint8_t>(m_selectedGroupID);
-    notify.serverID = static_cast<std::uint16_t>(m_selectedServerID);
-    data->setServerGroup(notify.serverGroupID);
-    data->setServerID(notify.serverID);
     m_step = Step::AwaitingGateway;
-    send(notify, 0);
+    selectServer(static_cast<std::uint8_t>(m_selectedGroupID), static_cast<std::uint16_t>(m_selectedServerID));
     SaveData::sharedData()->setLastUsedServer(static_cast<std::uint32_t>(m_selectedServerID));
     SaveData::sharedData()->save();
     LoadingDialog::sharedDialog()->show(this, engine::Point(0, 0), true);
@@ -249,13 +240,7 @@ void SelectServerScene::onSocketDidWriteData(long tag) {
 }
 
 void SelectServerScene::onSocketConnected(const std::string& host, unsigned int port) {
-    if (m_step != Step::AwaitingGatewayLogin) return;
-    GlobalData* data = GlobalData::sharedData();
-    engine::String* gateway = data->getGatewayIP();
-    if (!gateway || host != gateway->getString() || port != data->getGatewayPort()) return;
-    MSG_CLIENT2GATEWAY_LOGIN_CLIENT_NOTIFY_GATEWAY_LOGIN login;
-    login.accountID = data->getAccountID();
-    send(login, 0);
+    if (m_step == Step::AwaitingGatewayLogin) loginOnGateway(host, port);
 }
 
 void SelectServerScene::onSocketDidReadData(engine::ByteBuffer* data) {
@@ -283,15 +268,9 @@ void SelectServerScene::onGatewayAddress(const CFMessageReader& in) {
 
 void SelectServerScene::onGatewayLoginResult(const CFMessageReader& in) {
     if (m_step != Step::AwaitingGatewayLogin) return;
-    if (!in.has(kGatewayLoginResultSize)) {
-        engine::log("SelectServerScene: gateway login answer of %zu bytes dropped", in.length());
-        return;
-    }
-    m_createFlag = in.u8(kIsCreateNewAt);
-    const std::string name = in.text(kPlayerNameAt, in.length() - kPlayerNameAt);
-    engine::log("llAccountID: %lld", static_cast<long long>(in.i64(2)));
-    engine::log("szPlayerName: %s", name.c_str());
-    engine::log("isCreateNew: %d", m_createFlag);
+    const std::optional<std::uint8_t> createNew = takeGatewayLogin(in, "SelectServerScene");
+    if (!createNew) return;
+    m_createFlag = *createNew;
     if (m_createFlag == 0) {
         m_step = Step::Entering;
         send(MSG_CLIENT2GATEWAY_LOGIN_CLIENT_NOTIFY_GATEWAY_ENTERGAME{}, 0);
