@@ -12,6 +12,7 @@
 #include "SaveData.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
+#include "network/NetSocket.h"
 #include "support/ScreenTest.h"
 
 // A screen test whose data folder (user defaults, password key) is the test's
@@ -46,6 +47,11 @@ protected:
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
         return condition();
+    }
+    // Until the socket threads of a closed connection have ended (5 s at most).
+    static void waitForSocketThreads() {
+        for (int i = 0; i < 5000 && coreframework::NetSocket::runningThreadCount() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     std::string storePath() { return tempDir() + "/UserDefault.xml"; }

@@ -19,7 +19,6 @@
 #include "TipsDialog.h"
 #include "loopback/Framing.h"
 #include "loopback/LoopbackPeer.h"
-#include "network/NetSocket.h"
 
 // Counts the messages the client has read.
 class ReadCounter : public coreframework::CFNetworkDelegate {
@@ -54,11 +53,6 @@ protected:
         PlaceholderScene::releasedScene("WorldMapScene");
         ApplicationConfig::releaseConfig();
         AppTest::TearDown();
-    }
-
-    static void waitForSocketThreads() {
-        for (int i = 0; i < 5000 && coreframework::NetSocket::runningThreadCount() > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     // The client connected to the peer; the peer's side of the connection.

@@ -25,7 +25,6 @@
 #include "engine/ui/Label.h"
 #include "loopback/Framing.h"
 #include "loopback/LoopbackPeer.h"
-#include "network/NetSocket.h"
 
 using Bytes = loopback::Bytes;
 
@@ -130,11 +129,6 @@ protected:
         if (paths.empty() || paths.front() != folder + "/") paths.insert(paths.begin(), folder + "/");
         engine::FileUtils::getInstance()->setSearchPaths(paths);
         ApplicationConfig::releaseConfig();
-    }
-
-    static void waitForSocketThreads() {
-        for (int i = 0; i < 5000 && coreframework::NetSocket::runningThreadCount() > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     // Runs a screen by its registered name at once.
