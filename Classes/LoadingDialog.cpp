@@ -104,9 +104,9 @@ void LoadingDialog::startAnimation() {
         m_pSpinner->setAnchorPoint(Point(0.5f, -0.2f));
         m_sprBox->addChild(m_pSpinner, kLogoZOrder - 1);
     }
-    g_spinnerCounter += 1;
-    if (g_spinnerCounter > 5) g_spinnerCounter = 0;
-    if (SpriteFrame* frame = frames->spriteFrameByName(formatString("Loading%.3d.png", g_spinnerCounter + 1)))
+    const int image = nextSpinnerImage();
+    g_spinnerCounter = image - 1;
+    if (SpriteFrame* frame = frames->spriteFrameByName(formatString("Loading%.3d.png", image)))
         m_pSpinner->setDisplayFrame(frame);
 
     m_pSpinner->stopAllActions();
