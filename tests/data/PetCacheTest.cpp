@@ -108,6 +108,8 @@ TEST_F(PetCache, PassiveSkillsWorkOnTheBaseStats) {
     useShippedTablesWith({
         {"Config/Attribute.txt", "24\t2014\t", "24\t2014\t0\t2$1.40\t0$0\t1$0.5\t0$0\t0$0\t1$0.1\t1$-0.5\t2$7\t无"},
         {"Config/Attribute.txt", "28\t2024\t", "28\t2024\t0\t3$1.40\t0$0\t1$0.5\t0$0\t0$0\t0$0\t0$0\t0$0\t无"},
+        // The same columns on the battle skill 2011, which must not count.
+        {"Config/Attribute.txt", "21\t2011\t", "21\t2011\t100\t2$1.10\t2$-20\t2$50\t0$0\t0$0\t1$0.5\t0$0\t2$9\t无"},
     });
     // Level 16: HP 16 * (91 + 34) / 10 = 200, attack 16 * (78 + 216) / 50 =
     // 94.08 -> 95, defence 16 * 66 / 60 = 17.6 -> 18, speed 16 * 57 / 100 -> 10.
@@ -132,6 +134,9 @@ TEST_F(PetCache, TheMainCharactersStonesAndSpirit) {
         // 110013, the first group: steps 110011 (attack 55), 110012 (SP 60),
         // 110013 (defence 65) and none after it.
         {110013, {540, 92, 307, 128, 28}},
+        // 110020, the first group's last value: every position comes after
+        // its own (digit 0), so none.
+        {110020, {540, 32, 252, 63, 28}},
         // No spirit step has a row.
         {0, {540, 32, 252, 63, 28}},
     };
