@@ -70,7 +70,6 @@ struct World {
                 key ? static_cast<std::size_t>(std::find(header.begin(), header.end(), key) - header.begin()) : 0;
             long long maxKey = 1;
             for (std::size_t r = 1; r < lines.size(); ++r) {
-                std::string first = lines[r].substr(0, lines[r].find('\t'));
                 if (key) {
                     std::istringstream cells(lines[r]);
                     std::string cell;
