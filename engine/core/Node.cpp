@@ -220,6 +220,10 @@ Rect Node::worldBoundingBox() const {
     return nodeToWorldTransform().apply(Rect(0, 0, m_contentSize.width, m_contentSize.height));
 }
 
+bool Node::containsWorldPoint(const Point& world) const {
+    return Rect(0, 0, m_contentSize.width, m_contentSize.height).containsPoint(convertToNodeSpace(world));
+}
+
 void Node::onEnter() {
     for (const RefPtr<Node>& child : snapshot(m_children))
         if (child->m_parent == this) child->onEnter();

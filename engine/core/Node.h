@@ -105,6 +105,8 @@ public:
     Point convertToWorldSpace(const Point& local) const { return nodeToWorldTransform().apply(local); }
     // The node's content rectangle in world space.
     Rect worldBoundingBox() const;
+    // Whether a world point (where a touch is) lies in the content rectangle.
+    bool containsWorldPoint(const Point& world) const;
 
     // Stage callbacks.
     virtual void onEnter();

@@ -79,11 +79,7 @@ void Control::sendActionsForControlEvents(unsigned int events) {
     }
 }
 
-bool Control::isTouchInside(Touch* touch) const {
-    if (!touch) return false;
-    const Point local = convertToNodeSpace(touch->getLocation());
-    return Rect(0, 0, m_contentSize.width, m_contentSize.height).containsPoint(local);
-}
+bool Control::isTouchInside(Touch* touch) const { return touch && containsWorldPoint(touch->getLocation()); }
 
 // ControlButton
 

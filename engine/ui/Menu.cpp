@@ -363,9 +363,7 @@ MenuItem* Menu::itemForTouch(Touch* touch) const {
     for (std::size_t i = m_children->count(); i-- > 0;) {
         auto* item = dynamic_cast<MenuItem*>(m_children->objectAtIndex(i));
         if (!item || !item->isVisible() || !item->isEnabled()) continue;
-        const Point local = item->convertToNodeSpace(touch->getLocation());
-        const Size& size = item->getContentSize();
-        if (Rect(0, 0, size.width, size.height).containsPoint(local)) return item;
+        if (item->containsWorldPoint(touch->getLocation())) return item;
     }
     return nullptr;
 }

@@ -156,11 +156,7 @@ void TextField::unregisterTouches() {
     m_touchRegistered = false;
 }
 
-bool TextField::isTouchInside(Touch* touch) const {
-    if (!touch) return false;
-    const Point local = convertToNodeSpace(touch->getLocation());
-    return Rect(0, 0, m_contentSize.width, m_contentSize.height).containsPoint(local);
-}
+bool TextField::isTouchInside(Touch* touch) const { return touch && containsWorldPoint(touch->getLocation()); }
 
 bool TextField::touchBegan(Touch* touch) {
     if (!m_touchEnabled || !isVisibleInTree() || !isTouchInside(touch)) return false;

@@ -91,6 +91,10 @@ TEST_F(NodeTest, ConvertsBetweenWorldAndNodeSpaceThroughAncestors) {
     const Rect box = inner->worldBoundingBox();
     EXPECT_FLOAT_EQ(box.size.width, 40.f);
     EXPECT_FLOAT_EQ(box.size.height, 20.f);
+    EXPECT_TRUE(inner->containsWorldPoint(Point(120, 70)));
+    EXPECT_TRUE(inner->containsWorldPoint(Point(139, 79)));   // inside only at the parent's scale
+    EXPECT_FALSE(inner->containsWorldPoint(Point(141, 70)));  // past the right edge
+    EXPECT_FALSE(inner->containsWorldPoint(Point(120, 59)));  // below the bottom edge
 
     inner->setRotation(90.f);  // clockwise: local +x points down in the parent
     const Point turned = inner->convertToWorldSpace(Point(20, 5));
