@@ -14,6 +14,21 @@ public:
     int ticks = 0;
 };
 
+// A node that notes its tag in a shared list when it is drawn.
+class DrawnNode : public Node {
+public:
+    static DrawnNode* create(int tag, std::vector<int>* drawn) {
+        DrawnNode* node = createAutoreleased<DrawnNode>();
+        node->setTag(tag);
+        node->m_drawn = drawn;
+        return node;
+    }
+    void draw() override { m_drawn->push_back(getTag()); }
+
+private:
+    std::vector<int>* m_drawn = nullptr;
+};
+
 std::vector<int> tagsOf(Node* parent) {
     std::vector<int> tags;
     for (Ref* r : *parent->getChildren()) tags.push_back(static_cast<Node*>(r)->getTag());
@@ -138,4 +153,18 @@ TEST_F(NodeTest, RootAndVisibilityInTree) {
     a->setVisible(false);
     EXPECT_FALSE(b->isVisibleInTree());
     EXPECT_TRUE(b->isVisible());
+}
+
+TEST_F(NodeTest, VisitDrawsNegativeZChildrenFirstThenTheNodeThenTheRestAndSkipsHiddenSubtrees) {
+    std::vector<int> drawn;
+    DrawnNode* parent = DrawnNode::create(0, &drawn);
+    parent->addChild(DrawnNode::create(1, &drawn), 1);
+    parent->addChild(DrawnNode::create(-1, &drawn), -1);
+    parent->addChild(DrawnNode::create(2, &drawn), 0);
+    DrawnNode* hidden = DrawnNode::create(3, &drawn);
+    hidden->addChild(DrawnNode::create(4, &drawn));
+    hidden->setVisible(false);
+    parent->addChild(hidden, -2);
+    parent->visit();
+    EXPECT_EQ(drawn, (std::vector<int>{-1, 0, 2, 1}));
 }
