@@ -116,6 +116,13 @@ TEST_F(ScreenKitTest, FindsNodesByNameTagClassAndShownState) {
     EXPECT_EQ(shown<LayerColor>(), (std::vector<LayerColor*>{dialog}));
     EXPECT_EQ(findAll<Layer>().size(), 4u);
     EXPECT_EQ(findAll<Layer>(panel).size(), 2u);
+
+    // Visible but not on the stage: found, yet not shown.
+    Layer* offStage = Layer::create();
+    offStage->addChild(LayerColor::create());
+    EXPECT_EQ(findAllByClassName("LayerColor", offStage).size(), 1u);
+    EXPECT_TRUE(shownByClassName("LayerColor", offStage).empty());
+    EXPECT_TRUE(shown<LayerColor>(offStage).empty());
 }
 
 TEST_F(ScreenKitTest, PressesTheBackKeyAndCapturesLogMessageBoxesAndAudio) {

@@ -82,7 +82,7 @@ protected:
     std::vector<T*> shown(engine::Node* root = nullptr) const {
         std::vector<T*> out;
         for (T* t : findAll<T>(root))
-            if (t->isVisibleInTree()) out.push_back(t);
+            if (t->isRunning() && t->isVisibleInTree()) out.push_back(t);
         return out;
     }
 
