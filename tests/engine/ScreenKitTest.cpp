@@ -69,6 +69,8 @@ TEST_F(ScreenKitTest, RunsScenesAtOnceAndStepsGameTimeInFrames) {
     stepSeconds(0.25, 0.1);  // three frames of 0.1 s
     EXPECT_EQ(ticker->frames, 66);
     EXPECT_NEAR(ticker->total, 63.0 / 60.0 + 0.3, 1e-4);
+    stepSeconds(0.07, 0.01);  // 0.07 / 0.01 comes out a hair above 7: still seven frames
+    EXPECT_EQ(ticker->frames, 73);
 }
 
 TEST_F(ScreenKitTest, TapsAndDragsThroughTheTouchDispatcherInWorldSpace) {
