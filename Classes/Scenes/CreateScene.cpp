@@ -35,15 +35,7 @@ const CreateScene::Role CreateScene::kRoles[6] = {
 
 engine::Scene* CreateScene::scene() { return layoutScene(kClassName, CreateSceneLoader::loader()); }
 
-CreateScene* CreateScene::create() {
-    auto* screen = new CreateScene();
-    if (!screen->init()) {
-        delete screen;
-        return nullptr;
-    }
-    screen->autorelease();
-    return screen;
-}
+CreateScene* CreateScene::create() { return engine::createAutoreleased<CreateScene>(); }
 
 CreateScene::CreateScene() { CFNetwork::sharedNetwork()->addDelegate(this); }
 

@@ -57,15 +57,7 @@ void fillChannels(Request& request) {
 
 engine::Scene* LoginScene::scene() { return layoutScene(kClassName, LoginSceneLoader::loader()); }
 
-LoginScene* LoginScene::create() {
-    auto* screen = new LoginScene();
-    if (!screen->init()) {
-        delete screen;
-        return nullptr;
-    }
-    screen->autorelease();
-    return screen;
-}
+LoginScene* LoginScene::create() { return engine::createAutoreleased<LoginScene>(); }
 
 LoginScene::LoginScene() { CFNetwork::sharedNetwork()->addDelegate(this); }
 

@@ -16,15 +16,7 @@ engine::Scene* ReconnectScene::scene() {
     return scene;
 }
 
-ReconnectScene* ReconnectScene::create() {
-    auto* screen = new ReconnectScene();
-    if (!screen->init()) {
-        delete screen;
-        return nullptr;
-    }
-    screen->autorelease();
-    return screen;
-}
+ReconnectScene* ReconnectScene::create() { return engine::createAutoreleased<ReconnectScene>(); }
 
 ReconnectScene::ReconnectScene() { coreframework::CFNetwork::sharedNetwork()->addDelegate(this); }
 

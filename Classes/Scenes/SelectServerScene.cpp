@@ -34,15 +34,7 @@ std::string decimal(int value) { return std::to_string(value); }
 
 engine::Scene* SelectServerScene::scene() { return layoutScene(kClassName, SelectServerSceneLoader::loader()); }
 
-SelectServerScene* SelectServerScene::create() {
-    auto* screen = new SelectServerScene();
-    if (!screen->init()) {
-        delete screen;
-        return nullptr;
-    }
-    screen->autorelease();
-    return screen;
-}
+SelectServerScene* SelectServerScene::create() { return engine::createAutoreleased<SelectServerScene>(); }
 
 SelectServerScene::SelectServerScene() { CFNetwork::sharedNetwork()->addDelegate(this); }
 
