@@ -1,5 +1,6 @@
 #include "Scenes/LoginScene.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -63,14 +64,6 @@ LoginScene::LoginScene() { CFNetwork::sharedNetwork()->addDelegate(this); }
 
 LoginScene::~LoginScene() {
     CFNetwork::sharedNetwork()->removeDelegate(this);
-    for (engine::Node* member :
-         {static_cast<engine::Node*>(m_lyrLogin), static_cast<engine::Node*>(m_lyrRegist),
-          static_cast<engine::Node*>(m_loginBtn), static_cast<engine::Node*>(m_registerBtn),
-          static_cast<engine::Node*>(m_btnTouristLogin), static_cast<engine::Node*>(m_inputAccount),
-          static_cast<engine::Node*>(m_inputPassword), static_cast<engine::Node*>(m_btnGoRegist),
-          static_cast<engine::Node*>(m_btnReturnLogin), static_cast<engine::Node*>(m_inputRegUser),
-          static_cast<engine::Node*>(m_inputRegPsw), static_cast<engine::Node*>(m_inputRegCnfPsw)})
-        if (member) member->release();
     wipeAndRelease(m_pendingRequest);
 }
 
@@ -105,7 +98,7 @@ void LoginScene::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     setSwallowsTouches(false);
     setTouchEnabled(true);
 
-    for (engine::TextField* field : {m_inputAccount, m_inputPassword, m_inputRegUser, m_inputRegPsw, m_inputRegCnfPsw})
+    for (engine::TextField* field : textFields())
         if (field) field->setDelegate(this);
     if (m_inputPassword) m_inputPassword->setSecureTextEntry(true);
     if (m_inputRegPsw) m_inputRegPsw->setSecureTextEntry(true);
@@ -140,7 +133,7 @@ void LoginScene::pressedButton(engine::Ref* sender) {
     if (!item) return;
     const int tag = item->getTag();
     engine::log("clicked tag: %d", tag);
-    auto is = [tag](engine::Node* button) { return button && button->getTag() == tag; };
+    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
 
     if (is(m_loginBtn)) {
         const std::string account = m_inputAccount->getString();
@@ -222,13 +215,18 @@ bool LoginScene::isTestAccount(const std::string& account, const std::string& ma
     return false;
 }
 
+std::array<engine::TextField*, 5> LoginScene::textFields() const {
+    return {m_inputAccount.get(), m_inputPassword.get(), m_inputRegUser.get(), m_inputRegPsw.get(),
+            m_inputRegCnfPsw.get()};
+}
+
 void LoginScene::detachAllIME() {
-    for (engine::TextField* field : {m_inputAccount, m_inputPassword, m_inputRegUser, m_inputRegPsw, m_inputRegCnfPsw})
+    for (engine::TextField* field : textFields())
         if (field) field->detachWithIME();
 }
 
 void LoginScene::cleanAllMessage() {
-    for (engine::TextField* field : {m_inputAccount, m_inputPassword, m_inputRegUser, m_inputRegPsw, m_inputRegCnfPsw})
+    for (engine::TextField* field : textFields())
         if (field) field->setString("");
 }
 
@@ -471,7 +469,7 @@ void LoginScene::keyBackClicked() {
 
 bool LoginScene::touchBegan(engine::Touch* touch) {
     // A touch that begins on a shown text field is the field's.
-    for (engine::TextField* field : {m_inputAccount, m_inputPassword, m_inputRegUser, m_inputRegPsw, m_inputRegCnfPsw})
+    for (engine::TextField* field : textFields())
         if (field && field->isVisibleInTree() && field->isTouchInside(touch)) return false;
     engine::log("touch!!!");
     return true;

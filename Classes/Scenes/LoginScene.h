@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "CoreFramework/CFDialog.h"
@@ -81,6 +82,8 @@ public:
 private:
     // Which field a login or registration takes its texts from.
     void sendLogin(const std::string& account, const std::string& password, bool withChannels);
+    // The five text fields of both panels (nullptr for one the layout lacks).
+    std::array<engine::TextField*, 5> textFields() const;
     void showLoading();
     void dismissLoading();
     void showAlert(const std::string& message, bool withCancel = false);
@@ -93,18 +96,18 @@ private:
     void onServerListVersion(const coreframework::CFMessageReader& in);
     void onServerList(const coreframework::CFMessageReader& in);
 
-    engine::Layer* m_lyrLogin = nullptr;
-    engine::Layer* m_lyrRegist = nullptr;
-    engine::MenuItem* m_loginBtn = nullptr;
-    engine::MenuItem* m_registerBtn = nullptr;
-    engine::MenuItem* m_btnTouristLogin = nullptr;
-    engine::TextField* m_inputAccount = nullptr;
-    engine::TextField* m_inputPassword = nullptr;
-    engine::MenuItem* m_btnGoRegist = nullptr;
-    engine::MenuItem* m_btnReturnLogin = nullptr;
-    engine::TextField* m_inputRegUser = nullptr;
-    engine::TextField* m_inputRegPsw = nullptr;
-    engine::TextField* m_inputRegCnfPsw = nullptr;
+    engine::RefPtr<engine::Layer> m_lyrLogin;
+    engine::RefPtr<engine::Layer> m_lyrRegist;
+    engine::RefPtr<engine::MenuItem> m_loginBtn;
+    engine::RefPtr<engine::MenuItem> m_registerBtn;
+    engine::RefPtr<engine::MenuItem> m_btnTouristLogin;
+    engine::RefPtr<engine::TextField> m_inputAccount;
+    engine::RefPtr<engine::TextField> m_inputPassword;
+    engine::RefPtr<engine::MenuItem> m_btnGoRegist;
+    engine::RefPtr<engine::MenuItem> m_btnReturnLogin;
+    engine::RefPtr<engine::TextField> m_inputRegUser;
+    engine::RefPtr<engine::TextField> m_inputRegPsw;
+    engine::RefPtr<engine::TextField> m_inputRegCnfPsw;
 
     engine::ByteBuffer* m_pendingRequest = nullptr;   // owned; wiped when dropped
     coreframework::CFDialog* m_exitDialog = nullptr;  // the scene graph owns it
