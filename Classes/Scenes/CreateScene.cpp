@@ -39,14 +39,7 @@ CreateScene* CreateScene::create() { return engine::createAutoreleased<CreateSce
 
 CreateScene::CreateScene() { CFNetwork::sharedNetwork()->addDelegate(this); }
 
-CreateScene::~CreateScene() {
-    CFNetwork::sharedNetwork()->removeDelegate(this);
-    for (engine::Node* member : std::initializer_list<engine::Node*>{
-             m_backBtn, m_okBtn, m_randBtn, m_maleBtn, m_femaleBtn, m_maleMenu, m_maleSwordsman, m_maleImmortal,
-             m_maleAlchemist, m_femaleMenu, m_femaleSwordsman, m_femaleImmortal, m_femaleAlchemist, m_playerName,
-             m_lblExplain})
-        if (member) member->release();
-}
+CreateScene::~CreateScene() { CFNetwork::sharedNetwork()->removeDelegate(this); }
 
 engine::SEL_MenuHandler CreateScene::onResolveMenuSelector(engine::Ref* target, const std::string& name) {
     LAYOUT_MENU_SELECTOR(this, "pressedButton", CreateScene::pressedButton);
@@ -105,8 +98,8 @@ void CreateScene::drawRandomName() {
 }
 
 engine::MenuItem* CreateScene::roleButton(int index) const {
-    engine::MenuItem* const buttons[6] = {m_maleSwordsman,   m_maleImmortal,   m_maleAlchemist,
-                                          m_femaleSwordsman, m_femaleImmortal, m_femaleAlchemist};
+    engine::MenuItem* const buttons[6] = {m_maleSwordsman.get(),   m_maleImmortal.get(),   m_maleAlchemist.get(),
+                                          m_femaleSwordsman.get(), m_femaleImmortal.get(), m_femaleAlchemist.get()};
     return index >= 0 && index < 6 ? buttons[index] : nullptr;
 }
 
@@ -154,7 +147,7 @@ void CreateScene::pressedButton(engine::Ref* sender) {
     auto* item = dynamic_cast<engine::Node*>(sender);
     if (!item) return;
     const int tag = item->getTag();
-    auto is = [tag](engine::Node* button) { return button && button->getTag() == tag; };
+    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
     if (is(m_backBtn)) {
         if (m_playerName) m_playerName->detachWithIME();
         keyBackClicked();

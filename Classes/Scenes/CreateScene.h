@@ -85,21 +85,21 @@ private:
     void drawRandomName();
     engine::MenuItem* roleButton(int index) const;
 
-    engine::MenuItem* m_backBtn = nullptr;
-    engine::MenuItem* m_okBtn = nullptr;
-    engine::MenuItem* m_randBtn = nullptr;
-    engine::MenuItem* m_maleBtn = nullptr;
-    engine::MenuItem* m_femaleBtn = nullptr;
-    engine::Menu* m_maleMenu = nullptr;
-    engine::MenuItem* m_maleSwordsman = nullptr;
-    engine::MenuItem* m_maleImmortal = nullptr;
-    engine::MenuItem* m_maleAlchemist = nullptr;
-    engine::Menu* m_femaleMenu = nullptr;
-    engine::MenuItem* m_femaleSwordsman = nullptr;
-    engine::MenuItem* m_femaleImmortal = nullptr;
-    engine::MenuItem* m_femaleAlchemist = nullptr;
-    engine::TextField* m_playerName = nullptr;
-    engine::LabelTTF* m_lblExplain = nullptr;
+    engine::RefPtr<engine::MenuItem> m_backBtn;
+    engine::RefPtr<engine::MenuItem> m_okBtn;
+    engine::RefPtr<engine::MenuItem> m_randBtn;
+    engine::RefPtr<engine::MenuItem> m_maleBtn;
+    engine::RefPtr<engine::MenuItem> m_femaleBtn;
+    engine::RefPtr<engine::Menu> m_maleMenu;
+    engine::RefPtr<engine::MenuItem> m_maleSwordsman;
+    engine::RefPtr<engine::MenuItem> m_maleImmortal;
+    engine::RefPtr<engine::MenuItem> m_maleAlchemist;
+    engine::RefPtr<engine::Menu> m_femaleMenu;
+    engine::RefPtr<engine::MenuItem> m_femaleSwordsman;
+    engine::RefPtr<engine::MenuItem> m_femaleImmortal;
+    engine::RefPtr<engine::MenuItem> m_femaleAlchemist;
+    engine::RefPtr<engine::TextField> m_playerName;
+    engine::RefPtr<engine::LabelTTF> m_lblExplain;
 
     std::int32_t m_headPicIdx = -1;
     std::int32_t m_petID = -1;
