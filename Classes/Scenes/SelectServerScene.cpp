@@ -38,19 +38,7 @@ SelectServerScene* SelectServerScene::create() { return engine::createAutoreleas
 
 SelectServerScene::SelectServerScene() { CFNetwork::sharedNetwork()->addDelegate(this); }
 
-SelectServerScene::~SelectServerScene() {
-    std::vector<engine::Node*> members = {m_pageUpBtn, m_pageDownBtn, m_backBtn,
-                                          m_enterBtn,  m_lblLastUsed, m_lblRecommend};
-    for (int i = 0; i < kSlotCount; ++i) {
-        members.push_back(m_btnServer[i]);
-        members.push_back(m_lblServerName[i]);
-        members.push_back(m_lblServerState[i]);
-    }
-    for (engine::Node* member : members)
-        if (member) member->release();
-    if (m_dicServerGroup) m_dicServerGroup->release();
-    CFNetwork::sharedNetwork()->removeDelegate(this);
-}
+SelectServerScene::~SelectServerScene() { CFNetwork::sharedNetwork()->removeDelegate(this); }
 
 engine::SEL_MenuHandler SelectServerScene::onResolveMenuSelector(engine::Ref* target, const std::string& name) {
     LAYOUT_MENU_SELECTOR(this, "pressedButton", SelectServerScene::pressedButton);
@@ -102,7 +90,6 @@ void SelectServerScene::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     }
 
     m_dicServerGroup = engine::Dictionary::create();
-    m_dicServerGroup->retain();
     for (const SServerInfo& server : SaveData::sharedData()->getServerList())
         m_dicServerGroup->setObject(engine::String::create(decimal(server.groupID)), decimal(server.serverID));
 
@@ -158,7 +145,7 @@ void SelectServerScene::updateSeverList(std::int32_t page) {
 }
 
 void SelectServerScene::selectSlot(int slot, const char* logFormat) {
-    engine::MenuItem* button = m_btnServer[slot];
+    engine::MenuItem* button = m_btnServer[slot].get();
     if (!button) return;
     engine::Node* parent = button->getParent();
     const engine::Point world = parent ? parent->convertToWorldSpace(button->getPosition()) : button->getPosition();
@@ -173,25 +160,25 @@ void SelectServerScene::pressedButton(engine::Ref* sender) {
     // Items are told apart by identity: a slot's tag is a server id, which
     // may equal any other item's tag.
     if (!sender) return;
-    if (sender == m_pageUpBtn) {
+    if (sender == m_pageUpBtn.get()) {
         if (m_currentPage == 0) {
             showPageDialog("已经是第一页");
         } else {
             updateSeverList(--m_currentPage);
         }
-    } else if (sender == m_pageDownBtn) {
+    } else if (sender == m_pageDownBtn.get()) {
         if (m_currentPage >= lastPage()) {
             showPageDialog("已经是最后一页");
         } else {
             updateSeverList(++m_currentPage);
         }
-    } else if (sender == m_backBtn) {
+    } else if (sender == m_backBtn.get()) {
         leave();
-    } else if (sender == m_enterBtn) {
+    } else if (sender == m_enterBtn.get()) {
         enter();
     }
     for (int i = 0; i < kSlotCount; ++i) {
-        if (sender == m_btnServer[i] && m_btnServer[i]->isVisible()) {
+        if (sender == m_btnServer[i].get() && m_btnServer[i]->isVisible()) {
             selectSlot(i, "Select ServerID: %d, Select GroupID: %d");
             break;
         }

@@ -75,19 +75,19 @@ private:
     void onGatewayLoginResult(const coreframework::CFMessageReader& in);
     void onDataLoaded();
 
-    engine::MenuItem* m_pageUpBtn = nullptr;
-    engine::MenuItem* m_pageDownBtn = nullptr;
-    engine::MenuItem* m_backBtn = nullptr;
-    engine::MenuItem* m_enterBtn = nullptr;
-    coreframework::CFLabelStroke* m_lblLastUsed = nullptr;
-    coreframework::CFLabelStroke* m_lblRecommend = nullptr;
-    engine::MenuItem* m_btnServer[kSlotCount] = {};
-    coreframework::CFLabelStroke* m_lblServerName[kSlotCount] = {};
-    coreframework::CFLabelStroke* m_lblServerState[kSlotCount] = {};
+    engine::RefPtr<engine::MenuItem> m_pageUpBtn;
+    engine::RefPtr<engine::MenuItem> m_pageDownBtn;
+    engine::RefPtr<engine::MenuItem> m_backBtn;
+    engine::RefPtr<engine::MenuItem> m_enterBtn;
+    engine::RefPtr<coreframework::CFLabelStroke> m_lblLastUsed;
+    engine::RefPtr<coreframework::CFLabelStroke> m_lblRecommend;
+    engine::RefPtr<engine::MenuItem> m_btnServer[kSlotCount];
+    engine::RefPtr<coreframework::CFLabelStroke> m_lblServerName[kSlotCount];
+    engine::RefPtr<coreframework::CFLabelStroke> m_lblServerState[kSlotCount];
 
     engine::Sprite* m_sprSelected = nullptr;  // child of the layer
     std::int32_t m_currentPage = 0;
-    engine::Dictionary* m_dicServerGroup = nullptr;  // retained: "%d" server id -> "%d" group id
+    engine::RefPtr<engine::Dictionary> m_dicServerGroup;  // "%d" server id -> "%d" group id
     std::int32_t m_selectedServerID = -1;
     std::int32_t m_selectedGroupID = -1;
     std::uint8_t m_createFlag = kCreateFlagUnknown;
