@@ -57,8 +57,11 @@ void Timer::update(float dt) {
         m_elapsed = 0.f;
         ++m_timesExecuted;
     }
-    if (!m_runForever && m_timesExecuted > m_repeat)
-        Director::getInstance()->getScheduler()->unscheduleSelector(m_selector, m_target);
+    if (!m_runForever && m_timesExecuted > m_repeat) {
+        // Our own entry, not one the callback may have scheduled afresh for the same selector.
+        Scheduler* scheduler = Director::getInstance()->getScheduler();
+        if (!scheduler->unscheduleTimer(this)) scheduler->unscheduleSelector(m_selector, m_target);
+    }
 }
 
 void Scheduler::update(float dt) {
@@ -114,18 +117,31 @@ void Scheduler::scheduleSelector(SEL_SCHEDULE selector, Ref* target, float inter
     timer->release();
 }
 
+void Scheduler::dropTimerAt(std::size_t index) {
+    if (m_passDepth > 0) {
+        m_timers[index].removed = true;
+        m_dirty = true;
+    } else {
+        m_timers.erase(m_timers.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+}
+
 void Scheduler::unscheduleSelector(SEL_SCHEDULE selector, Ref* target) {
     for (std::size_t i = 0; i < m_timers.size(); ++i) {
-        TimerEntry& e = m_timers[i];
+        const TimerEntry& e = m_timers[i];
         if (e.removed || e.target != target || e.timer->getSelector() != selector) continue;
-        if (m_passDepth > 0) {
-            e.removed = true;
-            m_dirty = true;
-        } else {
-            m_timers.erase(m_timers.begin() + static_cast<std::ptrdiff_t>(i));
-        }
+        dropTimerAt(i);
         return;
     }
+}
+
+bool Scheduler::unscheduleTimer(const Timer* timer) {
+    for (std::size_t i = 0; i < m_timers.size(); ++i) {
+        if (m_timers[i].timer.get() != timer) continue;
+        if (!m_timers[i].removed) dropTimerAt(i);
+        return true;
+    }
+    return false;
 }
 
 bool Scheduler::isScheduled(SEL_SCHEDULE selector, Ref* target) const {

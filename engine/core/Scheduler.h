@@ -17,8 +17,8 @@ constexpr unsigned int kRepeatForever = UINT_MAX - 1;
 // A timer calling `target->*selector(elapsed)` at an interval of game time.
 // elapsed is -1 until the first update, which only starts the clock; the
 // callback receives the time that passed, and time beyond the interval is not
-// carried over. When a counted timer has run out it asks the scheduler to
-// drop the target's selector.
+// carried over. When a counted timer has run out the scheduler drops it (a
+// timer the scheduler does not hold asks it to drop the target's selector).
 class Timer : public Ref {
 public:
     static Timer* timerWithTarget(Ref* target, SEL_SCHEDULE selector, float interval);
@@ -67,6 +67,8 @@ public:
         scheduleSelector(selector, target, interval, kRepeatForever, 0.f, paused);
     }
     void unscheduleSelector(SEL_SCHEDULE selector, Ref* target);
+    // Drops the entry of this very timer; false when the scheduler does not hold it.
+    bool unscheduleTimer(const Timer* timer);
     bool isScheduled(SEL_SCHEDULE selector, Ref* target) const;
 
     // Calls node->update(dt) every frame; lower priority first.
@@ -96,6 +98,7 @@ private:
         bool removed;
     };
     void purgeRemoved();
+    void dropTimerAt(std::size_t index);
 
     std::vector<TimerEntry> m_timers;
     std::vector<UpdateEntry> m_updates;

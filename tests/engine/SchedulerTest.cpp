@@ -207,6 +207,32 @@ TEST_F(SchedulerTest, UnschedulingDuringAPassTakesEffectAtOnce) {
     EXPECT_EQ(m_log, (Log{"a"}));
 }
 
+TEST_F(SchedulerTest, AOneShotThatSchedulesItselfAfreshKeepsTheNewSchedule) {
+    // A retry: the callback drops its own selector and schedules it again.
+    scheduler()->scheduleSelector(kTick, m_a.get(), 0.f, 0, 0.5f, false);
+    m_a->setHook([this] {
+        scheduler()->unscheduleSelector(kTick, m_a.get());
+        scheduler()->scheduleSelector(kTick, m_a.get(), 0.f, 0, 0.5f, false);
+    });
+    step(0.25);
+    steps(2, 0.25);
+    EXPECT_EQ(m_log, (Log{"a"}));
+    EXPECT_TRUE(scheduler()->isScheduled(kTick, m_a.get()));
+    steps(3, 0.25);  // the new one's clock starts, then its delay passes
+    EXPECT_EQ(m_log, (Log{"a", "a"}));
+}
+
+TEST_F(SchedulerTest, ARunOutTimerTheSchedulerDoesNotHoldDropsTheTargetsSelector) {
+    scheduler()->scheduleSelector(kTick, m_a.get(), 10.f, false);
+    RefPtr<Timer> own(new Timer());
+    own->release();
+    own->initWithTarget(m_a.get(), kTick, 0.f, 0);
+    own->update(0.25f);  // starts its clock
+    own->update(0.25f);  // fires once, which is its count
+    EXPECT_EQ(m_log, (Log{"a"}));
+    EXPECT_FALSE(scheduler()->isScheduled(kTick, m_a.get()));
+}
+
 TEST_F(SchedulerTest, SchedulingDuringAPassStartsFromTheNextPass) {
     scheduler()->scheduleSelector(kTick, m_a.get(), 0.f, false);
     step(0.25);
