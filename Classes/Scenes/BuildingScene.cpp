@@ -204,8 +204,7 @@ void BuildingScene::onSocketDidReadData(engine::ByteBuffer* data) {
         return;
     }
     m_bUpgradeOutstanding = false;
-    LoadingDialog* loading = LoadingDialog::sharedDialog();
-    if (loading->isShowing()) loading->dismiss(0, true);
+    LoadingDialog::sharedDialog()->dismiss(0, true);
     if (in.u8(10) != 0) return showAlert("升级失败，系统错误！");
 
     runLevelupAnimation();

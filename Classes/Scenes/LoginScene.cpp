@@ -424,10 +424,8 @@ void LoginScene::goToServerSelection() {
 
 void LoginScene::showLoading() { LoadingDialog::sharedDialog()->show(this, engine::Point(0, 0), true); }
 
-void LoginScene::dismissLoading() {
-    LoadingDialog* loading = LoadingDialog::sharedDialog();
-    if (loading->isShowing()) loading->dismiss(0, true);
-}
+// Nothing when it is not shown.
+void LoginScene::dismissLoading() { LoadingDialog::sharedDialog()->dismiss(0, true); }
 
 void LoginScene::showAlert(const std::string& message, bool withCancel) {
     if (!withCancel) {

@@ -678,10 +678,8 @@ void MainScene::enterMap() {
 
 void MainScene::showLoading() { LoadingDialog::sharedDialog()->show(this, engine::Point(0, 0), true); }
 
-void MainScene::dismissLoading() {
-    LoadingDialog* loading = LoadingDialog::sharedDialog();
-    if (loading->isShowing()) loading->dismiss(0, true);
-}
+// Nothing when it is not shown.
+void MainScene::dismissLoading() { LoadingDialog::sharedDialog()->dismiss(0, true); }
 
 void MainScene::showAlert(const std::string& message) { CFDialog::showAlert(this, message); }
 
