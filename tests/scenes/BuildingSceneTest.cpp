@@ -228,4 +228,16 @@ TEST_F(BuildingSceneTest, TheTabsAndTheCloseButtonChangeScreen) {
     EXPECT_TRUE(awaitScreen("MainScene"));
 }
 
+TEST_F(BuildingSceneTest, AnUpgradeOutWhenTheConnectionGoesDownIsOver) {
+    runBuilding();
+    tap(item("m_btnUpgrade"));
+    ASSERT_THAT(newBodies(1), ElementsAre(upgradeRequest()));
+    m_game->abort();
+    ASSERT_TRUE(stepUntil([&] { return !screen<BuildingScene>()->isUpgradeOutstanding(); }));
+    connectGame();
+    m_seenBodies = 0;
+    answerUpgrade(0);
+    EXPECT_FALSE(levelup()->isVisible()) << "the answer on a new connection is nobody's";
+}
+
 }  // namespace

@@ -797,4 +797,18 @@ TEST_F(MainSceneTest, ALostConnectionGivesTheTownItsTouchesBack) {
     EXPECT_TRUE(findAllByClassName("AnnouncementScene").empty());
 }
 
+TEST_F(MainSceneTest, ARequestOutWhenTheConnectionGoesDownIsOver) {
+    SaveData::sharedData()->setGoldTipsEnabled(false);
+    enterTown();
+    tap(item("m_btnReplenish"));
+    EXPECT_THAT(newBodies(1), ElementsAre(buyTroop()));
+    m_game->abort();
+    ASSERT_TRUE(stepUntil([] { return !coreframework::CFNetwork::sharedNetwork()->isConnected(); }));
+    connectGame();
+    m_seenBodies = 0;
+    itemResult(0, 9);
+    stepFrames(5);
+    EXPECT_EQ(toast(), "") << "the refill's answer on a new connection is nobody's";
+}
+
 }  // namespace
