@@ -70,6 +70,15 @@ TEST_F(DetailRules, ItemDetails) {
     EXPECT_EQ(unknown.mainValue, 0u);
 }
 
+// A bonus row with two bonuses: the empty slots behind them are never unlocked.
+TEST_F(DetailRules, EmptyBonusSlotsAreNeverUnlocked) {
+    useShippedTablesWith({{"Config/strengthenactive.txt", "6\t22\t", "6\t22\t3$6\t2$3\t0.15$0.20"}});
+    const GLOBAL_ITEM_DETAIL_INFO d = m_data->getItemDetailInfo(item(kSilverSword, 120, 12));
+    EXPECT_EQ(d.bonusCount, 2);
+    EXPECT_EQ(d.bonus[2].level, 0);
+    EXPECT_EQ(plus(m_data->getItemPropertiesPlus(d)), (Stats{0, 0, 220, 16, 20}));
+}
+
 TEST_F(DetailRules, ItemsByPositionAndStatKinds) {
     addPlayer();
     EXPECT_EQ(m_data->getItemDetailInfo(0u).itemTypeId, kSilverSword);
