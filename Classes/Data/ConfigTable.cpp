@@ -146,9 +146,7 @@ struct ConfigTableParser {
         nul = kNone;
         buf[end] = '\0';
         char* cell = buf + start;
-        std::size_t length = end - start;
-        if (length > 0 && cell[length - 1] == '\r') cell[--length] = '\0';
-        cutText(cell, length, haveHeader ? kConfigCellMaxBytes : kConfigColumnNameMaxBytes);
+        cutText(cell, end - start, haveHeader ? kConfigCellMaxBytes : kConfigColumnNameMaxBytes);
         data.cells.push_back(static_cast<std::uint32_t>(start));
     }
 
