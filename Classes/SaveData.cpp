@@ -50,10 +50,7 @@ void SaveData::setKeyStore(std::unique_ptr<engine::KeyStore> keyStore) {
     if (keyStore) m_keyStore = std::move(keyStore);
 }
 
-void SaveData::setLastActiveUser(engine::String* user) {
-    if (user == m_lastActiveUser.get()) return;
-    m_lastActiveUser = user;
-}
+void SaveData::setLastActiveUser(engine::String* user) { m_lastActiveUser = user; }
 
 void SaveData::setLastActiveUser(const std::string& user) { setLastActiveUser(engine::String::create(user)); }
 
