@@ -6,6 +6,7 @@
 #include "ApplicationConfig.h"
 #include "CoreFramework/CFMessageReader.h"
 #include "GlobalData.h"
+#include "SceneManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
 
@@ -110,6 +111,17 @@ std::optional<std::uint8_t> takeGatewayLogin(const coreframework::CFMessageReade
     engine::log("szPlayerName: %s", in.text(kPlayerNameAt, in.length() - kPlayerNameAt).c_str());
     engine::log("isCreateNew: %d", createNew);
     return createNew;
+}
+
+void sendLeave() {
+    GlobalData::sharedData()->setSwitchAccount(true);
+    GlobalData::sharedData()->setIgnoreCloseSocket(true);
+    send(MSG_CLIENT2ACCOUNT_LOGIN_CLIENT_NOTIFY_ACCOUNT_BEKICK{}, kLeaveWriteTag);
+}
+
+void leaveForLogin() {
+    SceneManager::sharedManager()->replaceScene("LoginScene", true, nullptr);
+    GlobalData::sharedData()->setIgnoreCloseSocket(false);
 }
 
 }  // namespace accountmsg

@@ -214,6 +214,13 @@ void loginOnGateway(const std::string& host, unsigned int port);
 // none (logged, naming `screen`) when the answer is short.
 std::optional<std::uint8_t> takeGatewayLogin(const coreframework::CFMessageReader& in, const char* screen);
 
+// Sends (2,1) with kLeaveWriteTag: the account is being switched, and the
+// close that follows is expected. Its write is reported to the screen, which
+// then calls leaveForLogin.
+void sendLeave();
+// Opens the login screen once (2,1) is written; closes count as lost again.
+void leaveForLogin();
+
 // Sends a record on the open connection with the write tag.
 template <class Record>
 void send(const Record& record, long tag = 0) {

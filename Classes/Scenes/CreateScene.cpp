@@ -231,17 +231,13 @@ void CreateScene::touchEnded(engine::Touch* touch) {
 
 void CreateScene::keyBackClicked() {
     if (m_step == Step::Leaving) return;
-    GlobalData::sharedData()->setSwitchAccount(true);
-    GlobalData::sharedData()->setIgnoreCloseSocket(true);
     // Before the send: its write may be reported from within it.
     m_step = Step::Leaving;
-    send(MSG_CLIENT2ACCOUNT_LOGIN_CLIENT_NOTIFY_ACCOUNT_BEKICK{}, kLeaveWriteTag);
+    sendLeave();
 }
 
 void CreateScene::onSocketDidWriteData(long tag) {
-    if (tag != kLeaveWriteTag || m_step != Step::Leaving) return;
-    SceneManager::sharedManager()->replaceScene("LoginScene", true, nullptr);
-    GlobalData::sharedData()->setIgnoreCloseSocket(false);
+    if (tag == kLeaveWriteTag && m_step == Step::Leaving) leaveForLogin();
 }
 
 void CreateScene::onSocketDidReadData(engine::ByteBuffer* data) {

@@ -6,7 +6,6 @@
 
 #include "CoreFramework/CFDialog.h"
 #include "CoreFramework/CFNetwork.h"
-#include "GlobalData.h"
 #include "LoadingDialog.h"
 #include "SaveData.h"
 #include "SceneManager.h"
@@ -203,19 +202,15 @@ void SelectServerScene::enter() {
 
 void SelectServerScene::leave() {
     if (m_step == Step::Leaving || m_step == Step::Done) return;
-    GlobalData::sharedData()->setSwitchAccount(true);
-    GlobalData::sharedData()->setIgnoreCloseSocket(true);
     // Before the send: its write may be reported from within it.
     m_step = Step::Leaving;
-    send(MSG_CLIENT2ACCOUNT_LOGIN_CLIENT_NOTIFY_ACCOUNT_BEKICK{}, kLeaveWriteTag);
+    sendLeave();
 }
 
 void SelectServerScene::keyBackClicked() { leave(); }
 
 void SelectServerScene::onSocketDidWriteData(long tag) {
-    if (tag != kLeaveWriteTag || m_step != Step::Leaving) return;
-    SceneManager::sharedManager()->replaceScene("LoginScene", true, nullptr);
-    GlobalData::sharedData()->setIgnoreCloseSocket(false);
+    if (tag == kLeaveWriteTag && m_step == Step::Leaving) leaveForLogin();
 }
 
 void SelectServerScene::onSocketConnected(const std::string& host, unsigned int port) {
