@@ -59,10 +59,12 @@ void MoveBy::startWithTarget(Node* target) {
 }
 
 void MoveBy::update(float t) {
-    if (!m_target) return;
-    // Whatever moved the node since our last step moves our path with it.
+    if (m_target) moveAlong(m_delta * t);
+}
+
+void MoveBy::moveAlong(const Point& offset) {
     m_startPosition = m_startPosition + (m_target->getPosition() - m_previousPosition);
-    m_previousPosition = m_startPosition + m_delta * t;
+    m_previousPosition = m_startPosition + offset;
     m_target->setPosition(m_previousPosition);
 }
 
@@ -77,22 +79,13 @@ JumpBy* JumpBy::create(float duration, const Point& delta, float height, unsigne
 }
 
 bool JumpBy::init(float duration, const Point& delta, float height, unsigned int jumps) {
-    m_delta = delta;
     m_height = height;
     m_jumps = jumps;
-    return initWithDuration(duration);
-}
-
-void JumpBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    m_startPosition = m_previousPosition = target->getPosition();
+    return MoveBy::init(duration, delta);
 }
 
 void JumpBy::update(float t) {
-    if (!m_target) return;
-    m_startPosition = m_startPosition + (m_target->getPosition() - m_previousPosition);
-    m_previousPosition = m_startPosition + Point(m_delta.x * t, m_delta.y * t + hop(t, m_height, m_jumps));
-    m_target->setPosition(m_previousPosition);
+    if (m_target) moveAlong(Point(m_delta.x * t, m_delta.y * t + hop(t, m_height, m_jumps)));
 }
 
 JumpBy* JumpBy::clone() const { return create(m_duration, m_delta, m_height, m_jumps); }
@@ -106,15 +99,9 @@ JumpTo* JumpTo::create(float duration, const Point& position, float height, unsi
 }
 
 bool JumpTo::init(float duration, const Point& position, float height, unsigned int jumps) {
-    m_endPosition = position;
     m_height = height;
     m_jumps = jumps;
-    return initWithDuration(duration);
-}
-
-void JumpTo::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    m_startPosition = target->getPosition();
+    return MoveTo::init(duration, position);
 }
 
 void JumpTo::update(float t) {

@@ -31,6 +31,10 @@ public:
     MoveBy* reverse() const override;
 
 protected:
+    // Puts the node `offset` along the path from where it started, the path
+    // shifted by whatever else moved the node since our last step.
+    void moveAlong(const Point& offset);
+
     Point m_delta;
     Point m_startPosition;
     Point m_previousPosition;
@@ -38,37 +42,30 @@ protected:
 
 // Hops by an offset in `jumps` parabolic jumps of `height`; adds up with
 // other moves like MoveBy.
-class JumpBy : public ActionInterval {
+class JumpBy : public MoveBy {
 public:
     static JumpBy* create(float duration, const Point& delta, float height, unsigned int jumps);
     bool init(float duration, const Point& delta, float height, unsigned int jumps);
-    void startWithTarget(Node* target) override;
     void update(float t) override;
     JumpBy* clone() const override;
     JumpBy* reverse() const override;
 
 protected:
-    Point m_delta;
     float m_height = 0.f;
     unsigned int m_jumps = 1;
-    Point m_startPosition;
-    Point m_previousPosition;
 };
 
 // Hops to an absolute position; it ends exactly there.
-class JumpTo : public ActionInterval {
+class JumpTo : public MoveTo {
 public:
     static JumpTo* create(float duration, const Point& position, float height, unsigned int jumps);
     bool init(float duration, const Point& position, float height, unsigned int jumps);
-    void startWithTarget(Node* target) override;
     void update(float t) override;
     JumpTo* clone() const override;
 
 protected:
-    Point m_endPosition;
     float m_height = 0.f;
     unsigned int m_jumps = 1;
-    Point m_startPosition;
 };
 
 class ScaleTo : public ActionInterval {
