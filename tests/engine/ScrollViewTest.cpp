@@ -203,6 +203,31 @@ TEST_F(ScrollViewTest, PagesByViewWidth) {
     EXPECT_EQ(view->getContentOffset(), Point(-1200, 0));
 }
 
+TEST_F(ScrollViewTest, PagesVerticallyByViewHeightFromTheTop) {
+    ScrollView* view = ScrollView::create(Size(150, 100));
+    view->setDirection(ScrollView::Direction::Vertical);
+    view->setContentSize(Size(150, 400));
+    view->setPagingEnabled(true);
+    runNode(view);
+    EXPECT_EQ(view->getPageCount(), 4u);
+    EXPECT_EQ(view->getCurrentPage(), 4u);  // at offset 0 the content's bottom shows
+    view->setCurrentPage(1);
+    EXPECT_EQ(view->getContentOffset(), Point(0, -300));
+
+    drag(Point(75, 30), Point(75, 70));  // up by more than a quarter page: the next one
+    EXPECT_EQ(view->getCurrentPage(), 2u);
+    stepSeconds(ScrollView::kBounceDuration);
+    EXPECT_EQ(view->getContentOffset(), Point(0, -200));
+
+    drag(Point(75, 70), Point(75, 50));  // a short drag stays
+    stepSeconds(ScrollView::kBounceDuration);
+    EXPECT_EQ(view->getCurrentPage(), 2u);
+    drag(Point(75, 80), Point(75, 20));  // back to the first page
+    stepSeconds(ScrollView::kBounceDuration);
+    EXPECT_EQ(view->getCurrentPage(), 1u);
+    EXPECT_EQ(view->getContentOffset(), Point(0, -300));
+}
+
 TEST_F(ScrollViewTest, DrawsOnlyInsideItsViewBox) {
     ScrollView* view = makeList();
     runNode(view);
