@@ -29,6 +29,7 @@
 
 namespace coreframework {
 class CFDate;
+class CFMessageReader;
 class FrameTimer;
 }
 namespace engine {
@@ -529,6 +530,7 @@ public:
     // result header (which empties the command list), (22,5) a batch of
     // commands. A short message is logged and dropped. False for any other message.
     bool readBattleRecordMessage(const engine::ByteBuffer* message);
+    bool readBattleRecordMessage(const coreframework::CFMessageReader& message);
     // The saved battle pets: the formation pets as they were before a battle.
     // Saving clears the slots and fills them from the pets in list order whose
     // formation position is not 0, at most three.

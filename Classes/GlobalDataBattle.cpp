@@ -21,7 +21,10 @@ constexpr std::size_t kCommandsAt = kCommandCountAt + 1;
 }  // namespace
 
 bool GlobalData::readBattleRecordMessage(const engine::ByteBuffer* message) {
-    const coreframework::CFMessageReader in(message);
+    return readBattleRecordMessage(coreframework::CFMessageReader(message));
+}
+
+bool GlobalData::readBattleRecordMessage(const coreframework::CFMessageReader& in) {
     if (in.category() != kBattleCategory || in.length() < coreframework::kMessageHeadSize) return false;
     switch (in.id()) {
         case kBattleInfoId: {

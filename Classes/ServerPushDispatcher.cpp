@@ -344,10 +344,7 @@ void onUpdateTrade(const CFMessageReader& in, ServerPushDispatcher&) {
 void onDeleteTrade(const CFMessageReader& in, ServerPushDispatcher&) { data()->deleteTradeInfo(in.u8(kAt)); }
 
 // The battle store reads its own records.
-void onBattleRecord(const CFMessageReader& in, ServerPushDispatcher&) {
-    engine::ByteBuffer* message = engine::ByteBuffer::create(in.data(), in.length());
-    data()->readBattleRecordMessage(message);
-}
+void onBattleRecord(const CFMessageReader& in, ServerPushDispatcher&) { data()->readBattleRecordMessage(in); }
 
 // ------------------------------------------------------------- the table
 
