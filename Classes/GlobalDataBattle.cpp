@@ -52,7 +52,7 @@ bool GlobalData::readBattleRecordMessage(const coreframework::CFMessageReader& i
         case kRecordCommandId: {
             // A record's commands come in batches; a batch is taken whole or not at all.
             const std::size_t count = in.u8(kCommandCountAt);
-            if (!in.has(kCommandsAt) || !in.has(kCommandsAt, count * sizeof(SCOMMAND))) {
+            if (!in.has(kCommandsAt, count * sizeof(SCOMMAND))) {
                 engine::log("battle commands (22,5): %zu bytes for %zu commands; dropped", in.length(), count);
                 return false;
             }
