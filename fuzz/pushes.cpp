@@ -1,8 +1,8 @@
 // Arbitrary server messages, one input a stream of frames as the wire has
 // them, through the network front's delivery into the launched application
 // and so into GlobalData, the saved settings and the dialogs. Besides the
-// sanitizers' checks: the state of one input never outlives it, and nothing
-// the dispatcher sends is malformed.
+// sanitizers' checks: the state of one input never outlives it (no dialog,
+// queued send or partial frame is left behind).
 //
 // Input: frames (two-byte little-endian length, body), cut into chunks at
 // the bytes the network front is handed at once: a chunk ends after each
