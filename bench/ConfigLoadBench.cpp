@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "GlobalData.h"
+#include "Data/GlobalData.h"
 #include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
 

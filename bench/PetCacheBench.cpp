@@ -3,7 +3,7 @@
 // bag, fate stones, 45 techs and a spirit value, on the shipped tables.
 #include <benchmark/benchmark.h>
 
-#include "GlobalData.h"
+#include "Data/GlobalData.h"
 #include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
 

@@ -17,10 +17,10 @@
 
 #include "CoreFramework/CFDialog.h"
 #include "CoreFramework/CFNetwork.h"
-#include "GameApplication.h"
-#include "GlobalData.h"
-#include "SaveData.h"
+#include "Data/GlobalData.h"
 #include "Scenes/SceneTable.h"
+#include "Shell/GameApplication.h"
+#include "Shell/SaveData.h"
 #include "engine/base/ByteBuffer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"

@@ -4,8 +4,8 @@
 
 #include <jni.h>
 
-#include "GameApplication.h"
 #include "Scenes/SceneTable.h"
+#include "Shell/GameApplication.h"
 #include "engine/core/Director.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/gl/GL.h"

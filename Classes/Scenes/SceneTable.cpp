@@ -2,16 +2,16 @@
 
 #include <string>
 
-#include "SceneRegistry.h"
-#include "Scenes/BuildingScene.h"
-#include "Scenes/CreateScene.h"
-#include "Scenes/LoginScene.h"
-#include "Scenes/MainScene.h"
+#include "Scenes/Account/CreateScene.h"
+#include "Scenes/Account/LoginScene.h"
+#include "Scenes/Account/ReconnectScene.h"
+#include "Scenes/Account/SelectServerScene.h"
 #include "Scenes/PlaceholderScene.h"
-#include "Scenes/ReconnectScene.h"
-#include "Scenes/SelectServerScene.h"
-#include "Scenes/TownNeighbours.h"
-#include "WidgetScreens.h"
+#include "Scenes/Town/BuildingScene.h"
+#include "Scenes/Town/MainScene.h"
+#include "Scenes/Town/TownNeighbours.h"
+#include "Shell/SceneRegistry.h"
+#include "Widgets/WidgetScreens.h"
 
 namespace {
 

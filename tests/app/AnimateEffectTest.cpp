@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "AnimateEffect.h"
+#include "Widgets/AnimateEffect.h"
 #include "engine/actions/Action.h"
 #include "engine/core/Director.h"
 #include "engine/ui/AnimationPacker.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "SaveData.h"
+#include "Shell/SaveData.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "network/NetSocket.h"

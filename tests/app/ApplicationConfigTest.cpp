@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "AppFixture.h"
-#include "ApplicationConfig.h"
+#include "Shell/ApplicationConfig.h"
 #include "engine/io/FileUtils.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Billboard.h"
 #include "WidgetFixture.h"
+#include "Widgets/Billboard.h"
 #include "engine/gl/GL.h"
 
 using namespace engine;

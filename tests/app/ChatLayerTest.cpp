@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ChatLayer.h"
 #include "ShellFixture.h"
 #include "WidgetFixture.h"
+#include "Widgets/ChatLayer.h"
 
 using namespace engine;
 

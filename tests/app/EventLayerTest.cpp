@@ -4,9 +4,9 @@
 #include <fstream>
 #include <string>
 
-#include "AnimateEffect.h"
-#include "EventLayer.h"
 #include "WidgetFixture.h"
+#include "Widgets/AnimateEffect.h"
+#include "Widgets/EventLayer.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/io/FileUtils.h"
 #include "engine/ui/Menu.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "SystemOpenBase.h"
 #include "WidgetFixture.h"
-#include "WidgetScreens.h"
+#include "Widgets/SystemOpenBase.h"
+#include "Widgets/WidgetScreens.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Scale9Sprite.h"

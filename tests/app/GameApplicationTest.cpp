@@ -3,9 +3,9 @@
 
 #include <fstream>
 
-#include "GameApplication.h"
-#include "SaveData.h"
 #include "Scenes/AppEntry.h"
+#include "Shell/GameApplication.h"
+#include "Shell/SaveData.h"
 #include "ShellFixture.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/gl/GL.h"

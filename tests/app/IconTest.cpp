@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "IconBase.h"
-#include "SceneRegistry.h"
 #include "Scenes/SceneTable.h"
+#include "Shell/SceneRegistry.h"
 #include "WidgetFixture.h"
-#include "WidgetScreens.h"
+#include "Widgets/IconBase.h"
+#include "Widgets/WidgetScreens.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Texture.h"

@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "IconBase.h"
-#include "SVCommodityCell.h"
-#include "SVFormulaCell.h"
-#include "SVFriendCell.h"
-#include "SVItemCell.h"
-#include "SVMailCell.h"
-#include "SVMissionCell.h"
-#include "SVPetCell.h"
+#include "Lists/SVCommodityCell.h"
+#include "Lists/SVFormulaCell.h"
+#include "Lists/SVFriendCell.h"
+#include "Lists/SVItemCell.h"
+#include "Lists/SVMailCell.h"
+#include "Lists/SVMissionCell.h"
+#include "Lists/SVPetCell.h"
 #include "ScrollListFixture.h"
+#include "Widgets/IconBase.h"
 #include "engine/ui/SpriteFrame.h"
 
 using namespace engine;

@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "RewardItemTips.h"
 #include "WidgetFixture.h"
+#include "Widgets/RewardItemTips.h"
 #include "engine/ui/Sprite.h"
 
 using namespace engine;

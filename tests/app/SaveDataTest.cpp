@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "AppFixture.h"
-#include "GlobalData.h"
-#include "SaveData.h"
+#include "Data/GlobalData.h"
+#include "Shell/SaveData.h"
 #include "engine/io/UserDefault.h"
 
 namespace {

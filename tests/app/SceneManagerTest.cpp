@@ -3,10 +3,10 @@
 #include <climits>
 #include <memory>
 
-#include "AnimateEffect.h"
-#include "RewardItemTips.h"
 #include "ShellFixture.h"
-#include "TipsDialog.h"
+#include "Widgets/AnimateEffect.h"
+#include "Widgets/RewardItemTips.h"
+#include "Widgets/TipsDialog.h"
 #include "engine/core/Director.h"
 #include "engine/ui/Label.h"
 
@@ -239,7 +239,7 @@ TEST_F(SceneManagerTest, ANameNothingRegistersRaisesTheAssertBoxAndChangesNothin
     EXPECT_THAT(delegate.events, ElementsAre("pop MainScene"));
     ASSERT_EQ(messageBoxes().size(), 1u);
     EXPECT_EQ(messageBoxes()[0].title, "Assert error");
-    EXPECT_THAT(messageBoxes()[0].message, HasSubstr("Classes/SceneManager.cpp function:replaceSceneCallback line:"));
+    EXPECT_THAT(messageBoxes()[0].message, HasSubstr("Classes/Shell/SceneManager.cpp function:replaceSceneCallback line:"));
     EXPECT_TRUE(loggedContaining("GlodenCatScene"));
 
     clearMessageBoxes();

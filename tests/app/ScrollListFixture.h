@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "GlobalData.h"
-#include "SVFormulaScrollBase.h"
-#include "SVFriendScrollBase.h"
-#include "SVItemScrollBase.h"
-#include "SVMailScrollBase.h"
-#include "SVMissionScrollBase.h"
-#include "SVPetScrollBase.h"
+#include "Data/GlobalData.h"
+#include "Lists/SVFormulaScrollBase.h"
+#include "Lists/SVFriendScrollBase.h"
+#include "Lists/SVItemScrollBase.h"
+#include "Lists/SVMailScrollBase.h"
+#include "Lists/SVMissionScrollBase.h"
+#include "Lists/SVPetScrollBase.h"
 #include "engine/core/Node.h"
 #include "engine/ui/SpriteFrame.h"
 #include "engine/ui/Texture.h"

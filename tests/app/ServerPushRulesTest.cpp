@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "ApplicationConfig.h"
-#include "ManualManager.h"
 #include "PushFixture.h"
-#include "SaveData.h"
+#include "Shell/ApplicationConfig.h"
+#include "Shell/SaveData.h"
+#include "Tutorial/ManualManager.h"
 
 using coreframework::CFDialog;
 using coreframework::CFMessageWriter;

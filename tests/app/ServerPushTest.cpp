@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "PushFixture.h"
-#include "SaveData.h"
+#include "Shell/SaveData.h"
 
 using coreframework::CFMessageWriter;
 

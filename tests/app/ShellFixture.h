@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "AppFixture.h"
-#include "ApplicationConfig.h"
 #include "CoreFramework/CFNetwork.h"
-#include "GlobalData.h"
-#include "LoadingDialog.h"
-#include "SceneManager.h"
-#include "SceneRegistry.h"
-#include "Scenes/MainScene.h"
+#include "Data/GlobalData.h"
 #include "Scenes/PlaceholderScene.h"
 #include "Scenes/SceneTable.h"
-#include "TipsDialog.h"
+#include "Scenes/Town/MainScene.h"
+#include "Shell/ApplicationConfig.h"
+#include "Shell/LoadingDialog.h"
+#include "Shell/SceneManager.h"
+#include "Shell/SceneRegistry.h"
+#include "Widgets/TipsDialog.h"
 #include "loopback/Framing.h"
 #include "loopback/LoopbackPeer.h"
 

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "AppFixture.h"
-#include "GoldTipsDialog.h"
-#include "SaveData.h"
+#include "Shell/SaveData.h"
+#include "Widgets/GoldTipsDialog.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "support/ScreenTest.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TipsDialog.h"
+#include "Widgets/TipsDialog.h"
 #include "support/ScreenTest.h"
 
 using namespace engine;

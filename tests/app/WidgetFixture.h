@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "Data/GlobalData.h"
 #include "Data/ServerRecords.h"
-#include "GlobalData.h"
-#include "TipsDialog.h"
+#include "Widgets/TipsDialog.h"
 #include "engine/base/ByteBuffer.h"
 #include "engine/io/FileUtils.h"
 #include "support/ScreenTest.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "Data/ConfigTable.h"
-#include "GlobalData.h"
-#include "engine/base/Log.h"
+#include "Data/GlobalData.h"
 #include "data/AllocationCounter.h"
+#include "engine/base/Log.h"
 
 namespace {
 

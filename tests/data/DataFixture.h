@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "GlobalData.h"
+#include "Data/GlobalData.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 

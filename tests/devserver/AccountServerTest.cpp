@@ -2,7 +2,7 @@
 // list and the choice of a game server, over real loopback connections.
 
 #include "DevServerFixture.h"
-#include "SaveData.h"
+#include "Shell/SaveData.h"
 
 namespace devtest {
 namespace {

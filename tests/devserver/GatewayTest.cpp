@@ -6,7 +6,7 @@
 
 #include "Data/ServerRecords.h"
 #include "DevServerFixture.h"
-#include "SaveData.h"
+#include "Shell/SaveData.h"
 
 namespace devtest {
 namespace {

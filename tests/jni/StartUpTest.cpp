@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "ApplicationConfig.h"
 #include "CoreFramework/CFNetwork.h"
-#include "GameApplication.h"
-#include "GlobalData.h"
-#include "LoadingDialog.h"
-#include "SaveData.h"
-#include "SceneManager.h"
-#include "SceneRegistry.h"
+#include "Data/GlobalData.h"
+#include "Shell/ApplicationConfig.h"
+#include "Shell/GameApplication.h"
+#include "Shell/LoadingDialog.h"
+#include "Shell/SaveData.h"
+#include "Shell/SceneManager.h"
+#include "Shell/SceneRegistry.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"

@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "Scenes/CreateScene.h"
+#include "Scenes/Account/CreateScene.h"
 #include "ScenesFixture.h"
 #include "engine/core/Director.h"
 #include "engine/ui/ControlButton.h"

@@ -4,10 +4,10 @@
 #include <gmock/gmock.h>
 
 #include "Relay.h"
-#include "Scenes/CreateScene.h"
-#include "Scenes/LoginScene.h"
-#include "Scenes/ReconnectScene.h"
-#include "Scenes/SelectServerScene.h"
+#include "Scenes/Account/CreateScene.h"
+#include "Scenes/Account/LoginScene.h"
+#include "Scenes/Account/ReconnectScene.h"
+#include "Scenes/Account/SelectServerScene.h"
 #include "ScenesFixture.h"
 #include "devserver/AccountStore.h"
 #include "devserver/DevServer.h"

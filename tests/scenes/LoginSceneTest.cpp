@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "Scenes/LoginScene.h"
+#include "Scenes/Account/LoginScene.h"
 #include "ScenesFixture.h"
 #include "engine/core/Director.h"
 #include "engine/ui/ControlButton.h"

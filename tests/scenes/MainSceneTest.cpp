@@ -1,7 +1,7 @@
 #include <functional>
 
-#include "Billboard.h"
 #include "TownFixture.h"
+#include "Widgets/Billboard.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

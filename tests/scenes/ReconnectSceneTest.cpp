@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "Scenes/ReconnectScene.h"
+#include "Scenes/Account/ReconnectScene.h"
 #include "ScenesFixture.h"
 #include "engine/ui/ControlButton.h"
 

@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 
-#include "Scenes/SelectServerScene.h"
+#include "Scenes/Account/SelectServerScene.h"
 #include "ScenesFixture.h"
 #include "engine/core/Director.h"
 #include "engine/ui/Menu.h"

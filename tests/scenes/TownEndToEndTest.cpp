@@ -1,9 +1,9 @@
 // The town against the development server: the launched application (its
 // dispatcher keeps the store current), a player who logs in to a character
 // of the shipped world, and the town's requests answered by the server.
-#include "Billboard.h"
-#include "GameApplication.h"
+#include "Shell/GameApplication.h"
 #include "TownFixture.h"
+#include "Widgets/Billboard.h"
 #include "devserver/AccountStore.h"
 #include "devserver/DevServer.h"
 #include "devserver/DevWorld.h"

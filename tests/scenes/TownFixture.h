@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "GoldTipsDialog.h"
-#include "ManualManager.h"
-#include "Scenes/BuildingScene.h"
-#include "Scenes/MainScene.h"
+#include "Scenes/Town/BuildingScene.h"
+#include "Scenes/Town/MainScene.h"
 #include "ScenesFixture.h"
-#include "TipsDialog.h"
+#include "Tutorial/ManualManager.h"
+#include "Widgets/GoldTipsDialog.h"
+#include "Widgets/TipsDialog.h"
 #include "engine/core/NotificationCenter.h"
 
 // A countdown of the town's one-second timer went down by `seconds` of game

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "CoreFramework/CFDialog.h"
-#include "LoadingDialog.h"
 #include "Scenes/AppEntry.h"
-#include "TipsDialog.h"
+#include "Shell/LoadingDialog.h"
+#include "Widgets/TipsDialog.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "SaveData.h"
+#include "Shell/SaveData.h"
 #include "devserver/AccountStore.h"
 #include "devserver/DevWorld.h"
 #include "devserver/Handlers.h"

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "Data/ConfigTable.h"
-#include "GlobalData.h"
+#include "Data/GlobalData.h"
 #include "engine/base/Array.h"
 #include "engine/base/String.h"
 #include "engine/io/Plist.h"

@@ -5,7 +5,7 @@
 
 #include "Data/PlayerStateTypes.h"
 #include "Data/ServerRecords.h"
-#include "SaveData.h"
+#include "Shell/SaveData.h"
 
 namespace devserver {
 

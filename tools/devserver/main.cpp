@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "ApplicationConfig.h"
+#include "Shell/ApplicationConfig.h"
 #include "devserver/AccountStore.h"
 #include "devserver/DevServer.h"
 #include "devserver/DevWorld.h"

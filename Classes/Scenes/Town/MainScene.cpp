@@ -1,0 +1,1175 @@
+#include "Scenes/Town/MainScene.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Widgets/Billboard.h"
+#include "Widgets/ChatLayer.h"
+#include "CoreFramework/CFMessageReader.h"
+#include "CoreFramework/CFNetwork.h"
+#include "Data/GlobalData.h"
+#include "Widgets/GoldTipsDialog.h"
+#include "Shell/LoadingDialog.h"
+#include "Tutorial/ManualManager.h"
+#include "Shell/SaveData.h"
+#include "Scenes/ScreenScene.h"
+#include "Scenes/Town/TownNeighbours.h"
+#include "Widgets/TipsDialog.h"
+#include "Widgets/WidgetScreens.h"
+#include "engine/actions/Actions.h"
+#include "engine/audio/SimpleAudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/base/String.h"
+#include "engine/core/Director.h"
+#include "engine/ui/SpriteFrame.h"
+
+using coreframework::CFDialog;
+using coreframework::CFMessageReader;
+using coreframework::CFNetwork;
+using namespace townmsg;
+
+engine::Scene* MainScene::m_pInstance = nullptr;
+
+namespace {
+
+constexpr const char* kDialogBackground = "Dialog/dlg_bg.png";
+constexpr const char* kButtonImage = "Dialog/dlg_btn_other.png";
+constexpr const char* kSecondButtonImage = "Dialog/dlg_btn_default.png";
+constexpr const char* kTitle = "提示";
+constexpr float kSlideSeconds = 0.3f;
+constexpr int kRewardTypes = 8;
+
+void setText(coreframework::CFLabelStroke* label, const std::string& text) {
+    if (label) label->setString(text);
+}
+
+// The fold-out menu: each button's delay when closing, and when opening.
+struct FoldStep {
+    float closeDelay;
+    float openDelay;
+};
+constexpr FoldStep kFoldSteps[] = {
+    {0.f, 0.525f},    // chat
+    {0.f, 0.45f},     // artifice
+    {0.1f, 0.375f},   // strengthen
+    {0.2f, 0.3f},     // commodity
+    {0.25f, 0.225f},  // task
+    {0.3f, 0.15f},    // email
+    {0.35f, 0.075f},  // pet
+    {0.4f, 0.f},      // quick battle
+};
+constexpr float kCloseFadeSeconds = 0.05f;
+constexpr float kOpenFadeSeconds = 0.075f;
+constexpr float kToggleTurnSeconds = 0.3f;
+
+}  // namespace
+
+// ------------------------------------------------------------------ the cache
+
+engine::Scene* MainScene::scene() {
+    // The badge circle is a frame of the shared sheet.
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kFrameSheet);
+    return layoutScene(kClassName, MainSceneLoader::loader());
+}
+
+engine::Scene* MainScene::sharedScene() {
+    if (!m_pInstance) {
+        m_pInstance = scene();
+        m_pInstance->retain();
+    }
+    return m_pInstance;
+}
+
+void MainScene::releasedScene() {
+    engine::Scene* cached = m_pInstance;
+    m_pInstance = nullptr;
+    if (cached) cached->release();
+}
+
+MainScene* MainScene::sharedTown() {
+    if (!m_pInstance || m_pInstance->getChildrenCount() == 0) return nullptr;
+    return dynamic_cast<MainScene*>(m_pInstance->getChildAt(0));
+}
+
+MainScene* MainScene::create() { return engine::createAutoreleased<MainScene>(); }
+
+MainScene::MainScene() {
+    m_timer = coreframework::FrameTimer::timerWithTarget(this, schedule_selector(MainScene::onTimer), 1.f);
+    m_timer->validate();
+    m_billboard = Billboard::create("", engine::Size(300, 20));
+    if (m_billboard) {
+        m_billboard->setColor(engine::Color3B(125, 125, 125));
+        m_billboard->setOpacity(200);
+        m_billboard->getLabel()->setColor(engine::Color3B(255, 0, 0));
+        m_billboard->getLabel()->setFontName(kFont);
+        m_billboard->setPosition(95, 247);
+        addChild(m_billboard, kBillboardZOrder);
+        m_billboard->setVisible(false);
+    }
+    // Built ahead of its first use.
+    townneighbours::announcementOverlay();
+    CFNetwork::sharedNetwork()->addDelegate(this, false);
+}
+
+MainScene::~MainScene() {
+    m_dlgExit = nullptr;
+    m_timer->invalidate();
+    CFNetwork::sharedNetwork()->removeDelegate(this, false);
+}
+
+// ----------------------------------------------------------------- the layout
+
+engine::SEL_MenuHandler MainScene::onResolveMenuSelector(engine::Ref* target, const std::string& name) {
+    LAYOUT_MENU_SELECTOR(this, "pressedButton", MainScene::pressedButton);
+    return nullptr;
+}
+
+engine::SEL_ControlHandler MainScene::onResolveControlSelector(engine::Ref* target, const std::string& name) {
+    LAYOUT_CONTROL_SELECTOR(this, "pressedControlButton", MainScene::pressedControlButton);
+    return nullptr;
+}
+
+bool MainScene::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) {
+    using engine::ControlButton;
+    using engine::MenuItem;
+    using engine::Sprite;
+    using Stroke = coreframework::CFLabelStroke;
+    LAYOUT_ASSIGN_MEMBER(this, "m_menuMain", engine::Menu, m_menuMain);
+    LAYOUT_ASSIGN_MEMBER(this, "m_closeBtn", MenuItem, m_closeBtn);
+    LAYOUT_ASSIGN_MEMBER(this, "m_openBtn", MenuItem, m_openBtn);
+    LAYOUT_ASSIGN_MEMBER(this, "m_friendBtn", MenuItem, m_friendBtn);
+    LAYOUT_ASSIGN_MEMBER(this, "m_settingBtn", MenuItem, m_settingBtn);
+    LAYOUT_ASSIGN_MEMBER(this, "m_emailBtn", MenuItem, m_emailBtn);
+    LAYOUT_ASSIGN_MEMBER(this, "m_taskBtn", MenuItem, m_taskBtn);
+    LAYOUT_ASSIGN_MEMBER(this, "m_commodityBtn", MenuItem, m_commodityBtn);
+    LAYOUT_ASSIGN_MEMBER(this, "m_shopBtn", MenuItem, m_shopBtn);
+    LAYOUT_ASSIGN_MEMBER(this, "m_strengthenBtn", MenuItem, m_strengthenBtn);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnArtifice", MenuItem, m_btnArtifice);
+    LAYOUT_ASSIGN_MEMBER(this, "m_chatBtn", MenuItem, m_chatBtn);
+    LAYOUT_ASSIGN_MEMBER(this, "m_petBtn", MenuItem, m_petBtn);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnWorldBoss", MenuItem, m_btnWorldBoss);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnPay", MenuItem, m_btnPay);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnReplenish", MenuItem, m_btnReplenish);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnOnlineSign", MenuItem, m_btnOnlineSign);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnActivity", MenuItem, m_btnActivity);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnDaily", MenuItem, m_btnDaily);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnTrade", MenuItem, m_btnTrade);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnFirstCharge", MenuItem, m_btnFirstCharge);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnSymbolSign", MenuItem, m_btnSymbolSign);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnQuickEnter", MenuItem, m_btnQuickEnter);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnDragonBall", MenuItem, m_btnDragonBall);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnQuickBattle", MenuItem, m_btnQuickBattle);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnGoldenCat", MenuItem, m_btnGoldenCat);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnAnnouncement", MenuItem, m_btnAnnouncement);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnLucyEgg", MenuItem, m_btnLucyEgg);
+    LAYOUT_ASSIGN_MEMBER(this, "m_lblMoney", Stroke, m_lblMoney);
+    LAYOUT_ASSIGN_MEMBER(this, "m_lblGlod", Stroke, m_lblGlod);
+    LAYOUT_ASSIGN_MEMBER(this, "m_lblPayGlod", Stroke, m_lblPayGlod);
+    LAYOUT_ASSIGN_MEMBER(this, "m_lblHeroSoul", Stroke, m_lblHeroSoul);
+    LAYOUT_ASSIGN_MEMBER(this, "m_lblTroops", Stroke, m_lblTroops);
+    LAYOUT_ASSIGN_MEMBER(this, "m_lblName", Stroke, m_lblName);
+    LAYOUT_ASSIGN_MEMBER(this, "m_spPlayerIcon", engine::Node, m_spPlayerIcon);
+    LAYOUT_ASSIGN_MEMBER(this, "m_spMain", Sprite, m_spMain);
+    LAYOUT_ASSIGN_MEMBER(this, "m_spWarehouse", Sprite, m_spWarehouse);
+    LAYOUT_ASSIGN_MEMBER(this, "m_spMonster", Sprite, m_spMonster);
+    LAYOUT_ASSIGN_MEMBER(this, "m_spPet", Sprite, m_spPet);
+    LAYOUT_ASSIGN_MEMBER(this, "m_spWorldMap", Sprite, m_spWorldMap);
+    LAYOUT_ASSIGN_MEMBER(this, "m_spTrain", Sprite, m_spTrain);
+    LAYOUT_ASSIGN_MEMBER(this, "m_spTech", Sprite, m_spTech);
+    LAYOUT_ASSIGN_MEMBER(this, "m_spSports", Sprite, m_spSports);
+    LAYOUT_ASSIGN_MEMBER(this, "m_lyrBuilding", engine::Layer, m_lyrBuilding);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnMain", ControlButton, m_btnMain);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnWarehouse", ControlButton, m_btnWarehouse);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnMonster", ControlButton, m_btnMonster);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnPet", ControlButton, m_btnPet);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnMap", ControlButton, m_btnMap);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnTrain", ControlButton, m_btnTrain);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnTech", ControlButton, m_btnTech);
+    LAYOUT_ASSIGN_MEMBER(this, "m_btnSports", ControlButton, m_btnSports);
+    LAYOUT_ASSIGN_MEMBER(this, "m_spMainLabel", Sprite, m_spMainLabel);
+    LAYOUT_ASSIGN_MEMBER(this, "m_spWarehouseLabel", Sprite, m_spWarehouseLabel);
+    LAYOUT_ASSIGN_MEMBER(this, "m_spMonsterLabel", Sprite, m_spMonsterLabel);
+    LAYOUT_ASSIGN_MEMBER(this, "m_spPetLabel", Sprite, m_spPetLabel);
+    LAYOUT_ASSIGN_MEMBER(this, "m_spMapLabel", Sprite, m_spMapLabel);
+    LAYOUT_ASSIGN_MEMBER(this, "m_spTrainLabel", Sprite, m_spTrainLabel);
+    LAYOUT_ASSIGN_MEMBER(this, "m_spTechLabel", Sprite, m_spTechLabel);
+    LAYOUT_ASSIGN_MEMBER(this, "m_spSportsLabel", Sprite, m_spSportsLabel);
+    return false;
+}
+
+void MainScene::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
+    engine::log("loading.....successed!");
+    setKeypadEnabled(true);
+    setTouchEnabled(true);
+    m_niGoldenCat = createNumberIcon(m_btnGoldenCat.get(), 0);
+    m_niMission = createNumberIcon(m_taskBtn.get(), 0);
+    m_niMail = createNumberIcon(m_emailBtn.get(), 0);
+    m_niChat = createNumberIcon(m_chatBtn.get(), 0);
+    m_niNewItem = createNumberIcon(m_commodityBtn.get(), 0);
+    m_chatLayer = ChatLayer::create();
+    if (m_chatLayer) addChild(m_chatLayer, m_menuMain ? m_menuMain->getZOrder() : 0);
+    // The trading house has no way in from the town: hidden before the first
+    // refresh of the locks too.
+    if (m_btnTrade) m_btnTrade->setVisible(false);
+}
+
+// ------------------------------------------------------------------- the stage
+
+void MainScene::onEnter() {
+    Layer::onEnter();
+    if (engine::Node* overlay = townneighbours::announcementOverlay()) overlay->removeFromParentAndCleanup(true);
+    setForbidTouch(true);
+    GlobalData* data = GlobalData::sharedData();
+    data->setFunctionEnterID(0);
+    openMenu(m_bMenuOpen, false);
+    if (m_dlgExit) {
+        m_dlgExit->dismiss(0, false);
+        m_dlgExit = nullptr;
+    }
+    announceRule();
+    send(MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_OPENED_ACTIVITY{});
+    if (!data->getGameDataLoaded()) return;
+
+    bool movieStarted = false;
+    for (const SMissionInfo& mission : data->getMissionList()) {
+        if (mission.kind != 1) continue;
+        const GLOBAL_MISSION_INFO info = data->getMissionInfo(mission.missionId);
+        if (info.MovieTriBackground != 1 || data->getMovieShown() || info.DoneMovie.empty()) continue;
+        if (EventLayer* movie = EventLayer::create(info.DoneMovie)) {
+            movie->setDelegate(this);
+            addChild(movie);
+            data->setMovieShown(true);
+            movieStarted = true;
+        }
+        break;
+    }
+    // After a movie, its end checks the tutorial.
+    if (!movieStarted) {
+        checkManualStatus();
+        checkDisplayManual(this, kClassName);
+    }
+
+    setAvatarInfo();
+    checkSystemOpen();
+    // The locks show the open buttons; a folded menu keeps its own hidden.
+    if (!m_bMenuOpen)
+        for (engine::MenuItem* button : foldOutButtons())
+            if (button) button->setVisible(false);
+    onlineReward();
+    symbolReward();
+    vigourReward();
+    checkButtonShaking();
+    if (m_btnDaily) {
+        stopShakeButton(m_btnDaily.get(), kDailyRestY);
+        if (m_bOnlineRewardReady || m_bSymbolRewardReady || m_bVigourRewardReady) shakeButton(m_btnDaily.get());
+    }
+    if (m_billboard) m_billboard->setVisible(false);
+    data->setUnreadChatMsg(0);
+    if (m_btnQuickBattle) m_btnQuickBattle->setEnabled(data->getMapInfo(data->getMapUnlocked()).Maptype != 0);
+    setNumberIconNumber(m_niGoldenCat, townneighbours::goldenNum());
+}
+
+void MainScene::visit() {
+    Layer::visit();
+    engine::Array* queued = GlobalData::sharedData()->getBillboardStrings();
+    if (m_billboard && queued && queued->count() > 0 && !m_billboard->isVisible()) m_billboard->startRoll(10, 1);
+}
+
+void MainScene::onExit() {
+    Layer::onExit();
+    TipsDialog::sharedTipsDialog("")->hide();
+}
+
+void MainScene::announceRule() {
+    GlobalData* data = GlobalData::sharedData();
+    std::uint32_t missionId = 0;
+    for (const SMissionInfo& mission : data->getMissionList())
+        if (mission.kind == 1 && mission.state == 0) missionId = mission.missionId;
+    const GLOBAL_MISSION_INFO info = data->getMissionInfo(missionId);
+    bool open = info.MissionID == 0 || info.ActManual.empty();
+    if (!open) {
+        bool allowed = true;
+        const GLOBAL_MANUAL_INFO first = data->getManualInfo(info.ActManual.front());
+        if (first.ID != 0 && (std::strcmp(first.Stage, kClassName) != 0 || first.Type != 1)) allowed = false;
+        // A forced guide of this mission is about to run.
+        if (info.BlackScreen != 0 && ManualManager::sharedManager()->getLastForceManualMissionID() != info.MissionID)
+            allowed = false;
+        open = allowed && data->getMainCityLevel() >= 20 && !m_bAnnouncementShown;
+    }
+    if (!open || !m_btnAnnouncement) return;
+    m_bAnnouncementShown = true;
+    pressedButton(m_btnAnnouncement.get());
+}
+
+bool MainScene::firstChargeUsedUp() {
+    const std::vector<SSpecialInfoToClient> activities = GlobalData::sharedData()->getActivityList();
+    const auto offer = std::find_if(activities.begin(), activities.end(),
+                                    [](const SSpecialInfoToClient& a) { return a.activityId == kFirstChargeActivity; });
+    return offer != activities.end() && offer->state == kActivityUsedUp;
+}
+
+bool MainScene::isRunningScreen() const {
+    return m_pInstance && engine::Director::getInstance()->getRunningScene() == m_pInstance &&
+           m_pInstance->getChildrenCount() && m_pInstance->getChildAt(0) == this;
+}
+
+// ---------------------------------------------------------------- the header
+
+void MainScene::setAvatarInfo() {
+    for (coreframework::CFLabelStroke* label :
+         {m_lblMoney.get(), m_lblGlod.get(), m_lblPayGlod.get(), m_lblHeroSoul.get(), m_lblTroops.get()})
+        setText(label, "");
+    GlobalData* data = GlobalData::sharedData();
+    const SAvatarInfoToClient avatar = data->getAvatarInfo();
+    const SPlayerAccountInfoToClient account = data->getAccountInfo();
+    setText(m_lblMoney.get(), GlobalData::getValueChangeDisplay(avatar.silver));
+    setText(m_lblGlod.get(), GlobalData::getValueChangeDisplay(account.giftGold));
+    setText(m_lblPayGlod.get(), GlobalData::getValueChangeDisplay(account.boughtGold));
+    setText(m_lblHeroSoul.get(), GlobalData::getValueChangeDisplay(avatar.heroSoul));
+    const std::uint32_t vigourMax = data->getBuildingDetailInfo(data->getBuildingInfo().mainCity).Trop_Store_Max;
+    setText(m_lblTroops.get(), engine::formatString("%u/%u", avatar.vigour, vigourMax));
+    char name[sizeof avatar.name + 1] = {};
+    std::memcpy(name, avatar.name, sizeof avatar.name);
+    setText(m_lblName.get(),
+            engine::formatString("%s  LV:%d", name, static_cast<int>(data->getNPCDetailInfo(0).level)));
+
+    // Added once; without a picture for the role it is tried again next time.
+    if (!m_spPlayerIcon || m_spPlayerIcon->getChildrenCount() != 0) return;
+    const std::string picture = GlobalData::getUserIcon(avatar.roleKind);
+    if (picture.empty()) return;
+    if (NPCIcon* icon = NPCIcon::create(picture, 0, kPortraitPosition)) {
+        icon->setTag(kPortraitTag);
+        icon->setDelegate(this);
+        m_spPlayerIcon->addChild(icon);
+    }
+}
+
+void MainScene::onIconSelected(IconBase* icon) {
+    if (icon && icon->getTag() == kPortraitTag) SceneManager::sharedManager()->replaceScene("PetScene", true, nullptr);
+}
+
+// ------------------------------------------------------------------ the locks
+
+void MainScene::checkSystemOpen() {
+    for (const engine::RefPtr<engine::MenuItem>* button :
+         {&m_friendBtn, &m_settingBtn, &m_emailBtn, &m_taskBtn, &m_commodityBtn, &m_shopBtn, &m_strengthenBtn,
+          &m_btnArtifice, &m_chatBtn, &m_petBtn, &m_btnWorldBoss, &m_btnDaily, &m_btnPay, &m_btnActivity,
+          &m_btnQuickBattle, &m_btnGoldenCat, &m_btnAnnouncement, &m_btnLucyEgg})
+        checkSystemOpenWithButton(button->get(), SYSTEM_OPEN_BUTTON_HIDE);
+
+    if (m_btnFirstCharge)
+        checkSystemOpenWithButton(m_btnFirstCharge.get(),
+                                  firstChargeUsedUp() ? SYSTEM_OPEN_BUTTON_DISABLE : SYSTEM_OPEN_BUTTON_HIDE);
+
+    const std::pair<engine::ControlButton*, engine::Sprite*> buildings[] = {
+        {m_btnMain.get(), m_spMainLabel.get()},       {m_btnWarehouse.get(), m_spWarehouseLabel.get()},
+        {m_btnMonster.get(), m_spMonsterLabel.get()}, {m_btnPet.get(), m_spPetLabel.get()},
+        {m_btnMap.get(), m_spMapLabel.get()},         {m_btnTrain.get(), m_spTrainLabel.get()},
+        {m_btnTech.get(), m_spTechLabel.get()},       {m_btnSports.get(), m_spSportsLabel.get()},
+    };
+    for (const auto& [button, plate] : buildings) {
+        const bool open = checkSystemOpenWithControlButton(button, SYSTEM_OPEN_BUTTON_DISABLE);
+        if (plate) plate->setVisible(open);
+    }
+
+    if (m_btnDragonBall)
+        m_btnDragonBall->setVisible(checkSystemOpenWithButton(m_btnDragonBall.get(), SYSTEM_OPEN_BUTTON_DISABLE));
+    if (m_btnTrade) m_btnTrade->setVisible(false);
+}
+
+// ------------------------------------------------------- badges and bounces
+
+MAIN_NUMBERICON MainScene::createNumberIcon(engine::MenuItem* item, int number) {
+    MAIN_NUMBERICON badge;
+    if (!item) return badge;
+    badge.circle = engine::Scale9Sprite::createWithSpriteFrameName(kCircleFrame);
+    if (!badge.circle) return badge;
+    badge.label = engine::LabelTTF::create("", kFont, 12);
+    badge.circle->addChild(badge.label);
+    engine::Size size = item->getContentSize();
+    if (auto* sprite = dynamic_cast<engine::MenuItemSprite*>(item); sprite && sprite->getNormalImage())
+        size = sprite->getNormalImage()->getContentSize();
+    badge.circle->setPosition(size.width - 5, size.height - 5);
+    item->addChild(badge.circle);
+    setNumberIconNumber(badge, number);
+    return badge;
+}
+
+void MainScene::setNumberIconNumber(const MAIN_NUMBERICON& badge, int number) {
+    if (!badge.circle || !badge.label) return;
+    badge.label->setString(engine::formatString("%d", number));
+    const float contentWidth = badge.circle->getContentSize().width;
+    const float labelWidth = badge.label->getContentSize().width + 10;
+    const engine::Size preferred(labelWidth < contentWidth ? contentWidth : labelWidth,
+                                 badge.circle->getPreferredSize().height);
+    badge.circle->setPreferredSize(preferred);
+    badge.label->setPosition(preferred.width / 2, preferred.height / 2 - 1);
+    badge.circle->setVisible(number != 0);
+    badge.label->setVisible(number != 0);
+}
+
+void MainScene::checkButtonShaking() {
+    GlobalData* data = GlobalData::sharedData();
+    setNumberIconNumber(m_niMission, data->checkAvailableMission());
+    setNumberIconNumber(m_niMail, data->checkNewMail());
+    const std::int64_t unread = data->getUnreadChatMsg();
+    setNumberIconNumber(m_niChat, unread >= 100 ? 99 : static_cast<int>(unread));
+    setNumberIconNumber(m_niNewItem, static_cast<int>(data->getNewItemList().size()));
+    if (m_btnActivity) {
+        stopShakeButton(m_btnActivity.get(), kActivityRestY);
+        if (data->checkAvailableActivity()) shakeButton(m_btnActivity.get());
+    }
+    if (m_btnFirstCharge) {
+        const bool usedUp = firstChargeUsedUp();
+        if (checkSystemOpenWithButton(m_btnFirstCharge.get(), SYSTEM_OPEN_BUTTON_HIDE)) {
+            stopShakeButton(m_btnFirstCharge.get(), kFirstChargeRestY);
+            m_btnFirstCharge->setVisible(!usedUp);
+            if (!usedUp && m_bShakeFirstCharge) shakeButton(m_btnFirstCharge.get());
+        }
+    }
+    checkLimitTimeActivity();
+}
+
+void MainScene::checkLimitTimeActivity() {
+    if (!m_btnActivity) return;
+    for (const SSpecialTimeToClient& activity : GlobalData::sharedData()->getOpenActivityList()) {
+        if (activity.activityId >= 9000 && activity.activityId <= 9999) {
+            stopShakeButton(m_btnActivity.get(), kActivityRestY);
+            shakeButton(m_btnActivity.get());
+            return;
+        }
+    }
+}
+
+void MainScene::shakeButton(engine::MenuItem* item) {
+    if (!item) return;
+    item->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        engine::MoveBy::create(0.2f, engine::Point(0, 7)), engine::MoveBy::create(0.3f, engine::Point(0, 3)),
+        engine::MoveBy::create(0.3f, engine::Point(0, -3)), engine::MoveBy::create(0.2f, engine::Point(0, -7)))));
+}
+
+void MainScene::stopShakeButton(engine::MenuItem* item, float restY) {
+    if (!item) return;
+    item->stopAllActions();
+    item->setPosition(item->getPositionX(), restY);
+}
+
+// --------------------------------------------------------------- the menu
+
+std::vector<engine::MenuItem*> MainScene::foldOutButtons() const {
+    return {m_chatBtn.get(), m_btnArtifice.get(), m_strengthenBtn.get(), m_commodityBtn.get(),
+            m_taskBtn.get(), m_emailBtn.get(),    m_petBtn.get(),        m_btnQuickBattle.get()};
+}
+
+void MainScene::openMenu(bool open, bool animated) {
+    const std::vector<engine::MenuItem*> buttons = foldOutButtons();
+    if (!animated) {
+        if (m_openBtn) m_openBtn->setVisible(!open);
+        if (m_closeBtn) m_closeBtn->setVisible(open);
+        for (engine::MenuItem* b : buttons)
+            if (b) b->setVisible(open);
+        for (engine::MenuItem* b : buttons)
+            if (b) b->runAction(engine::FadeTo::create(0.f, 255));
+        for (engine::MenuItem* b : {m_openBtn.get(), m_closeBtn.get()})
+            if (b) b->runAction(engine::FadeTo::create(0.f, 255));
+        return;
+    }
+
+    std::vector<engine::MenuItem*> shown = buttons;
+    shown.push_back(m_closeBtn.get());
+    shown.push_back(m_openBtn.get());
+    shown.push_back(m_settingBtn.get());
+    for (engine::MenuItem* b : shown)
+        if (b) b->setVisible(true);
+    checkSystemOpen();
+    for (engine::MenuItem* b : shown)
+        if (b) b->stopAllActions();
+    if (m_taskBtn) m_taskBtn->setPositionY(kMenuRestY);
+    if (m_emailBtn) m_emailBtn->setPositionY(kMenuRestY);
+
+    m_bMenuOpen = open;
+    if (!open) {
+        if (m_openBtn) {
+            m_openBtn->setRotation(0);
+            m_openBtn->runAction(engine::RotateBy::create(kToggleTurnSeconds, -360));
+        }
+        if (m_closeBtn) m_closeBtn->setVisible(false);
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            if (!buttons[i]) continue;
+            buttons[i]->runAction(engine::Sequence::create(
+                engine::FadeTo::create(0.f, 255), engine::DelayTime::create(kFoldSteps[i].closeDelay),
+                engine::FadeTo::create(kCloseFadeSeconds, 0), engine::Hide::create()));
+        }
+        return;
+    }
+    if (m_openBtn) m_openBtn->setVisible(false);
+    if (m_closeBtn) {
+        m_closeBtn->setRotation(0);
+        m_closeBtn->runAction(engine::RotateBy::create(kToggleTurnSeconds, 360));
+    }
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (!buttons[i]) continue;
+        engine::FiniteTimeAction* fade = engine::FadeTo::create(kOpenFadeSeconds, 255);
+        if (buttons[i] == m_chatBtn.get())  // the last one in: the badges and bounces come back
+            fade = engine::Sequence::create(
+                fade, engine::CallFunc::create(this, callfunc_selector(MainScene::checkButtonShaking)));
+        buttons[i]->runAction(engine::Sequence::create(engine::FadeTo::create(0.f, 0),
+                                                       engine::DelayTime::create(kFoldSteps[i].openDelay), fade));
+    }
+}
+
+// ------------------------------------------------------------------- buttons
+
+void MainScene::pressedButton(engine::Ref* sender) {
+    auto* item = dynamic_cast<engine::Node*>(sender);
+    if (!item) return;
+    const int tag = item->getTag();
+    engine::log("Button tag: %d", tag);
+    nextManualStep(kClassName, tag);
+    if (SaveData::sharedData()->isSoundEnabled()) engine::SimpleAudioEngine::getInstance()->playEffect(kClickSound);
+    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
+    SceneManager* scenes = SceneManager::sharedManager();
+    auto replace = [scenes](const char* name) { scenes->replaceScene(name, true, nullptr); };
+
+    if (is(m_closeBtn)) {
+        openMenu(false, true);
+    } else if (is(m_openBtn)) {
+        openMenu(true, true);
+    } else if (is(m_friendBtn)) {
+        if (engine::Node* panel = townneighbours::friendPanel()) {
+            slideIn(panel, engine::Point(580, 0), callfuncN_selector(MainScene::hideFriendCallBack));
+            setForbidTouch(false);
+        }
+    } else if (is(m_settingBtn)) {
+        openOverlay(townneighbours::settingsPanel());
+    } else if (is(m_emailBtn)) {
+        replace("MailScene");
+    } else if (is(m_taskBtn)) {
+        replace("MissionScene");
+    } else if (is(m_commodityBtn)) {
+        replace("CommodityScene");
+    } else if (is(m_shopBtn)) {
+        replace("MallScene");
+    } else if (is(m_strengthenBtn)) {
+        replace("StrengthenScene");
+    } else if (is(m_btnArtifice)) {
+        replace("ArtificeInfoScene");
+    } else if (is(m_chatBtn)) {
+        replace("ChatScene");
+    } else if (is(m_btnWorldBoss)) {
+        replace("BossBattleScene");
+    } else if (is(m_btnPay)) {
+        scenes->pushScene("VipScene", true, nullptr);
+    } else if (is(m_btnReplenish)) {
+        buyVigour();
+    } else if (is(m_btnOnlineSign)) {
+        claimOnlineReward();
+    } else if (is(m_btnActivity)) {
+        replace("ActivityScene");
+    } else if (is(m_btnDaily)) {
+        replace("OnlineScene");
+    } else if (is(m_btnTrade)) {
+        enterTrade();
+    } else if (is(m_btnFirstCharge)) {
+        m_bShakeFirstCharge = false;
+        replace("FirstChargeScene");
+    } else if (is(m_btnSymbolSign)) {
+        claimSymbolReward();
+    } else if (is(m_btnQuickEnter)) {
+        if (engine::Node* panel = townneighbours::secretaryPanel()) {
+            slideIn(panel, engine::Point(-240, 0), callfuncN_selector(MainScene::hideQuickEnterCallBack));
+            setForbidTouch(false);
+            send(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_SECRETARY{});
+        }
+    } else if (is(m_btnDragonBall)) {
+        replace("DragonBallScene");
+    } else if (is(m_btnQuickBattle)) {
+        quickBattle();
+    } else if (is(m_petBtn)) {
+        replace("PetScene");
+    } else if (is(m_btnGoldenCat)) {
+        openOverlay(townneighbours::goldenCatPanel());
+    } else if (is(m_btnAnnouncement)) {
+        openOverlay(townneighbours::announcementOverlay());
+    } else if (is(m_btnLucyEgg)) {
+        replace("LuckyEggScene");
+    }
+}
+
+void MainScene::openOverlay(engine::Node* node) {
+    if (!node) return;
+    if (node->getParent()) node->removeFromParentAndCleanup(false);
+    addChild(node);
+    setForbidTouch(false);
+}
+
+void MainScene::slideIn(engine::Node* node, const engine::Point& from, engine::SEL_CallFuncN done) {
+    node->setPosition(from);
+    addChild(node);
+    node->runAction(engine::Sequence::create(engine::MoveTo::create(kSlideSeconds, engine::Point(0, 0)),
+                                             engine::CallFuncN::create(this, done)));
+}
+
+void MainScene::hideFriendCallBack(engine::Node* node) {
+    if (node && node->getChildrenCount()) townneighbours::setBackgroundMask(node->getChildAt(0));
+}
+
+void MainScene::hideQuickEnterCallBack(engine::Node* node) {
+    if (node && node->getChildrenCount()) townneighbours::setBackgroundMask(node->getChildAt(0));
+}
+
+void MainScene::pressedControlButton(engine::Ref* sender, unsigned int controlEvent) {
+    auto* button = dynamic_cast<engine::Node*>(sender);
+    if (!button) return;
+    const int tag = button->getTag();
+    nextManualStep(kClassName, tag);
+    if (SaveData::sharedData()->isSoundEnabled()) engine::SimpleAudioEngine::getInstance()->playEffect(kClickSound);
+
+    struct Building {
+        engine::ControlButton* button;
+        engine::Sprite* highlight;
+        const char* screen;  // nullptr: a rule of its own
+    };
+    const Building buildings[] = {
+        {m_btnMain.get(), m_spMain.get(), "BuildingScene"}, {m_btnWarehouse.get(), m_spWarehouse.get(), "AlchemyScene"},
+        {m_btnMonster.get(), m_spMonster.get(), nullptr},   {m_btnPet.get(), m_spPet.get(), "SpiritScene"},
+        {m_btnMap.get(), m_spWorldMap.get(), nullptr},      {m_btnTrain.get(), m_spTrain.get(), "UpgradeScene"},
+        {m_btnTech.get(), m_spTech.get(), "TalentScene"},   {m_btnSports.get(), m_spSports.get(), "AthleticsScene"},
+    };
+    for (const Building& b : buildings) {
+        if (!b.button || b.button->getTag() != tag) continue;
+        if (b.highlight) b.highlight->setVisible(controlEvent == engine::kControlEventTouchDown);
+        if (controlEvent != engine::kControlEventTouchUpInside) return;
+        if (b.screen) {
+            SceneManager::sharedManager()->replaceScene(b.screen, true, nullptr);
+        } else if (b.button == m_btnMonster.get()) {
+            searchOwnRefining();
+        } else {
+            enterMap();
+        }
+        return;
+    }
+}
+
+void MainScene::enterMap() {
+    SaveData* saved = SaveData::sharedData();
+    GLOBAL_AREA_INFO area = saved->getLastEnterAreaInfo();
+    if (area.AreaID != 0 && !townneighbours::checkAreaOpened(area.AreaID)) {
+        saved->setLastEnterAreaInfo(GLOBAL_AREA_INFO());
+        saved->save();
+        area = saved->getLastEnterAreaInfo();
+    }
+    if (area.AreaID == 0) {
+        SceneManager::sharedManager()->replaceScene("WorldMapScene", true, nullptr);
+        return;
+    }
+    // The world map is skipped: its first area's step is done here.
+    nextManualStep("WorldMapScene", kWorldMapFirstArea);
+    SceneManager::sharedManager()->replaceScene("SelBattleScene", true, this);
+    if (saved->isMusicEnabled()) {
+        engine::SimpleAudioEngine* audio = engine::SimpleAudioEngine::getInstance();
+        audio->stopBackgroundMusic();
+        audio->preloadBackgroundMusic(area.AreaSound);
+        audio->playBackgroundMusic(area.AreaSound, true);
+    }
+}
+
+// ------------------------------------------------------------------ requests
+
+void MainScene::showLoading() { LoadingDialog::sharedDialog()->show(this, engine::Point(0, 0), true); }
+
+// Nothing when it is not shown.
+void MainScene::dismissLoading() { LoadingDialog::sharedDialog()->dismiss(0, true); }
+
+void MainScene::showAlert(const std::string& message) { CFDialog::showAlert(this, message); }
+
+void MainScene::showTip(const std::string& text) { TipsDialog::sharedTipsDialog(text)->show(this); }
+
+void MainScene::claimOnlineReward() {
+    GlobalData* data = GlobalData::sharedData();
+    const GLOBAL_ONLINEAWARD_INFO row = data->getOnlineAwardInfo(data->getAvatarInfo().onlineGift);
+    const int cells =
+        static_cast<int>(std::count_if(row.Rewards.begin(), row.Rewards.end(),
+                                       [](const GLOBAL_ITEM_REWARD& r) { return r.ItemID < kFirstCurrencyId; }));
+    if (data->checkBackPackFull(cells)) return showAlert("背包格子不够，请清理背包！");
+    MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GET_REWARD request;
+    request.type = kRewardOnline;
+    send(request);
+    m_awaiting = Awaiting::OnlineReward;
+    showLoading();
+}
+
+void MainScene::claimSymbolReward() {
+    if (GlobalData::sharedData()->getAvatarInfo().lowTalismans >= kMaxLowTalismans)
+        return showAlert("您的初级捕捉符已经达到最大值！");
+    MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GET_REWARD request;
+    request.type = kRewardSymbol;
+    send(request);
+    m_awaiting = Awaiting::SymbolReward;
+    showLoading();
+}
+
+void MainScene::enterTrade() {
+    if (GlobalData::sharedData()->getAvatarInfo().flags & kAvatarFlagDirectEggTrade) {
+        SceneManager::sharedManager()->replaceScene("TradeEggScene", true, nullptr);
+        return;
+    }
+    send(MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_PLAYER_TRADE{});
+    m_awaiting = Awaiting::Trade;
+    showLoading();
+}
+
+void MainScene::quickBattle() {
+    GlobalData* data = GlobalData::sharedData();
+    data->setBattleEnterAreaID(0);
+    const std::uint32_t mapId = data->getMapUnlocked();
+    const GLOBAL_MAP_INFO map = data->getMapInfo(mapId);
+    m_quickBattleMapID = mapId;
+    const SAvatarInfoToClient avatar = data->getAvatarInfo();
+    if (avatar.vigour < static_cast<std::uint32_t>(map.Cost3)) return showAlert("活力不够，可用仙石补充！");
+    if (avatar.heroSoul < static_cast<std::uint32_t>(map.Cost4)) return showAlert("武魂不够");
+    if (avatar.silver < static_cast<std::uint32_t>(map.Cost1)) return showAlert("银两不够");
+    send(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_QUICK_BATTLE{});
+    MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_ADD_PVE battle;
+    battle.mapId = mapId;
+    send(battle);
+    m_awaiting = Awaiting::QuickBattle;
+    showLoading();
+    for (const SMissionInfo& mission : data->getMissionList())
+        if (mission.kind == 1) data->setLastMission(data->getMissionInfo(mission.missionId));
+}
+
+void MainScene::searchOwnRefining() {
+    MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SEARCH_COMPOSE request;
+    const SAvatarInfoToClient avatar = GlobalData::sharedData()->getAvatarInfo();
+    std::memcpy(request.name, avatar.name, sizeof request.name);
+    request.name[sizeof request.name - 1] = '\0';
+    send(request);
+    m_awaiting = Awaiting::RefiningSearch;
+    showLoading();
+}
+
+int MainScene::getBuyVigourCost(int n) {
+    if (n == 1) return 20;
+    if (n >= 2 && n <= 6) return 40;
+    if (n >= 7 && n <= 21) return 80;
+    if (n >= 22 && n <= 46) return 200;
+    return 0;
+}
+
+std::uint32_t MainScene::getBuyVigourPrice() {
+    GlobalData* data = GlobalData::sharedData();
+    const std::uint32_t next = data->getAvatarInfo().vigourPurchases + 1u;
+    const GLOBAL_TIMES_INFO row = data->getTimesInfo(GlobalData::getBuyVigourTimeID(data->getMainCityLevel(), next));
+    if (row.TimesID != 0) return row.T_Value1 + row.T_Value2;
+    return static_cast<std::uint32_t>(getBuyVigourCost(static_cast<int>(next)));
+}
+
+void MainScene::buyVigour() {
+    GlobalData* data = GlobalData::sharedData();
+    const SAvatarInfoToClient avatar = data->getAvatarInfo();
+    const std::uint32_t limit = data->getBuildingDetailInfo(data->getBuildingInfo().mainCity).Trop_Store_Max;
+    const std::uint32_t allowance = data->getVIPInfo(data->getAccountInfo().vipLevel).BuyTroptimes;
+    engine::log("buy vigour time: %d, max buy count: %d", static_cast<int>(avatar.vigourPurchases),
+                static_cast<int>(allowance));
+    if (avatar.vigour >= limit) return showAlert("已经超过最大活力上限！");
+    if (avatar.vigourPurchases >= allowance) return showAlert("已经超过最大购买活力次数！");
+    const std::uint32_t price = getBuyVigourPrice();
+    if (data->getTotalGlod() < price) {
+        CFDialog* dialog = CFDialog::create(kDialogBackground, kButtonImage, kSecondButtonImage, kTitle,
+                                            "您的仙石不足,是否充值？ ", "否 ", "是 ", nullptr);
+        if (!dialog) return;
+        dialog->setTag(kRechargeDialogTag);
+        dialog->setDelegate(this);
+        dialog->show(this, engine::Point(0, 0));
+        return;
+    }
+    if (SaveData::sharedData()->isGoldTipsEnabled()) {
+        GoldTipsDialog* dialog =
+            GoldTipsDialog::create(kDialogBackground, kButtonImage, kSecondButtonImage, "活力购买",
+                                   engine::formatString("是否消耗%u仙石补充所有活力? ", price), "否", "是", nullptr);
+        if (!dialog) return;
+        dialog->setTag(kBuyVigourDialogTag);
+        dialog->setDelegate(this);
+        dialog->show(this, engine::Point(0, 0));
+        return;
+    }
+    showLoading();
+    sendBuyTroop();
+}
+
+void MainScene::sendBuyTroop() {
+    send(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_TROOP{});
+    m_awaiting = Awaiting::VigourRefill;
+}
+
+// ----------------------------------------------------- timer and indicators
+
+void MainScene::onTimer(float elapsed) {
+    // One open reward is enough: the buttons bounce afresh once a tick.
+    bool anyOpen = false;
+    for (int type = 0; type < kRewardTypes && !anyOpen; ++type)
+        anyOpen = townneighbours::isRewardOpen(type, m_onlineRewardCD, m_symbolRewardCD);
+    if (anyOpen) {
+        if (m_btnOnlineSign) {
+            m_btnOnlineSign->setEnabled(true);
+            stopShakeButton(m_btnOnlineSign.get(), kOnlineSignRestY);
+            shakeButton(m_btnOnlineSign.get());
+        }
+        stopShakeButton(m_btnDaily.get(), kDailyRestY);
+        shakeButton(m_btnDaily.get());
+    } else {
+        stopShakeButton(m_btnOnlineSign.get(), kOnlineSignRestY);
+        stopShakeButton(m_btnDaily.get(), kDailyRestY);
+    }
+    const float scale = engine::Director::getInstance()->getTimeScale();
+    const float realSeconds = scale > 0.f ? elapsed / scale : elapsed;
+    GlobalData* data = GlobalData::sharedData();
+    if (m_onlineRewardCD > 0) {
+        m_onlineRewardCD = static_cast<std::int64_t>(static_cast<float>(m_onlineRewardCD) - realSeconds * 1000.f);
+        if (m_onlineRewardCD <= 0) data->setOnlineReward(true);
+    }
+    if (m_symbolRewardCD > 0) {
+        m_symbolRewardCD = static_cast<std::int64_t>(static_cast<float>(m_symbolRewardCD) - realSeconds * 1000.f);
+        if (m_symbolRewardCD <= 0) data->setSymbolReward(true);
+    }
+}
+
+void MainScene::onlineReward() {
+    GlobalData* data = GlobalData::sharedData();
+    m_onlineAwardInfo = data->getOnlineAwardInfo(data->getAvatarInfo().onlineGift);
+    if (m_onlineAwardInfo.AwardID == 0) {
+        if (m_btnOnlineSign) m_btnOnlineSign->setEnabled(false);
+        stopShakeButton(m_btnOnlineSign.get(), kOnlineSignRestY);
+        m_bOnlineRewardReady = false;
+        return;
+    }
+    const std::int32_t needed = static_cast<std::int32_t>(m_onlineAwardInfo.Lastingonline * 60000u);
+    const std::int32_t counted = static_cast<std::int32_t>(data->getAvatarCDInfo().onlineGiftTime);
+    engine::log("OnlineAwardInfo.uTime :%d, OnlineCD: %d", needed, counted);
+    if (!data->getOnlineReward() && m_onlineRewardCD <= 0)
+        m_onlineRewardCD = std::max<std::int64_t>(0, needed - static_cast<std::int64_t>(counted));
+    const bool ready = m_onlineRewardCD <= 0;
+    if (m_btnOnlineSign) m_btnOnlineSign->setEnabled(ready);
+    stopShakeButton(m_btnOnlineSign.get(), kOnlineSignRestY);
+    if (ready) shakeButton(m_btnOnlineSign.get());
+    m_bOnlineRewardReady = ready;
+}
+
+void MainScene::symbolReward() {
+    GlobalData* data = GlobalData::sharedData();
+    const std::uint8_t gift = data->getAvatarInfo().talismanGift;
+    if (gift == kNoTalismanGift) {
+        if (m_btnSymbolSign) m_btnSymbolSign->setEnabled(false);
+        stopShakeButton(m_btnSymbolSign.get(), kSymbolSignRestY);
+        m_bSymbolRewardReady = false;
+        return;
+    }
+    const GLOBAL_ONLINEAWARD_INFO row = data->getOnlineAwardInfo(gift);
+    const std::int32_t needed = static_cast<std::int32_t>(row.Lastingonline * 60000u);
+    const std::int32_t counted = static_cast<std::int32_t>(data->getAvatarCDInfo().talismanGiftTime);
+    engine::log("SymbolAwardInfo.uTime :%d, SymbolCD: %d", needed, counted);
+    if (!data->getSymbolReward() && m_symbolRewardCD <= 0)
+        m_symbolRewardCD = std::max<std::int64_t>(0, needed - static_cast<std::int64_t>(counted));
+    const bool ready = m_symbolRewardCD <= 0;
+    if (m_btnSymbolSign) m_btnSymbolSign->setEnabled(ready);
+    stopShakeButton(m_btnSymbolSign.get(), kSymbolSignRestY);
+    if (ready) shakeButton(m_btnSymbolSign.get());
+    m_bSymbolRewardReady = ready;
+}
+
+void MainScene::vigourReward() { m_bVigourRewardReady = GlobalData::sharedData()->getAvatarInfo().fruitState == 0; }
+
+// ------------------------------------------------------------------- touches
+
+void MainScene::setForbidTouch(bool enable) {
+    if (m_menuMain) m_menuMain->setTouchEnabled(enable);
+    if (m_spPlayerIcon) {
+        engine::Array* icons = m_spPlayerIcon->getChildren();
+        for (std::size_t i = 0; i < icons->count(); ++i)
+            if (auto* icon = dynamic_cast<IconBase*>(icons->at<engine::Node>(i))) icon->setTouchEnabled(enable);
+    }
+    if (m_lyrBuilding) {
+        engine::Array* children = m_lyrBuilding->getChildren();
+        for (std::size_t i = 0; i < children->count(); ++i)
+            if (auto* layer = dynamic_cast<engine::Layer*>(children->at<engine::Node>(i)))
+                layer->setTouchEnabled(enable);
+    }
+}
+
+bool MainScene::isTouchGiven() const { return m_menuMain && m_menuMain->isTouchEnabled(); }
+
+// ---------------------------------------------------------- keys and dialogs
+
+void MainScene::keyBackClicked() {
+    if (!isRunningScreen()) return;
+    if (m_dlgExit && m_dlgExit->getParent()) m_dlgExit->dismiss(0, false);
+    m_dlgExit = nullptr;
+    CFDialog* dialog = CFDialog::create(kDialogBackground, kButtonImage, kSecondButtonImage, kTitle, "是否退出程序？",
+                                        "取消", "确定", nullptr);
+    if (!dialog) return;
+    dialog->show(this, engine::Point(0, 0));
+    dialog->setDelegate(this);
+    dialog->setTag(kExitDialogTag);
+    m_dlgExit = dialog;
+}
+
+void MainScene::dialogClickedButtonAtIndex(CFDialog* dialog, int index) {
+    if (!dialog) return;
+    switch (dialog->getTag()) {
+        case kBuyVigourDialogTag:
+            if (index != 1) return;
+            showLoading();
+            sendBuyTroop();
+            if (auto* tips = dynamic_cast<GoldTipsDialog*>(dialog))
+                SaveData::sharedData()->setGoldTipsEnabled(tips->getIsTips());
+            SaveData::sharedData()->save();
+            return;
+        case kExitDialogTag:
+            if (dialog == m_dlgExit) m_dlgExit = nullptr;
+            if (index == 1) engine::Director::getInstance()->end();
+            return;
+        case kRechargeDialogTag:
+            if (index == 1) SceneManager::sharedManager()->pushScene("VipScene", true, nullptr);
+            return;
+        default:
+            return;
+    }
+}
+
+// ------------------------------------------------------------------ messages
+
+void MainScene::onSocketWillDisconnectWithError(coreframework::NetSocketError) {
+    if (engine::Node* overlay = townneighbours::announcementOverlay()) overlay->removeFromParentAndCleanup(true);
+    setForbidTouch(true);
+    // Whatever was asked went down with the connection.
+    m_awaiting = Awaiting::Nothing;
+}
+
+bool MainScene::refiningSearchOutstanding() const {
+    if (m_awaiting == Awaiting::RefiningSearch) return true;
+    LoadingDialog* loading = LoadingDialog::sharedDialog();
+    if (!loading->isShowing()) return false;
+    for (engine::Node* n = loading->getParent(); n; n = n->getParent())
+        if (n == this) return true;
+    return false;
+}
+
+void MainScene::onSocketDidReadData(engine::ByteBuffer* data) {
+    const CFMessageReader in(data);
+    if (!in.has(coreframework::kMessageHeadSize)) return;
+    if (in.is(kActivityCategory, kOpenedActivityAck)) return checkLimitTimeActivity();
+    if (!isRunningScreen()) return;
+    GlobalData* store = GlobalData::sharedData();
+    switch (in.category()) {
+        case kDataCategory:
+            switch (in.id()) {
+                case kItemResult:
+                    return onItemResult(in);
+                case kAddItem:
+                    return setNumberIconNumber(m_niNewItem, static_cast<int>(store->getNewItemList().size()));
+                case kNpcResult:
+                    return onNpcResult(in);
+                case kComposeInfo:
+                    return onComposeInfo(in);
+                case kCollectAck:
+                    return setNumberIconNumber(m_niGoldenCat, townneighbours::goldenNum());
+                case kGetRewardAck:
+                    return onRewardAck(in);
+                case kUpdateAvatar:
+                case kUpdateAccount:
+                    return onAvatarOrAccountUpdate(in);
+                case kAddMail:
+                    return setNumberIconNumber(m_niMail, store->checkNewMail());
+                default:
+                    return;
+            }
+        case kChatCategory:
+            if (in.id() == kChatLine)
+                setNumberIconNumber(m_niChat, static_cast<int>(static_cast<std::uint32_t>(store->getUnreadChatMsg())));
+            return;
+        case kTradeCategory:
+            if (in.id() == kTradeList) return onTradeList(in);
+            if (in.id() == kTradeResult) return onTradeResult(in);
+            return;
+        case kBattleCategory:
+            if (in.id() == kAddPveAck) return onAddPveAck(in);
+            if (in.id() == kRecordEnd) return onRecordEnd();
+            return;
+        default:
+            return;
+    }
+}
+
+void MainScene::onItemResult(const CFMessageReader& in) {
+    if (m_awaiting != Awaiting::VigourRefill) return;
+    if (!in.has(kItemResultSize)) {
+        engine::log("MainScene: item result of %zu bytes dropped", in.length());
+        return;
+    }
+    if (in.u32(14) != kItemHandleBuyTroop) return;
+    m_awaiting = Awaiting::Nothing;
+    dismissLoading();
+    if (in.u32(10) == 0) {
+        showTip("恭喜,购买成功!");
+        setAvatarInfo();
+    } else {
+        showTip("购买失败,系统错误!");
+    }
+}
+
+void MainScene::onNpcResult(const CFMessageReader& in) {
+    if (!refiningSearchOutstanding()) return;
+    if (!in.has(kNpcResultSize)) {
+        engine::log("MainScene: pet result of %zu bytes dropped", in.length());
+        return;
+    }
+    if (in.u32(14) != kNpcHandleComposeInfo) return;
+    m_awaiting = Awaiting::Nothing;
+    dismissLoading();
+    if (in.u32(10) == kNpcHandleNotFound)
+        SceneManager::sharedManager()->replaceScene("OgreFormulaScene", true, nullptr);
+}
+
+void MainScene::onComposeInfo(const CFMessageReader& in) {
+    if (!refiningSearchOutstanding()) return;
+    if (!in.has(sizeof m_composeInfo)) {
+        engine::log("MainScene: refining record of %zu bytes dropped", in.length());
+        return;
+    }
+    m_awaiting = Awaiting::Nothing;
+    dismissLoading();
+    in.record(0, m_composeInfo);
+    SceneManager::sharedManager()->replaceScene("OgreDetailScene", true, this);
+}
+
+void MainScene::onRewardAck(const CFMessageReader& in) {
+    if (m_awaiting != Awaiting::OnlineReward && m_awaiting != Awaiting::SymbolReward) return;
+    if (!in.has(kGetRewardAckSize)) {
+        engine::log("MainScene: reward answer of %zu bytes dropped", in.length());
+        return;
+    }
+    const std::uint8_t result = in.u8(10);
+    const std::uint8_t type = in.u8(11);
+    const bool online = m_awaiting == Awaiting::OnlineReward;
+    if (type != (online ? kRewardOnline : kRewardSymbol)) return;
+    m_awaiting = Awaiting::Nothing;
+    dismissLoading();
+    GlobalData* data = GlobalData::sharedData();
+    if (online) {
+        if (result != 0) return showAlert("领取时长奖励失败");
+        std::string text = "领取时长奖励成功！\n";
+        for (std::size_t i = 0; i < m_onlineAwardInfo.Rewards.size(); ++i) {
+            const GLOBAL_ITEM_REWARD& reward = m_onlineAwardInfo.Rewards[i];
+            const bool last = i + 1 == m_onlineAwardInfo.Rewards.size();
+            text = engine::formatString(last ? "%s获得%s%u个!" : "%s获得%s%u个，", text.c_str(),
+                                        data->getItemInfo(reward.ItemID).Name, reward.Count);
+        }
+        showAlert(text);
+        data->setOnlineReward(false);
+        onlineReward();
+        return;
+    }
+    if (result != 0) return showAlert("领取失败");
+    showAlert("领取成功,获得初级捕捉符1个！  ");
+    data->setSymbolReward(false);
+    symbolReward();
+}
+
+void MainScene::onAvatarOrAccountUpdate(const CFMessageReader& in) {
+    if (!in.has(kUpdateSize)) {
+        engine::log("MainScene: update of %zu bytes dropped", in.length());
+        return;
+    }
+    setAvatarInfo();
+    if (in.id() != kUpdateAvatar) return;
+    // The dispatcher has applied the value already; these types start a
+    // reward indicator again.
+    GlobalData* data = GlobalData::sharedData();
+    switch (in.u8(10)) {
+        case UPDATE_AVATAR_ONLINE_GIFT:
+            if (data->getAvatarInfo().onlineGift == kOnlineGiftRestart) {
+                m_onlineRewardCD = 0;
+                onlineReward();
+            }
+            return;
+        case UPDATE_AVATAR_TALISMAN_GIFT:
+            return symbolReward();
+        case UPDATE_AVATAR_FRUIT:
+            vigourReward();
+            stopShakeButton(m_btnDaily.get(), kDailyRestY);
+            shakeButton(m_btnDaily.get());
+            return;
+        default:
+            return;
+    }
+}
+
+void MainScene::onTradeList(const CFMessageReader& in) {
+    if (!in.has(kTradeListHeadSize)) {
+        engine::log("MainScene: trade list of %zu bytes dropped", in.length());
+        return;
+    }
+    const std::size_t count = in.u8(10);
+    if (!in.has(kTradeListHeadSize + count * sizeof(TradeGoodInfo))) {
+        engine::log("MainScene: trade list of %zu bytes for %zu goods dropped", in.length(), count);
+        return;
+    }
+    GlobalData* data = GlobalData::sharedData();
+    for (std::size_t i = 0; i < count; ++i) {
+        TradeGoodInfo good{};
+        in.record(kTradeListHeadSize + i * sizeof(TradeGoodInfo), good);
+        data->addTradeInfo(good);
+    }
+}
+
+void MainScene::onTradeResult(const CFMessageReader& in) {
+    if (m_awaiting != Awaiting::Trade) return;
+    if (!in.has(kTradeResultSize)) {
+        engine::log("MainScene: trade result of %zu bytes dropped", in.length());
+        return;
+    }
+    if (in.u8(11) != kTradeRequestPlayer) return;
+    m_awaiting = Awaiting::Nothing;
+    dismissLoading();
+    if (in.u8(10) == 0) SceneManager::sharedManager()->replaceScene("TradeEggScene", true, nullptr);
+}
+
+void MainScene::onAddPveAck(const CFMessageReader& in) {
+    if (m_awaiting != Awaiting::QuickBattle) return;
+    if (!in.has(kAddPveAckSize)) {
+        engine::log("MainScene: battle answer of %zu bytes dropped", in.length());
+        return;
+    }
+    if (in.u8(10) == 0) {
+        send(MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_BATTLEINFO{});
+        return;
+    }
+    // Refused: no record follows.
+    m_awaiting = Awaiting::Nothing;
+    dismissLoading();
+}
+
+void MainScene::onRecordEnd() {
+    if (m_awaiting != Awaiting::QuickBattle) return;
+    m_awaiting = Awaiting::Nothing;
+    dismissLoading();
+    SceneManager::sharedManager()->replaceScene("BattleScene", true, this);
+}
+
+void MainScene::onNextSceneCreate(engine::Scene* scene) {
+    if (!scene || !scene->getChildrenCount()) return;
+    engine::Node* screen = scene->getChildAt(0);
+    const std::string name = screen->getClassName();
+    if (name != "BattleScene" && name != "SelBattleScene" && name != "OgreDetailScene") return;
+    // The battle's background and the refining record wait for their screens.
+    if (auto* hub = dynamic_cast<AreaHubScreen*>(screen))
+        hub->setAreaInfo(SaveData::sharedData()->getLastEnterAreaInfo());
+    SceneManager::sharedManager()->setDelegate(nullptr);
+}
+
+void MainScene::onEventEnded(EventLayer* layer) {
+    if (layer) layer->setDelegate(nullptr);
+    checkManualStatus();
+    checkDisplayManual(this, kClassName);
+}

@@ -1,6 +1,0 @@
-#include "WidgetScreens.h"
-
-WidgetScreenHooks& WidgetScreenHooks::shared() {
-    static WidgetScreenHooks hooks;
-    return hooks;
-}

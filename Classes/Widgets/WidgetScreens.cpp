@@ -1,0 +1,6 @@
+#include "Widgets/WidgetScreens.h"
+
+WidgetScreenHooks& WidgetScreenHooks::shared() {
+    static WidgetScreenHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+// The screens the shared widgets open or hand data to. They live in the
+// screens library above this one, so the widgets know them only by these
+// interfaces (which the screens' layers implement) and by the factories of
+// WidgetScreenHooks (which the screens library fills before start-up; until
+// a screen exists its factory gives a placeholder, whose layer implements
+// nothing, so the data is not handed on).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "Data/GlobalData.h"
+
+namespace engine {
+class Scene;
+}
+
+// The area hub ("SelBattleScene").
+class AreaHubScreen {
+public:
+    virtual void setAreaInfo(GLOBAL_AREA_INFO area) = 0;
+
+protected:
+    ~AreaHubScreen() = default;
+};
+
+// The explanation pop-up ("ExplainScene").
+class ExplainScreen {
+public:
+    virtual void setDescription(std::uint32_t descriptionId) = 0;
+
+protected:
+    ~ExplainScreen() = default;
+};
+
+// The pet detail pop-up ("NPCInfoScene").
+class NPCInfoScreen {
+public:
+    virtual void setNPCInfo(GLOBAL_NPC_DETAIL_INFO info) = 0;
+    virtual void setEnableControl(bool enable) = 0;
+
+protected:
+    ~NPCInfoScreen() = default;
+};
+
+// The equipment ("EquipInfoScene") and item ("CommodityInfoScene") detail pop-ups.
+class ItemInfoScreen {
+public:
+    // EquipInfoScene::setEquipInfo, CommodityInfoScene::setItemInfo.
+    virtual void setItemDetail(GLOBAL_ITEM_DETAIL_INFO detail) = 0;
+    virtual void setEnableControl(bool enable) = 0;
+    virtual void setExtraMessage(const std::string& text) = 0;
+
+protected:
+    ~ItemInfoScreen() = default;
+};
+
+// Factories of the pop-up holders: a new autoreleased scene node whose first
+// child is the pop-up's layer. An empty factory opens nothing.
+struct WidgetScreenHooks {
+    std::function<engine::Scene*()> explainScene;        // ExplainScene::scene
+    std::function<engine::Scene*()> npcInfoScene;        // NPCInfoScene::scene
+    std::function<engine::Scene*()> equipInfoScene;      // EquipInfoScene::scene
+    std::function<engine::Scene*()> commodityInfoScene;  // CommodityInfoScene::scene
+
+    static WidgetScreenHooks& shared();
+};
