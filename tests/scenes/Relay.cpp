@@ -1,4 +1,4 @@
-#include "Relay.h"
+#include "scenes/Relay.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

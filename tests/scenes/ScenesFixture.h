@@ -20,7 +20,7 @@
 #include "Shell/SaveData.h"
 #include "Shell/SceneManager.h"
 #include "Shell/SceneRegistry.h"
-#include "app/AppFixture.h"
+#include "shell/AppFixture.h"
 #include "engine/io/FileUtils.h"
 #include "engine/ui/Label.h"
 #include "loopback/Framing.h"

@@ -1,0 +1,256 @@
+// The town against the development server: the launched application (its
+// dispatcher keeps the store current), a player who logs in to a character
+// of the shipped world, and the town's requests answered by the server.
+#include "Shell/GameApplication.h"
+#include "scenes/Town/TownFixture.h"
+#include "Widgets/Billboard.h"
+#include "devserver/AccountStore.h"
+#include "devserver/DevServer.h"
+#include "devserver/DevWorld.h"
+#include "devserver/PasswordHasher.h"
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+namespace {
+
+constexpr const char* kPlayer = "云中客";
+
+class TownEndToEndTest : public ScenesTest {
+protected:
+    void SetUp() override {
+        ScenesTest::SetUp();
+        GlobalData::releaseData();
+        ManualManager::releaseManager();
+    }
+    void TearDown() override {
+        m_app.reset();
+        coreframework::CFNetwork::sharedNetwork()->disconnect();
+        if (m_server) m_server->stop();
+        TipsDialog::releaseTipsDialog();
+        ScenesTest::TearDown();
+        GlobalData::releaseData();
+        ManualManager::releaseManager();
+    }
+
+    // The server on the shipped world (with a change), an account with a
+    // character on the server the client recommends, and the application
+    // launched on the login screen.
+    void start(const std::string& from = "", const std::string& to = "") {
+        std::string error;
+        std::string world;
+        {
+            std::ifstream in(FC_DEVSERVER_WORLD);
+            world.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        if (!from.empty()) {
+            const std::size_t at = world.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            world.replace(at, from.size(), to);
+        }
+        ASSERT_TRUE(m_world.loadFromText(world, FC_DEVSERVER_RESOURCES, error)) << error;
+        m_accounts = std::make_unique<devserver::AccountStore>(
+            tempDir() + "/accounts.txt", devserver::PasswordHasher(devserver::PasswordHasher::Cost::Minimum));
+        ASSERT_TRUE(m_accounts->load(error)) << error;
+        std::int64_t id = 0;
+        ASSERT_EQ(m_accounts->registerAccount("hero", "pw", &id), devserver::AccountStore::Registration::Registered);
+        ASSERT_TRUE(m_accounts->addCharacter(id, 13, m_world.newCharacter(kPlayer, 1)));
+        devserver::ServerOptions options;
+        options.heartbeatInterval = std::chrono::milliseconds(0);
+        options.verbose = true;
+        options.log = [this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(m_logMutex);
+            m_serverLog.push_back(line);
+        };
+        m_server = std::make_unique<devserver::DevServer>(m_world, *m_accounts, options);
+        ASSERT_TRUE(m_server->listen(error)) << error;
+        m_server->start();
+        writeConfig(m_server->accountPort());
+
+        m_app = std::make_unique<GameApplication>();
+        ASSERT_EQ(m_app->run(), 0);
+        stepFrames(1);
+    }
+    // Logs in and enters the recommended server: the town.
+    MainScene* enterTown() {
+        EXPECT_EQ(runningScreen(), "LoginScene");
+        type(findByName<engine::TextField>("m_inputAccount"), "hero");
+        type(findByName<engine::TextField>("m_inputPassword"), "pw");
+        tap(findByName("m_loginBtn"));
+        EXPECT_TRUE(awaitScreen("SelectServerScene", 3000));
+        tap(findByName("m_enterBtn"));
+        EXPECT_TRUE(awaitScreen("MainScene", 3000));
+        // The answer to the entry's activity request is in.
+        EXPECT_TRUE(serverSaid("MSG_CLIENT2GAME_ACTIVITY_GAME_ACK_OPENED_ACTIVITY"));
+        stepSeconds(0.3);
+        return MainScene::sharedTown();
+    }
+    // Frames until the server's log has `times` lines holding the text.
+    bool serverSaid(const std::string& part, int times = 1) {
+        return stepUntil([&] {
+            std::lock_guard<std::mutex> lock(m_logMutex);
+            int n = 0;
+            for (const std::string& line : m_serverLog) n += line.find(part) != std::string::npos;
+            return n >= times;
+        });
+    }
+    bool serverSaidAlready(const std::string& part) {
+        std::lock_guard<std::mutex> lock(m_logMutex);
+        for (const std::string& line : m_serverLog)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+    std::string labelText(const std::string& member) const {
+        engine::Node* node = findByName(member);
+        const std::string* text = node ? testkit::textOf(node) : nullptr;
+        return text ? *text : std::string("<no " + member + ">");
+    }
+    bool awaitLabel(const std::string& member, const std::string& text) {
+        return stepUntil([&] { return labelText(member) == text; });
+    }
+    engine::MenuItem* item(const std::string& member) const { return findByName<engine::MenuItem>(member); }
+    std::string toast() const {
+        for (TipsDialog* tip : findAll<TipsDialog>())
+            if (tip->getParent()) return tip->getTipsLabel()->getString();
+        return "";
+    }
+
+    devserver::DevWorld m_world;
+    std::unique_ptr<devserver::AccountStore> m_accounts;
+    std::unique_ptr<devserver::DevServer> m_server;
+    std::unique_ptr<GameApplication> m_app;
+    std::mutex m_logMutex;
+    std::vector<std::string> m_serverLog;
+};
+
+TEST_F(TownEndToEndTest, TheHeaderAfterTheInitialDataAndTheLocks) {
+    start();
+    MainScene* town = enterTown();
+    ASSERT_NE(town, nullptr);
+    EXPECT_EQ(labelText("m_lblMoney"), "20000");
+    EXPECT_EQ(labelText("m_lblGlod"), "100");
+    EXPECT_EQ(labelText("m_lblPayGlod"), "50");
+    EXPECT_EQ(labelText("m_lblHeroSoul"), "0");
+    EXPECT_EQ(labelText("m_lblTroops"), "100/102");
+    EXPECT_EQ(labelText("m_lblName"), std::string(kPlayer) + "  LV:1");
+    // Locked at main-city level 1 with maps up to 10003 passed.
+    EXPECT_FALSE(findByName<engine::ControlButton>("m_btnSports")->isEnabled()) << "the arena opens at level 15";
+    EXPECT_FALSE(findByName("m_spSportsLabel")->isVisible());
+    EXPECT_FALSE(item("m_strengthenBtn")->isVisible()) << "strengthening opens after map 10006";
+    EXPECT_FALSE(item("m_btnWorldBoss")->isVisible());
+    EXPECT_TRUE(findByName<engine::ControlButton>("m_btnMain")->isEnabled());
+    EXPECT_TRUE(item("m_emailBtn")->isVisible()) << "mail opens after map 10002";
+    EXPECT_FALSE(item("m_btnTrade")->isVisible());
+}
+
+TEST_F(TownEndToEndTest, TheMainCityIsUpgradedAndTheTownShowsItsNewHeader) {
+    start();
+    enterTown();
+    tap(findByName("m_btnMain"));
+    ASSERT_TRUE(awaitScreen("BuildingScene"));
+    EXPECT_EQ(labelText("m_lblLevel"), "LV: 1");
+    EXPECT_EQ(labelText("m_lblMoney"), "1000银两");
+    tap(item("m_btnUpgrade"));
+    ASSERT_TRUE(awaitLabel("m_lblLevel", "LV: 2"));
+    EXPECT_TRUE(serverSaidAlready("main city raised to level 2"));
+    EXPECT_EQ(labelText("m_lblMoney"), "1500银两");
+    EXPECT_EQ(GlobalData::sharedData()->getAvatarInfo().silver, 19000u);
+    EXPECT_FALSE(item("m_btnMoney")->isEnabled()) << "silver collecting opens at level 5";
+    stepSeconds(0.3);
+    tap(item("m_btnClose"));
+    ASSERT_TRUE(awaitScreen("MainScene"));
+    EXPECT_EQ(labelText("m_lblMoney"), "19000");
+    EXPECT_EQ(labelText("m_lblTroops"), "96/104");
+}
+
+TEST_F(TownEndToEndTest, TooLittleSilverShowsTheDialogAndSendsNothing) {
+    start("<key>Silver</key>\n\t\t<integer>20000</integer>", "<key>Silver</key>\n\t\t<integer>999</integer>");
+    enterTown();
+    tap(findByName("m_btnMain"));
+    ASSERT_TRUE(awaitScreen("BuildingScene"));
+    tap(item("m_btnUpgrade"));
+    EXPECT_THAT(dialogMessages(), ElementsAre("银两不够"));
+    EXPECT_FALSE(loadingShown());
+    // The next request's answer shows that nothing went before it.
+    tap(dialogs()[0]->getButton(0));
+    stepSeconds(0.3);
+    pressBack();
+    ASSERT_TRUE(awaitScreen("MainScene"));
+    ASSERT_TRUE(serverSaid("MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_OPENED_ACTIVITY", 2)) << "the second entry's";
+    EXPECT_FALSE(serverSaidAlready("BUILDING_UPLEVEL"));
+    EXPECT_EQ(labelText("m_lblMoney"), "999");
+}
+
+TEST_F(TownEndToEndTest, TheVigourRefillAsksItsPriceAndFillsVigour) {
+    start();
+    enterTown();
+    tap(item("m_btnReplenish"));
+    ASSERT_EQ(dialogs().size(), 1u);
+    auto* question = dynamic_cast<GoldTipsDialog*>(dialogs()[0]);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->getMessageLabel()->getString(), "是否消耗10仙石补充所有活力? ");
+    tap(question->getButton(1));
+    EXPECT_TRUE(loadingShown());
+    ASSERT_TRUE(stepUntil([&] { return toast() == "恭喜,购买成功!"; }));
+    EXPECT_FALSE(loadingShown());
+    EXPECT_TRUE(serverSaidAlready("vigour refilled to 102 for 10 stones"));
+    EXPECT_TRUE(awaitLabel("m_lblTroops", "102/102"));
+    EXPECT_EQ(labelText("m_lblGlod"), "90") << "gift gold paid";
+    EXPECT_EQ(GlobalData::sharedData()->getAvatarInfo().vigourPurchases, 1);
+
+    // Full now: refused before anything is sent.
+    stepSeconds(0.3);
+    tap(item("m_btnReplenish"));
+    EXPECT_THAT(dialogMessages(), ElementsAre("已经超过最大活力上限！"));
+}
+
+TEST_F(TownEndToEndTest, BadgesAndBouncesFollowTheNewPlayersState) {
+    start();
+    MainScene* town = enterTown();
+    for (const MAIN_NUMBERICON* badge :
+         {&town->getMissionBadge(), &town->getMailBadge(), &town->getChatBadge(), &town->getNewItemBadge()})
+        EXPECT_FALSE(badge->circle->isVisible());
+    EXPECT_TRUE(item("m_btnFirstCharge")->isVisible());
+    EXPECT_GT(item("m_btnFirstCharge")->numberOfRunningActions(), 0u) << "the first-charge offer bounces";
+    EXPECT_EQ(item("m_btnActivity")->numberOfRunningActions(), 0u) << "no activity is open";
+    stepSeconds(1.5);
+    EXPECT_GT(item("m_btnDaily")->numberOfRunningActions(), 0u) << "the day's welfare gifts wait";
+    EXPECT_TRUE(item("m_btnOnlineSign")->isEnabled());
+}
+
+TEST_F(TownEndToEndTest, APanelTakesTheTouchesAndGivesThemBack) {
+    start();
+    MainScene* town = enterTown();
+    tap(item("m_settingBtn"));
+    ASSERT_EQ(findAllByClassName("SettingScene").size(), 1u);
+    EXPECT_FALSE(town->isTouchGiven());
+    tap(findByName("m_btnMain"));
+    stepSeconds(0.3);
+    EXPECT_EQ(runningScreen(), "MainScene") << "the panel took the touch";
+    tapAt(engine::Point(240, 160));
+    EXPECT_TRUE(findAllByClassName("SettingScene").empty());
+    EXPECT_TRUE(town->isTouchGiven());
+    tap(findByName("m_btnMain"));
+    EXPECT_TRUE(awaitScreen("BuildingScene"));
+}
+
+TEST_F(TownEndToEndTest, TheTownSurvivesAScreenChangeWithItsTimerCounting) {
+    start();
+    MainScene* town = enterTown();
+    town->setOnlineRewardCD(30000);
+    tap(item("m_petBtn"));
+    ASSERT_TRUE(awaitScreen("PetScene"));
+    const std::int64_t away = town->getOnlineRewardCD();
+    stepSeconds(5.2);
+    expectCountedDown(away, town->getOnlineRewardCD(), 5.2);
+    SceneManager::sharedManager()->replaceScene("MainScene", true, nullptr);
+    ASSERT_TRUE(awaitScreen("MainScene"));
+    EXPECT_EQ(MainScene::sharedTown(), town);
+    EXPECT_EQ(labelText("m_lblTroops"), "100/102");
+    const std::int64_t back = town->getOnlineRewardCD();
+    stepSeconds(2.2);
+    expectCountedDown(back, town->getOnlineRewardCD(), 2.2);
+}
+
+}  // namespace
