@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Data/RuleArithmetic.h"
 #include "Data/GlobalData.h"
+#include "Data/RuleArithmetic.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "Data/RuleArithmetic.h"
 #include "Data/GlobalData.h"
+#include "Data/RuleArithmetic.h"
 #include "engine/base/Log.h"
 
 namespace {

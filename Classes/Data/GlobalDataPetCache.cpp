@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "Data/RuleArithmetic.h"
 #include "Data/GlobalData.h"
+#include "Data/RuleArithmetic.h"
 #include "engine/base/Log.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "Data/TextFill.h"
 #include "Data/GlobalData.h"
+#include "Data/TextFill.h"
 #include "engine/base/Log.h"
 #include "engine/ui/Animation.h"
 #include "engine/ui/AnimationPacker.h"

@@ -1,8 +1,8 @@
 #include "Lists/SVItemCell.h"
 
 #include "Data/GlobalData.h"
-#include "Widgets/IconBase.h"
 #include "Lists/SVScrollSupport.h"
+#include "Widgets/IconBase.h"
 
 using namespace engine;
 

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <string>
+
+#include "engine/base/Ref.h"
 #include "engine/core/Node.h"
+#include "engine/layout/LayoutReader.h"
+#include "engine/layout/Loaders.h"
 #include "engine/layout/NodeLoader.h"
 
 // A new scene holding the layer of the layout "Scene/<className>", which
@@ -11,3 +16,32 @@ engine::Scene* layoutScene(const char* className, engine::NodeLoader* loader);
 // Whether the node's scene is the one the director runs: a screen acts on
 // the answers it waits for only then.
 bool isOnRunningScene(engine::Node* node);
+
+// A layer read from a layout file: the reader binds its members, resolves
+// its selectors and tells it when the whole file is read. Each hook does
+// nothing until the screen overrides it.
+class LayoutLayer : public engine::Layer,
+                    public engine::SelectorResolver,
+                    public engine::MemberAssigner,
+                    public engine::NodeLoadedListener {
+public:
+    engine::SEL_MenuHandler onResolveMenuSelector(engine::Ref*, const std::string&) override { return nullptr; }
+    engine::SEL_ControlHandler onResolveControlSelector(engine::Ref*, const std::string&) override { return nullptr; }
+    bool onAssignMember(engine::Ref*, const std::string&, engine::Node*) override { return false; }
+    void onNodeLoaded(engine::Node*, engine::NodeLoader*) override {}
+};
+
+// The screen T, named by its `T::kClassName` and read from the layout of
+// that name: `class BuildingScene : public LayoutScreen<BuildingScene>`, and
+// beside it `using BuildingSceneLoader = BuildingScene::Loader;`.
+template <class T>
+class LayoutScreen : public LayoutLayer {
+public:
+    // Builds T through T::create() for the layout reader.
+    using Loader = engine::NodeFactoryLoader<T, engine::LayerLoader>;
+
+    // A new scene with a new screen read from its layout.
+    static engine::Scene* scene() { return layoutScene(T::kClassName, Loader::loader()); }
+    static T* create() { return engine::createAutoreleased<T>(); }
+    std::string getClassName() const override { return T::kClassName; }
+};

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "Shell/ApplicationConfig.h"
 #include "CoreFramework/CFDate.h"
 #include "CoreFramework/CFDevice.h"
 #include "CoreFramework/CFNetwork.h"
 #include "Data/GlobalData.h"
+#include "Shell/ApplicationConfig.h"
 #include "Shell/LoadingDialog.h"
 #include "Shell/SaveData.h"
 #include "Shell/SceneManager.h"

@@ -1,7 +1,7 @@
 #include "Shell/LoadingDialog.h"
 
-#include "Shell/ApplicationConfig.h"
 #include "CoreFramework/CFNetwork.h"
+#include "Shell/ApplicationConfig.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"

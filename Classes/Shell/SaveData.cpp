@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "Data/ServerRecords.h"
 #include "Data/GlobalData.h"
+#include "Data/ServerRecords.h"
 #include "engine/base/Log.h"
 #include "engine/io/UserDefault.h"
 

@@ -2,14 +2,14 @@
 
 #include <cstddef>
 
-#include "Widgets/AnimateEffect.h"
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFMessageWriter.h"
 #include "CoreFramework/CFNetwork.h"
 #include "Data/GlobalData.h"
 #include "Shell/LoadingDialog.h"
-#include "Widgets/RewardItemTips.h"
 #include "Shell/SceneRegistry.h"
+#include "Widgets/AnimateEffect.h"
+#include "Widgets/RewardItemTips.h"
 #include "Widgets/TipsDialog.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"

@@ -4,17 +4,17 @@
 #include <array>
 #include <vector>
 
-#include "Shell/ApplicationConfig.h"
 #include "CoreFramework/CFDevice.h"
 #include "CoreFramework/CFDialog.h"
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFMessageWriter.h"
 #include "CoreFramework/CFNetwork.h"
-#include "Data/ServerRecordReader.h"
-#include "Shell/GameApplication.h"
 #include "Data/GlobalData.h"
-#include "Tutorial/ManualManager.h"
+#include "Data/ServerRecordReader.h"
+#include "Shell/ApplicationConfig.h"
+#include "Shell/GameApplication.h"
 #include "Shell/SaveData.h"
+#include "Tutorial/ManualManager.h"
 #include "engine/base/ByteBuffer.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "Widgets/AnimateEffect.h"
 #include "Data/GlobalData.h"
 #include "Shell/SceneManager.h"
+#include "Widgets/AnimateEffect.h"
 #include "engine/core/Node.h"
 
 // The full-screen guide a main-line mission forces on the player in the

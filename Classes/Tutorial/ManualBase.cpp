@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "CoreFramework/CFDialog.h"
-#include "Tutorial/ForceManual.h"
 #include "Data/GlobalData.h"
-#include "Tutorial/ManualManager.h"
 #include "Shell/SceneManager.h"
+#include "Tutorial/ForceManual.h"
+#include "Tutorial/ManualManager.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/String.h"

@@ -2,8 +2,8 @@
 
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetwork.h"
-#include "Data/ServerRecordReader.h"
 #include "Data/GlobalData.h"
+#include "Data/ServerRecordReader.h"
 #include "engine/actions/CompositeActions.h"
 #include "engine/actions/InstantActions.h"
 #include "engine/actions/IntervalActions.h"

@@ -7,11 +7,11 @@
 #include <sstream>
 #include <string>
 
-#include "shell/AppFixture.h"
 #include "devserver/AccountStore.h"
 #include "devserver/DevServer.h"
 #include "devserver/DevWorld.h"
 #include "devserver/PasswordHasher.h"
+#include "shell/AppFixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

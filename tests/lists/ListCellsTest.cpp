@@ -9,9 +9,9 @@
 #include "Lists/SVMailCell.h"
 #include "Lists/SVMissionCell.h"
 #include "Lists/SVPetCell.h"
-#include "lists/ScrollListFixture.h"
 #include "Widgets/IconBase.h"
 #include "engine/ui/SpriteFrame.h"
+#include "lists/ScrollListFixture.h"
 
 using namespace engine;
 using coreframework::CFLabelStroke;

@@ -20,11 +20,11 @@
 #include "Shell/SaveData.h"
 #include "Shell/SceneManager.h"
 #include "Shell/SceneRegistry.h"
-#include "shell/AppFixture.h"
 #include "engine/io/FileUtils.h"
 #include "engine/ui/Label.h"
 #include "loopback/Framing.h"
 #include "loopback/LoopbackPeer.h"
+#include "shell/AppFixture.h"
 
 using Bytes = loopback::Bytes;
 

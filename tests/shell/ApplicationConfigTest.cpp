@@ -2,9 +2,9 @@
 
 #include <fstream>
 
-#include "shell/AppFixture.h"
 #include "Shell/ApplicationConfig.h"
 #include "engine/io/FileUtils.h"
+#include "shell/AppFixture.h"
 
 namespace {
 

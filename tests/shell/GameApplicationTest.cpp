@@ -6,13 +6,13 @@
 #include "Scenes/AppEntry.h"
 #include "Shell/GameApplication.h"
 #include "Shell/SaveData.h"
-#include "shell/ShellFixture.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/gl/GL.h"
 #include "engine/io/FileUtils.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Texture.h"
+#include "shell/ShellFixture.h"
 #include "tools/resgen/BuildResources.h"
 
 using ::testing::ElementsAre;

@@ -2,9 +2,9 @@
 
 #include <fstream>
 
-#include "shell/ShellFixture.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/Sprite.h"
+#include "shell/ShellFixture.h"
 #include "tools/resgen/BuildResources.h"
 
 using ::testing::ElementsAre;

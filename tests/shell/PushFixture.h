@@ -14,13 +14,13 @@
 #include "CoreFramework/CFNetwork.h"
 #include "Data/GlobalData.h"
 #include "Shell/GameApplication.h"
-#include "shell/ShellFixture.h"
 #include "Tutorial/ManualManager.h"
 #include "engine/base/String.h"
 #include "engine/core/NotificationCenter.h"
 #include "engine/ui/Label.h"
 #include "loopback/Framing.h"
 #include "loopback/LoopbackPeer.h"
+#include "shell/ShellFixture.h"
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/AppFixture.h"
 #include "Data/GlobalData.h"
 #include "Shell/SaveData.h"
 #include "engine/io/UserDefault.h"
+#include "shell/AppFixture.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <climits>
 #include <memory>
 
-#include "shell/ShellFixture.h"
 #include "Widgets/AnimateEffect.h"
 #include "Widgets/RewardItemTips.h"
 #include "Widgets/TipsDialog.h"
 #include "engine/core/Director.h"
 #include "engine/ui/Label.h"
+#include "shell/ShellFixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;

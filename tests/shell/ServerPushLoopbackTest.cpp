@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "shell/PushFixture.h"
 #include "engine/ui/ControlButton.h"
 #include "network/NetSocket.h"
+#include "shell/PushFixture.h"
 
 using coreframework::CFDialog;
 using coreframework::CFMessageWriter;

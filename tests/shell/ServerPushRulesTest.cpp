@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/PushFixture.h"
 #include "Shell/ApplicationConfig.h"
 #include "Shell/SaveData.h"
 #include "Tutorial/ManualManager.h"
+#include "shell/PushFixture.h"
 
 using coreframework::CFDialog;
 using coreframework::CFMessageWriter;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/PushFixture.h"
 #include "Shell/SaveData.h"
+#include "shell/PushFixture.h"
 
 using coreframework::CFMessageWriter;
 

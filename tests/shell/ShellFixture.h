@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/AppFixture.h"
 #include "CoreFramework/CFNetwork.h"
 #include "Data/GlobalData.h"
 #include "Scenes/PlaceholderScene.h"
@@ -19,6 +18,7 @@
 #include "Widgets/TipsDialog.h"
 #include "loopback/Framing.h"
 #include "loopback/LoopbackPeer.h"
+#include "shell/AppFixture.h"
 
 // Counts the messages the client has read.
 class ReadCounter : public coreframework::CFNetworkDelegate {

@@ -4,15 +4,15 @@
 #include "CoreFramework/CFDialog.h"
 #include "CoreFramework/CFLabelStroke.h"
 #include "Shell/LoadingDialog.h"
-#include "shell/ShellFixture.h"
 #include "Tutorial/ForceManual.h"
 #include "Tutorial/ManualBase.h"
 #include "Tutorial/ManualManager.h"
-#include "widgets/WidgetFixture.h"
 #include "Widgets/WidgetScreens.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Scale9Sprite.h"
+#include "shell/ShellFixture.h"
+#include "widgets/WidgetFixture.h"
 
 using namespace engine;
 using coreframework::CFDialog;

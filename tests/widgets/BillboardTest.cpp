@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "widgets/WidgetFixture.h"
 #include "Widgets/Billboard.h"
 #include "engine/gl/GL.h"
+#include "widgets/WidgetFixture.h"
 
 using namespace engine;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "Widgets/ChatLayer.h"
 #include "shell/ShellFixture.h"
 #include "widgets/WidgetFixture.h"
-#include "Widgets/ChatLayer.h"
 
 using namespace engine;
 

@@ -4,13 +4,13 @@
 #include <fstream>
 #include <string>
 
-#include "widgets/WidgetFixture.h"
 #include "Widgets/AnimateEffect.h"
 #include "Widgets/EventLayer.h"
 #include "engine/input/TouchDispatcher.h"
 #include "engine/io/FileUtils.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
+#include "widgets/WidgetFixture.h"
 
 using namespace engine;
 

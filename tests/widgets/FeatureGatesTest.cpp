@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "widgets/WidgetFixture.h"
 #include "Widgets/SystemOpenBase.h"
 #include "Widgets/WidgetScreens.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/Sprite.h"
+#include "widgets/WidgetFixture.h"
 
 using namespace engine;
 

@@ -2,12 +2,12 @@
 
 #include "Scenes/SceneTable.h"
 #include "Shell/SceneRegistry.h"
-#include "widgets/WidgetFixture.h"
 #include "Widgets/IconBase.h"
 #include "Widgets/WidgetScreens.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Texture.h"
+#include "widgets/WidgetFixture.h"
 
 using namespace engine;
 

@@ -2,9 +2,9 @@
 
 #include <climits>
 
-#include "widgets/WidgetFixture.h"
 #include "Widgets/RewardItemTips.h"
 #include "engine/ui/Sprite.h"
+#include "widgets/WidgetFixture.h"
 
 using namespace engine;
 

@@ -1,11 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "shell/AppFixture.h"
 #include "Shell/SaveData.h"
 #include "Widgets/GoldTipsDialog.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Scale9Sprite.h"
+#include "shell/AppFixture.h"
 #include "support/ScreenTest.h"
 
 using namespace engine;

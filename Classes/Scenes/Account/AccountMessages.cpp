@@ -3,9 +3,9 @@
 #include <chrono>
 #include <thread>
 
-#include "Shell/ApplicationConfig.h"
 #include "CoreFramework/CFMessageReader.h"
 #include "Data/GlobalData.h"
+#include "Shell/ApplicationConfig.h"
 #include "Shell/SceneManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"

@@ -3,11 +3,11 @@
 #include "CoreFramework/CFDialog.h"
 #include "CoreFramework/CFNetwork.h"
 #include "Data/GlobalData.h"
-#include "Shell/LoadingDialog.h"
-#include "Shell/SceneManager.h"
 #include "Scenes/Account/AccountMessages.h"
 #include "Scenes/Account/FirstGameScreen.h"
 #include "Scenes/ScreenScene.h"
+#include "Shell/LoadingDialog.h"
+#include "Shell/SceneManager.h"
 #include "engine/actions/IntervalActions.h"
 #include "engine/base/Log.h"
 
@@ -33,10 +33,6 @@ const CreateScene::Role CreateScene::kRoles[6] = {
     {false, 4, 2014001, kSwordsman}, {false, 5, 2012001, kImmortal}, {false, 6, 2013001, kAlchemist},
 };
 
-engine::Scene* CreateScene::scene() { return layoutScene(kClassName, CreateSceneLoader::loader()); }
-
-CreateScene* CreateScene::create() { return engine::createAutoreleased<CreateScene>(); }
-
 CreateScene::CreateScene() { CFNetwork::sharedNetwork()->addDelegate(this); }
 
 CreateScene::~CreateScene() { CFNetwork::sharedNetwork()->removeDelegate(this); }
@@ -46,8 +42,6 @@ engine::SEL_MenuHandler CreateScene::onResolveMenuSelector(engine::Ref* target, 
     LAYOUT_MENU_SELECTOR(this, "selectRole", CreateScene::selectRole);
     return nullptr;
 }
-
-engine::SEL_ControlHandler CreateScene::onResolveControlSelector(engine::Ref*, const std::string&) { return nullptr; }
 
 bool CreateScene::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) {
     LAYOUT_ASSIGN_MEMBER(this, "m_backBtn", engine::MenuItem, m_backBtn);

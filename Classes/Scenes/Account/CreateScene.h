@@ -5,6 +5,7 @@
 
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetworkDelegate.h"
+#include "Scenes/ScreenScene.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
@@ -14,10 +15,7 @@
 // three roles of that sex and a name, typed or drawn at random. Once the
 // gateway accepts the login of the new character the screen enters the game
 // and opens the first game screen when the initial data is in.
-class CreateScene : public engine::Layer,
-                    public engine::SelectorResolver,
-                    public engine::MemberAssigner,
-                    public engine::NodeLoadedListener,
+class CreateScene : public LayoutScreen<CreateScene>,
                     public engine::TextFieldDelegate,
                     public coreframework::CFNetworkDelegate {
 public:
@@ -37,15 +35,10 @@ public:
     };
     static const Role kRoles[6];
 
-    static engine::Scene* scene();
-    static CreateScene* create();
-
     CreateScene();
     ~CreateScene() override;
-    std::string getClassName() const override { return kClassName; }
 
     engine::SEL_MenuHandler onResolveMenuSelector(engine::Ref* target, const std::string& name) override;
-    engine::SEL_ControlHandler onResolveControlSelector(engine::Ref* target, const std::string& name) override;
     bool onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
     void onNodeLoaded(engine::Node* node, engine::NodeLoader* loader) override;
 
@@ -106,6 +99,4 @@ private:
     Step m_step = Step::Choosing;
 };
 
-class CreateSceneLoader : public engine::LayerLoader {
-    LAYOUT_LOADER_FACTORY(CreateSceneLoader, CreateScene)
-};
+using CreateSceneLoader = CreateScene::Loader;

@@ -6,16 +6,16 @@
 #include <limits>
 #include <vector>
 
-#include "Shell/ApplicationConfig.h"
 #include "CoreFramework/CBIAppPaySDK.h"
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetwork.h"
 #include "Data/GlobalData.h"
+#include "Scenes/Account/AccountMessages.h"
+#include "Scenes/ScreenScene.h"
+#include "Shell/ApplicationConfig.h"
 #include "Shell/LoadingDialog.h"
 #include "Shell/SaveData.h"
 #include "Shell/SceneManager.h"
-#include "Scenes/Account/AccountMessages.h"
-#include "Scenes/ScreenScene.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 
@@ -56,10 +56,6 @@ void fillChannels(Request& request) {
 
 }  // namespace
 
-engine::Scene* LoginScene::scene() { return layoutScene(kClassName, LoginSceneLoader::loader()); }
-
-LoginScene* LoginScene::create() { return engine::createAutoreleased<LoginScene>(); }
-
 LoginScene::LoginScene() { CFNetwork::sharedNetwork()->addDelegate(this); }
 
 LoginScene::~LoginScene() {
@@ -71,8 +67,6 @@ engine::SEL_MenuHandler LoginScene::onResolveMenuSelector(engine::Ref* target, c
     LAYOUT_MENU_SELECTOR(this, "pressedButton", LoginScene::pressedButton);
     return nullptr;
 }
-
-engine::SEL_ControlHandler LoginScene::onResolveControlSelector(engine::Ref*, const std::string&) { return nullptr; }
 
 bool LoginScene::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) {
     LAYOUT_ASSIGN_MEMBER(this, "m_lyrLogin", engine::Layer, m_lyrLogin);

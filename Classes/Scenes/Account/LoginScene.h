@@ -6,6 +6,7 @@
 #include "CoreFramework/CFDialog.h"
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetworkDelegate.h"
+#include "Scenes/ScreenScene.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/TextField.h"
@@ -15,10 +16,7 @@
 // over a fresh connection to the account server; after a login the server
 // list is brought up to date in the saved settings and server selection
 // continues on the same connection.
-class LoginScene : public engine::Layer,
-                   public engine::SelectorResolver,
-                   public engine::MemberAssigner,
-                   public engine::NodeLoadedListener,
+class LoginScene : public LayoutScreen<LoginScene>,
                    public engine::TextFieldDelegate,
                    public coreframework::CFNetworkDelegate,
                    public coreframework::CFDialogDelegate {
@@ -31,16 +29,11 @@ public:
     // A test-account piece makes the rule apply when its number is below this.
     static constexpr int kTestAccountLimit = 5000;
 
-    static engine::Scene* scene();
-    static LoginScene* create();
-
     LoginScene();
     ~LoginScene() override;
-    std::string getClassName() const override { return kClassName; }
 
     // Layout.
     engine::SEL_MenuHandler onResolveMenuSelector(engine::Ref* target, const std::string& name) override;
-    engine::SEL_ControlHandler onResolveControlSelector(engine::Ref* target, const std::string& name) override;
     bool onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
     void onNodeLoaded(engine::Node* node, engine::NodeLoader* loader) override;
 
@@ -114,6 +107,4 @@ private:
     Awaiting m_awaiting = Awaiting::Nothing;
 };
 
-class LoginSceneLoader : public engine::LayerLoader {
-    LAYOUT_LOADER_FACTORY(LoginSceneLoader, LoginScene)
-};
+using LoginSceneLoader = LoginScene::Loader;

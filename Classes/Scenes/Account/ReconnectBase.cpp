@@ -5,10 +5,10 @@
 #include "CoreFramework/CFDialog.h"
 #include "CoreFramework/CFNetwork.h"
 #include "Data/GlobalData.h"
-#include "Shell/LoadingDialog.h"
-#include "Shell/SaveData.h"
 #include "Scenes/Account/AccountMessages.h"
 #include "Scenes/Account/FirstGameScreen.h"
+#include "Shell/LoadingDialog.h"
+#include "Shell/SaveData.h"
 #include "engine/base/Log.h"
 
 using coreframework::CFMessageReader;

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "CoreFramework/CFNetwork.h"
+#include "Scenes/Account/AccountMessages.h"
 #include "Shell/LoadingDialog.h"
 #include "Shell/SaveData.h"
-#include "Scenes/Account/AccountMessages.h"
 #include "engine/base/Log.h"
 
 using namespace accountmsg;

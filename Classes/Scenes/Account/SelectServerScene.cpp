@@ -6,12 +6,12 @@
 
 #include "CoreFramework/CFDialog.h"
 #include "CoreFramework/CFNetwork.h"
-#include "Shell/LoadingDialog.h"
-#include "Shell/SaveData.h"
-#include "Shell/SceneManager.h"
 #include "Scenes/Account/AccountMessages.h"
 #include "Scenes/Account/FirstGameScreen.h"
 #include "Scenes/ScreenScene.h"
+#include "Shell/LoadingDialog.h"
+#include "Shell/SaveData.h"
+#include "Shell/SceneManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
 #include "engine/ui/SpriteFrame.h"
@@ -31,20 +31,12 @@ std::string decimal(int value) { return std::to_string(value); }
 
 }  // namespace
 
-engine::Scene* SelectServerScene::scene() { return layoutScene(kClassName, SelectServerSceneLoader::loader()); }
-
-SelectServerScene* SelectServerScene::create() { return engine::createAutoreleased<SelectServerScene>(); }
-
 SelectServerScene::SelectServerScene() { CFNetwork::sharedNetwork()->addDelegate(this); }
 
 SelectServerScene::~SelectServerScene() { CFNetwork::sharedNetwork()->removeDelegate(this); }
 
 engine::SEL_MenuHandler SelectServerScene::onResolveMenuSelector(engine::Ref* target, const std::string& name) {
     LAYOUT_MENU_SELECTOR(this, "pressedButton", SelectServerScene::pressedButton);
-    return nullptr;
-}
-
-engine::SEL_ControlHandler SelectServerScene::onResolveControlSelector(engine::Ref*, const std::string&) {
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include "CoreFramework/CFLabelStroke.h"
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetworkDelegate.h"
+#include "Scenes/ScreenScene.h"
 #include "engine/base/Array.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/ui/Menu.h"
@@ -16,25 +17,17 @@
 // gateway's address from its answer, logs in there and either opens
 // character creation or enters the game, whose first screen it opens once
 // the initial data is in.
-class SelectServerScene : public engine::Layer,
-                          public engine::SelectorResolver,
-                          public engine::MemberAssigner,
-                          public engine::NodeLoadedListener,
+class SelectServerScene : public LayoutScreen<SelectServerScene>,
                           public coreframework::CFNetworkDelegate {
 public:
     static constexpr const char* kClassName = "SelectServerScene";
     static constexpr int kSlotCount = 6;
     static constexpr std::uint8_t kCreateFlagUnknown = 99;
 
-    static engine::Scene* scene();
-    static SelectServerScene* create();
-
     SelectServerScene();
     ~SelectServerScene() override;
-    std::string getClassName() const override { return kClassName; }
 
     engine::SEL_MenuHandler onResolveMenuSelector(engine::Ref* target, const std::string& name) override;
-    engine::SEL_ControlHandler onResolveControlSelector(engine::Ref* target, const std::string& name) override;
     bool onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
     void onNodeLoaded(engine::Node* node, engine::NodeLoader* loader) override;
 
@@ -94,6 +87,4 @@ private:
     Step m_step = Step::Choosing;
 };
 
-class SelectServerSceneLoader : public engine::LayerLoader {
-    LAYOUT_LOADER_FACTORY(SelectServerSceneLoader, SelectServerScene)
-};
+using SelectServerSceneLoader = SelectServerScene::Loader;

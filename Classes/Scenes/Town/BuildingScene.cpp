@@ -4,11 +4,11 @@
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetwork.h"
 #include "Data/GlobalData.h"
-#include "Shell/LoadingDialog.h"
-#include "Tutorial/ManualManager.h"
-#include "Shell/SceneManager.h"
 #include "Scenes/ScreenScene.h"
 #include "Scenes/Town/TownMessages.h"
+#include "Shell/LoadingDialog.h"
+#include "Shell/SceneManager.h"
+#include "Tutorial/ManualManager.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
@@ -26,10 +26,6 @@ std::uint32_t mainCityValue() { return GlobalData::sharedData()->getBuildingInfo
 
 }  // namespace
 
-engine::Scene* BuildingScene::scene() { return layoutScene(kClassName, BuildingSceneLoader::loader()); }
-
-BuildingScene* BuildingScene::create() { return engine::createAutoreleased<BuildingScene>(); }
-
 BuildingScene::BuildingScene() {
     CFNetwork::sharedNetwork()->addDelegate(this);
     engine::NotificationCenter::getInstance()->addObserver(this, callfuncO_selector(BuildingScene::onBuildingChanged),
@@ -46,8 +42,6 @@ engine::SEL_MenuHandler BuildingScene::onResolveMenuSelector(engine::Ref* target
     LAYOUT_MENU_SELECTOR(this, "onIntroPressed", BuildingScene::pressedIntro);
     return nullptr;
 }
-
-engine::SEL_ControlHandler BuildingScene::onResolveControlSelector(engine::Ref*, const std::string&) { return nullptr; }
 
 bool BuildingScene::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) {
     LAYOUT_ASSIGN_MEMBER(this, "m_lyrContainer", engine::Layer, m_lyrContainer);

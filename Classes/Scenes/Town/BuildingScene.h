@@ -5,6 +5,7 @@
 
 #include "CoreFramework/CFNetworkDelegate.h"
 #include "Data/DetailRecords.h"
+#include "Scenes/ScreenScene.h"
 #include "Tutorial/ManualBase.h"
 #include "Widgets/SystemOpenBase.h"
 #include "engine/layout/LayoutReader.h"
@@ -19,10 +20,7 @@
 // An upgrade is answered by (21,57); the new level itself comes with the
 // building push, which may arrive before or after the answer, so the screen
 // also refreshes on "BUILDINFO".
-class BuildingScene : public engine::Layer,
-                      public engine::SelectorResolver,
-                      public engine::MemberAssigner,
-                      public engine::NodeLoadedListener,
+class BuildingScene : public LayoutScreen<BuildingScene>,
                       public coreframework::CFNetworkDelegate,
                       public SystemOpenBase,
                       public ManualBase,
@@ -35,16 +33,11 @@ public:
     static constexpr float kLevelupOffsetX = 110.f;
     static constexpr float kLevelupOffsetY = 60.f;
 
-    static engine::Scene* scene();
-    static BuildingScene* create();
-
     BuildingScene();
     ~BuildingScene() override;
-    std::string getClassName() const override { return kClassName; }
 
     // Layout.
     engine::SEL_MenuHandler onResolveMenuSelector(engine::Ref* target, const std::string& name) override;
-    engine::SEL_ControlHandler onResolveControlSelector(engine::Ref* target, const std::string& name) override;
     bool onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
     void onNodeLoaded(engine::Node* node, engine::NodeLoader* loader) override;
 
@@ -98,6 +91,4 @@ private:
     bool m_bUpgradeOutstanding = false;
 };
 
-class BuildingSceneLoader : public engine::LayerLoader {
-    LAYOUT_LOADER_FACTORY(BuildingSceneLoader, BuildingScene)
-};
+using BuildingSceneLoader = BuildingScene::Loader;

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Widgets/Billboard.h"
-#include "Widgets/ChatLayer.h"
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetwork.h"
 #include "Data/GlobalData.h"
-#include "Widgets/GoldTipsDialog.h"
-#include "Shell/LoadingDialog.h"
-#include "Tutorial/ManualManager.h"
-#include "Shell/SaveData.h"
 #include "Scenes/ScreenScene.h"
 #include "Scenes/Town/TownNeighbours.h"
+#include "Shell/LoadingDialog.h"
+#include "Shell/SaveData.h"
+#include "Tutorial/ManualManager.h"
+#include "Widgets/Billboard.h"
+#include "Widgets/ChatLayer.h"
+#include "Widgets/GoldTipsDialog.h"
 #include "Widgets/TipsDialog.h"
 #include "Widgets/WidgetScreens.h"
 #include "engine/actions/Actions.h"
@@ -69,7 +69,7 @@ constexpr float kToggleTurnSeconds = 0.3f;
 engine::Scene* MainScene::scene() {
     // The badge circle is a frame of the shared sheet.
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kFrameSheet);
-    return layoutScene(kClassName, MainSceneLoader::loader());
+    return LayoutScreen::scene();
 }
 
 engine::Scene* MainScene::sharedScene() {
@@ -90,8 +90,6 @@ MainScene* MainScene::sharedTown() {
     if (!m_pInstance || m_pInstance->getChildrenCount() == 0) return nullptr;
     return dynamic_cast<MainScene*>(m_pInstance->getChildAt(0));
 }
-
-MainScene* MainScene::create() { return engine::createAutoreleased<MainScene>(); }
 
 MainScene::MainScene() {
     m_timer = coreframework::FrameTimer::timerWithTarget(this, schedule_selector(MainScene::onTimer), 1.f);

@@ -9,11 +9,12 @@
 #include "CoreFramework/CFNetworkDelegate.h"
 #include "CoreFramework/FrameTimer.h"
 #include "Data/ConfigRecordsEvents.h"
+#include "Scenes/ScreenScene.h"
+#include "Scenes/Town/TownMessages.h"
+#include "Shell/SceneManager.h"
+#include "Tutorial/ManualBase.h"
 #include "Widgets/EventLayer.h"
 #include "Widgets/IconBase.h"
-#include "Tutorial/ManualBase.h"
-#include "Shell/SceneManager.h"
-#include "Scenes/Town/TownMessages.h"
 #include "Widgets/SystemOpenBase.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/ui/ControlButton.h"
@@ -41,10 +42,7 @@ struct MAIN_NUMBERICON {
 //
 // Every button's tag is its feature's system id (the locks) and the button
 // id of the tutorial's steps.
-class MainScene : public engine::Layer,
-                  public engine::SelectorResolver,
-                  public engine::MemberAssigner,
-                  public engine::NodeLoadedListener,
+class MainScene : public LayoutScreen<MainScene>,
                   public engine::TextFieldDelegate,
                   public coreframework::CFNetworkDelegate,
                   public SystemOpenBase,
@@ -89,8 +87,6 @@ public:
     static void releasedScene();
     // The cached town's layer, or nullptr while there is none.
     static MainScene* sharedTown();
-    static MainScene* create();
-    std::string getClassName() const override { return kClassName; }
 
     MainScene();
     ~MainScene() override;
@@ -262,6 +258,4 @@ private:
     static engine::Scene* m_pInstance;  // retained
 };
 
-class MainSceneLoader : public engine::LayerLoader {
-    LAYOUT_LOADER_FACTORY(MainSceneLoader, MainScene)
-};
+using MainSceneLoader = MainScene::Loader;

@@ -1,11 +1,11 @@
 #include <gmock/gmock.h>
 
 #include "Scenes/Account/CreateScene.h"
-#include "scenes/ScenesFixture.h"
 #include "engine/core/Director.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/TextField.h"
+#include "scenes/ScenesFixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

@@ -3,18 +3,18 @@
 // ports that record every byte the client sends.
 #include <gmock/gmock.h>
 
-#include "scenes/Relay.h"
 #include "Scenes/Account/CreateScene.h"
 #include "Scenes/Account/LoginScene.h"
 #include "Scenes/Account/ReconnectScene.h"
 #include "Scenes/Account/SelectServerScene.h"
-#include "scenes/ScenesFixture.h"
 #include "devserver/AccountStore.h"
 #include "devserver/DevServer.h"
 #include "devserver/DevWorld.h"
 #include "devserver/PasswordHasher.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/TextField.h"
+#include "scenes/Relay.h"
+#include "scenes/ScenesFixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

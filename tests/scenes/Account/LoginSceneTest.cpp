@@ -1,10 +1,10 @@
 #include <gmock/gmock.h>
 
 #include "Scenes/Account/LoginScene.h"
-#include "scenes/ScenesFixture.h"
 #include "engine/core/Director.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/TextField.h"
+#include "scenes/ScenesFixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

@@ -1,8 +1,8 @@
 #include <gmock/gmock.h>
 
 #include "Scenes/Account/ReconnectScene.h"
-#include "scenes/ScenesFixture.h"
 #include "engine/ui/ControlButton.h"
+#include "scenes/ScenesFixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

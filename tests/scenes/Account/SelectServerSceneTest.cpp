@@ -1,9 +1,9 @@
 #include <gmock/gmock.h>
 
 #include "Scenes/Account/SelectServerScene.h"
-#include "scenes/ScenesFixture.h"
 #include "engine/core/Director.h"
 #include "engine/ui/Menu.h"
+#include "scenes/ScenesFixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

@@ -1,7 +1,7 @@
 #include <functional>
 
-#include "scenes/Town/TownFixture.h"
 #include "Widgets/Billboard.h"
+#include "scenes/Town/TownFixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

@@ -2,12 +2,12 @@
 // dispatcher keeps the store current), a player who logs in to a character
 // of the shipped world, and the town's requests answered by the server.
 #include "Shell/GameApplication.h"
-#include "scenes/Town/TownFixture.h"
 #include "Widgets/Billboard.h"
 #include "devserver/AccountStore.h"
 #include "devserver/DevServer.h"
 #include "devserver/DevWorld.h"
 #include "devserver/PasswordHasher.h"
+#include "scenes/Town/TownFixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

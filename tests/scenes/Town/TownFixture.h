@@ -7,11 +7,11 @@
 
 #include "Scenes/Town/BuildingScene.h"
 #include "Scenes/Town/MainScene.h"
-#include "scenes/ScenesFixture.h"
 #include "Tutorial/ManualManager.h"
 #include "Widgets/GoldTipsDialog.h"
 #include "Widgets/TipsDialog.h"
 #include "engine/core/NotificationCenter.h"
+#include "scenes/ScenesFixture.h"
 
 // A countdown of the town's one-second timer went down by `seconds` of game
 // time, give or take the tick that falls either side.
