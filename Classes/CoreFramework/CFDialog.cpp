@@ -43,7 +43,7 @@ CFDialog* CFDialog::showAlert(Node* parent, const std::string& message, CFDialog
         log("no running scene for the dialog \"%s\"", message.c_str());
         return nullptr;
     }
-    CFDialog* dialog = create("Dialog/dlg_bg.png", "Dialog/dlg_btn_other.png", nullptr, "提示", message, "OK", nullptr);
+    CFDialog* dialog = create(kBackgroundImage, kButtonImage, nullptr, kTitle, message, "OK", nullptr);
     if (!dialog) return nullptr;
     dialog->setDelegate(delegate);
     dialog->setTag(tag);

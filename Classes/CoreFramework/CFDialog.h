@@ -55,6 +55,11 @@ public:
     static constexpr int kZOrder = 2147483647;
     static constexpr int kTouchPriority = -129;
     static constexpr float kButtonFontSize = 20.f;
+    // The usual dialog: its pictures and its title.
+    static constexpr const char* kBackgroundImage = "Dialog/dlg_bg.png";
+    static constexpr const char* kButtonImage = "Dialog/dlg_btn_other.png";
+    static constexpr const char* kSecondButtonImage = "Dialog/dlg_btn_default.png";
+    static constexpr const char* kTitle = "提示";
 
     // A new autoreleased dialog, or nullptr when it cannot be made. The
     // button titles follow the message and end with the first nullptr, e.g.
@@ -64,6 +69,12 @@ public:
     static CFDialog* create(const std::string& background, const char* buttonImage, const char* secondButtonImage,
                             const std::string& title, const std::string& message, const Titles&... titles) {
         return createWithTitles(background, buttonImage, secondButtonImage, title, message, collectTitles(titles...));
+    }
+    // The usual dialog titled "提示" with its buttons, e.g.
+    // createPrompt("是否退出程序？", "是", "否", nullptr).
+    template <class... Titles>
+    static CFDialog* createPrompt(const std::string& message, const Titles&... titles) {
+        return create(kBackgroundImage, kButtonImage, kSecondButtonImage, kTitle, message, titles...);
     }
     static CFDialog* createWithTitles(const std::string& background, const char* buttonImage,
                                       const char* secondButtonImage, const std::string& title,

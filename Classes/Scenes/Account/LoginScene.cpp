@@ -26,10 +26,6 @@ using namespace accountmsg;
 
 namespace {
 
-constexpr const char* kDialogBackground = "Dialog/dlg_bg.png";
-constexpr const char* kButtonImage = "Dialog/dlg_btn_other.png";
-constexpr const char* kSecondButtonImage = "Dialog/dlg_btn_default.png";
-constexpr const char* kTitle = "提示";
 
 using LoginRequest = MSG_CLIENT2ACCOUNT_LOGIN_CLIENT_REQUEST_ACCOUNT_LOGIN;
 using RegisterRequest = MSG_CLIENT2ACCOUNT_LOGIN_CLIENT_REQUEST_ACCOUNT_REGISTER;
@@ -426,8 +422,7 @@ void LoginScene::showAlert(const std::string& message, bool withCancel) {
         CFDialog::showAlert(this, message);
         return;
     }
-    if (CFDialog* dialog = CFDialog::create(kDialogBackground, kButtonImage, kSecondButtonImage, kTitle, message, "OK",
-                                            "Cancel", nullptr))
+    if (CFDialog* dialog = CFDialog::createPrompt(message, "OK", "Cancel", nullptr))
         dialog->show(this, engine::Point(0, 0));
 }
 
@@ -450,8 +445,7 @@ void LoginScene::dialogClickedButtonAtIndex(CFDialog* dialog, int index) {
 
 void LoginScene::keyBackClicked() {
     if (m_exitDialog) return;
-    CFDialog* dialog = CFDialog::create(kDialogBackground, kButtonImage, kSecondButtonImage, kTitle, "是否退出程序？",
-                                        "取消", "确定", nullptr);
+    CFDialog* dialog = CFDialog::createPrompt("是否退出程序？", "取消", "确定", nullptr);
     if (!dialog) return;
     dialog->show(this, engine::Point(0, 0));
     dialog->setDelegate(this);

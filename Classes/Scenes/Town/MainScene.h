@@ -78,6 +78,9 @@ public:
     static constexpr std::uint32_t kFirstCurrencyId = 98000000;
     static constexpr std::uint8_t kNoTalismanGift = 255;
     static constexpr std::uint8_t kOnlineGiftRestart = 101;
+    // The online reward types (0 to 7) and the panels' slide.
+    static constexpr int kRewardTypes = 8;
+    static constexpr float kSlideSeconds = 0.3f;
 
     // A fresh town (not the cached one).
     static engine::Scene* scene();

@@ -1,0 +1,170 @@
+// The town: its buttons, the overlays they open and the buildings.
+#include "Scenes/Town/MainScene.h"
+
+#include "CoreFramework/CFMessageReader.h"
+#include "Scenes/Town/TownNeighbours.h"
+#include "Shell/SaveData.h"
+#include "engine/actions/Actions.h"
+#include "engine/audio/SimpleAudioEngine.h"
+#include "engine/base/Log.h"
+
+using coreframework::CFDialog;
+using coreframework::CFMessageReader;
+using coreframework::CFNetwork;
+using namespace townmsg;
+
+// ------------------------------------------------------------------- buttons
+
+void MainScene::pressedButton(engine::Ref* sender) {
+    auto* item = dynamic_cast<engine::Node*>(sender);
+    if (!item) return;
+    const int tag = item->getTag();
+    engine::log("Button tag: %d", tag);
+    nextManualStep(kClassName, tag);
+    if (SaveData::sharedData()->isSoundEnabled()) engine::SimpleAudioEngine::getInstance()->playEffect(kClickSound);
+    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
+    SceneManager* scenes = SceneManager::sharedManager();
+    auto replace = [scenes](const char* name) { scenes->replaceScene(name, true, nullptr); };
+
+    if (is(m_closeBtn)) {
+        openMenu(false, true);
+    } else if (is(m_openBtn)) {
+        openMenu(true, true);
+    } else if (is(m_friendBtn)) {
+        if (engine::Node* panel = townneighbours::friendPanel()) {
+            slideIn(panel, engine::Point(580, 0), callfuncN_selector(MainScene::hideFriendCallBack));
+            setForbidTouch(false);
+        }
+    } else if (is(m_settingBtn)) {
+        openOverlay(townneighbours::settingsPanel());
+    } else if (is(m_emailBtn)) {
+        replace("MailScene");
+    } else if (is(m_taskBtn)) {
+        replace("MissionScene");
+    } else if (is(m_commodityBtn)) {
+        replace("CommodityScene");
+    } else if (is(m_shopBtn)) {
+        replace("MallScene");
+    } else if (is(m_strengthenBtn)) {
+        replace("StrengthenScene");
+    } else if (is(m_btnArtifice)) {
+        replace("ArtificeInfoScene");
+    } else if (is(m_chatBtn)) {
+        replace("ChatScene");
+    } else if (is(m_btnWorldBoss)) {
+        replace("BossBattleScene");
+    } else if (is(m_btnPay)) {
+        scenes->pushScene("VipScene", true, nullptr);
+    } else if (is(m_btnReplenish)) {
+        buyVigour();
+    } else if (is(m_btnOnlineSign)) {
+        claimOnlineReward();
+    } else if (is(m_btnActivity)) {
+        replace("ActivityScene");
+    } else if (is(m_btnDaily)) {
+        replace("OnlineScene");
+    } else if (is(m_btnTrade)) {
+        enterTrade();
+    } else if (is(m_btnFirstCharge)) {
+        m_bShakeFirstCharge = false;
+        replace("FirstChargeScene");
+    } else if (is(m_btnSymbolSign)) {
+        claimSymbolReward();
+    } else if (is(m_btnQuickEnter)) {
+        if (engine::Node* panel = townneighbours::secretaryPanel()) {
+            slideIn(panel, engine::Point(-240, 0), callfuncN_selector(MainScene::hideQuickEnterCallBack));
+            setForbidTouch(false);
+            send(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_SECRETARY{});
+        }
+    } else if (is(m_btnDragonBall)) {
+        replace("DragonBallScene");
+    } else if (is(m_btnQuickBattle)) {
+        quickBattle();
+    } else if (is(m_petBtn)) {
+        replace("PetScene");
+    } else if (is(m_btnGoldenCat)) {
+        openOverlay(townneighbours::goldenCatPanel());
+    } else if (is(m_btnAnnouncement)) {
+        openOverlay(townneighbours::announcementOverlay());
+    } else if (is(m_btnLucyEgg)) {
+        replace("LuckyEggScene");
+    }
+}
+
+void MainScene::openOverlay(engine::Node* node) {
+    if (!node) return;
+    if (node->getParent()) node->removeFromParentAndCleanup(false);
+    addChild(node);
+    setForbidTouch(false);
+}
+
+void MainScene::slideIn(engine::Node* node, const engine::Point& from, engine::SEL_CallFuncN done) {
+    node->setPosition(from);
+    addChild(node);
+    node->runAction(engine::Sequence::create(engine::MoveTo::create(kSlideSeconds, engine::Point(0, 0)),
+                                             engine::CallFuncN::create(this, done)));
+}
+
+void MainScene::hideFriendCallBack(engine::Node* node) {
+    if (node && node->getChildrenCount()) townneighbours::setBackgroundMask(node->getChildAt(0));
+}
+
+void MainScene::hideQuickEnterCallBack(engine::Node* node) {
+    if (node && node->getChildrenCount()) townneighbours::setBackgroundMask(node->getChildAt(0));
+}
+
+void MainScene::pressedControlButton(engine::Ref* sender, unsigned int controlEvent) {
+    auto* button = dynamic_cast<engine::Node*>(sender);
+    if (!button) return;
+    const int tag = button->getTag();
+    nextManualStep(kClassName, tag);
+    if (SaveData::sharedData()->isSoundEnabled()) engine::SimpleAudioEngine::getInstance()->playEffect(kClickSound);
+
+    struct Building {
+        engine::ControlButton* button;
+        engine::Sprite* highlight;
+        const char* screen;  // nullptr: a rule of its own
+    };
+    const Building buildings[] = {
+        {m_btnMain.get(), m_spMain.get(), "BuildingScene"}, {m_btnWarehouse.get(), m_spWarehouse.get(), "AlchemyScene"},
+        {m_btnMonster.get(), m_spMonster.get(), nullptr},   {m_btnPet.get(), m_spPet.get(), "SpiritScene"},
+        {m_btnMap.get(), m_spWorldMap.get(), nullptr},      {m_btnTrain.get(), m_spTrain.get(), "UpgradeScene"},
+        {m_btnTech.get(), m_spTech.get(), "TalentScene"},   {m_btnSports.get(), m_spSports.get(), "AthleticsScene"},
+    };
+    for (const Building& b : buildings) {
+        if (!b.button || b.button->getTag() != tag) continue;
+        if (b.highlight) b.highlight->setVisible(controlEvent == engine::kControlEventTouchDown);
+        if (controlEvent != engine::kControlEventTouchUpInside) return;
+        if (b.screen) {
+            SceneManager::sharedManager()->replaceScene(b.screen, true, nullptr);
+        } else if (b.button == m_btnMonster.get()) {
+            searchOwnRefining();
+        } else {
+            enterMap();
+        }
+        return;
+    }
+}
+
+void MainScene::enterMap() {
+    SaveData* saved = SaveData::sharedData();
+    GLOBAL_AREA_INFO area = saved->getLastEnterAreaInfo();
+    if (area.AreaID != 0 && !townneighbours::checkAreaOpened(area.AreaID)) {
+        saved->setLastEnterAreaInfo(GLOBAL_AREA_INFO());
+        saved->save();
+        area = saved->getLastEnterAreaInfo();
+    }
+    if (area.AreaID == 0) {
+        SceneManager::sharedManager()->replaceScene("WorldMapScene", true, nullptr);
+        return;
+    }
+    // The world map is skipped: its first area's step is done here.
+    nextManualStep("WorldMapScene", kWorldMapFirstArea);
+    SceneManager::sharedManager()->replaceScene("SelBattleScene", true, this);
+    if (saved->isMusicEnabled()) {
+        engine::SimpleAudioEngine* audio = engine::SimpleAudioEngine::getInstance();
+        audio->stopBackgroundMusic();
+        audio->preloadBackgroundMusic(area.AreaSound);
+        audio->playBackgroundMusic(area.AreaSound, true);
+    }
+}
