@@ -32,7 +32,6 @@ engine::Scene* MainScene::m_pInstance = nullptr;
 
 namespace {
 
-
 void setText(coreframework::CFLabelStroke* label, const std::string& text) {
     if (label) label->setString(text);
 }
@@ -509,7 +508,6 @@ void MainScene::openMenu(bool open, bool animated) {
                                                        engine::DelayTime::create(kFoldSteps[i].openDelay), fade));
     }
 }
-
 
 // ------------------------------------------------------------------- touches
 

@@ -1,16 +1,12 @@
 // The town: its buttons, the overlays they open and the buildings.
 #include "Scenes/Town/MainScene.h"
 
-#include "CoreFramework/CFMessageReader.h"
 #include "Scenes/Town/TownNeighbours.h"
 #include "Shell/SaveData.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 
-using coreframework::CFDialog;
-using coreframework::CFMessageReader;
-using coreframework::CFNetwork;
 using namespace townmsg;
 
 // ------------------------------------------------------------------- buttons

@@ -16,7 +16,6 @@
 
 using coreframework::CFDialog;
 using coreframework::CFMessageReader;
-using coreframework::CFNetwork;
 using namespace townmsg;
 
 // ------------------------------------------------------------------ requests
@@ -146,7 +145,6 @@ void MainScene::sendBuyTroop() {
     send(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_TROOP{});
     m_awaiting = Awaiting::VigourRefill;
 }
-
 
 // ------------------------------------------------------------------ messages
 

@@ -3,16 +3,10 @@
 
 #include <algorithm>
 
-#include "CoreFramework/CFMessageReader.h"
 #include "Data/GlobalData.h"
 #include "Scenes/Town/TownNeighbours.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-
-using coreframework::CFDialog;
-using coreframework::CFMessageReader;
-using coreframework::CFNetwork;
-using namespace townmsg;
 
 // ----------------------------------------------------- timer and indicators
 
