@@ -107,6 +107,9 @@ public:
     Rect worldBoundingBox() const;
     // Whether a world point (where a touch is) lies in the content rectangle.
     bool containsWorldPoint(const Point& world) const;
+    // The world rectangle the node clips its children's drawing to, when it
+    // clips them (false for a node that does not).
+    virtual bool getChildClipBox(Rect& /*worldBox*/) const { return false; }
 
     // Stage callbacks.
     virtual void onEnter();

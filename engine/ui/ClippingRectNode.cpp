@@ -27,6 +27,12 @@ Rect ClippingRectNode::getClippingRectInFrame() const {
     return pixelsCovering(Director::getInstance()->getOpenGLView()->designToFrame(world));
 }
 
+bool ClippingRectNode::getChildClipBox(Rect& worldBox) const {
+    if (!m_clippingEnabled) return false;
+    worldBox = nodeToWorldTransform().apply(getClippingRegion());
+    return true;
+}
+
 void ClippingRectNode::visit() {
     if (!isVisible()) return;
     if (!m_clippingEnabled) {

@@ -23,6 +23,7 @@ public:
 
     // The scissor box the next visit sets (without an outer clipper).
     Rect getClippingRectInFrame() const;
+    bool getChildClipBox(Rect& worldBox) const override;
 
     void visit() override;
 

@@ -352,6 +352,12 @@ void ScrollView::update(float dt) {
     }
 }
 
+bool ScrollView::getChildClipBox(Rect& worldBox) const {
+    if (!m_clipping) return false;
+    worldBox = worldBoundingBox();
+    return true;
+}
+
 void ScrollView::visit() {
     if (!m_visible) return;
     if (!m_clipping) {

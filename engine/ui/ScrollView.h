@@ -73,6 +73,7 @@ public:
     // Draw only inside the view box (scissor); on by default.
     void setClippingToBounds(bool clipping) { m_clipping = clipping; }
     bool isClippingToBounds() const { return m_clipping; }
+    bool getChildClipBox(Rect& worldBox) const override;
     void setDelegate(ScrollViewDelegate* delegate) { m_delegate = delegate; }
     ScrollViewDelegate* getDelegate() const { return m_delegate; }
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,6 +12,9 @@
 #include "devserver/DevServer.h"
 #include "devserver/DevWorld.h"
 #include "devserver/PasswordHasher.h"
+#include "engine/base/Array.h"
+#include "engine/base/String.h"
+#include "engine/io/Plist.h"
 #include "shell/AppFixture.h"
 
 using ::testing::ElementsAre;
@@ -46,11 +50,15 @@ protected:
 
     // Runs the client with the script in the test's folder.
     ClientRun play(const std::string& script, const std::string& extra = "") {
+        std::ofstream(tempDir() + "/script.txt") << script;
+        return playFile(tempDir() + "/script.txt", extra);
+    }
+    // Runs the client with a script file, in the test's folder.
+    ClientRun playFile(const std::string& path, const std::string& extra = "") {
         const std::string dir = tempDir();
-        std::ofstream(dir + "/script.txt") << script;
         const std::string command =
             "cd " + dir + " && " FC_CLIENT_PROGRAM " --server 127.0.0.1:" + std::to_string(m_server->accountPort()) +
-            " --data " + dir + "/data --script " + dir + "/script.txt " + extra + " 2> " + dir + "/errors.txt";
+            " --data " + dir + "/data --script " + path + " " + extra + " 2> " + dir + "/errors.txt";
         ClientRun run;
         FILE* out = ::popen(command.c_str(), "r");
         if (!out) return run;
@@ -71,11 +79,12 @@ protected:
 };
 
 TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityAndRefillsVigour) {
-    const ClientRun run = play(readFile(FC_DEMO_SCRIPT));
+    const ClientRun run = playFile(FC_DEMO_SCRIPT);
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events,
                 ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
-                            "scene SelectServerScene", "scene CreateScene", "scene MainScene", "scene BuildingScene",
+                            "scene SelectServerScene", "scene CreateScene", "scene MainScene",
+                            "layer SettingScene", "scene BuildingScene",
                             "scene MainScene", "dialog 活力购买: 是否消耗10仙石补充所有活力? ", "tip 恭喜,购买成功!"));
     for (const char* svg : {"01-login.svg", "03-select-server.svg", "04-create.svg", "06-town.svg", "07-settings.svg",
                             "08-building.svg", "09-upgraded.svg", "10-refilled.svg"})
@@ -158,6 +167,127 @@ TEST_F(ClientTest, ABadServerOptionIsRefused) {
         EXPECT_EQ(run.status, 1) << server;
         EXPECT_THAT(run.errors, HasSubstr(std::string("--server wants HOST:PORT, not \"") + server + "\""));
     }
+}
+
+// A tour of its own folders: play finds a script beside the playing one, or
+// by a path from a folder above it; a failure names every place.
+TEST_F(ClientTest, AScriptPlaysOthersAndAFailureNamesEachPlace) {
+    // Out of the client's working folder, so that only the walk up finds it.
+    const std::string repository = tempDir() + "/repository";
+    const std::string tours = repository + "/tools/demo";
+    std::filesystem::create_directories(tours);
+    std::ofstream(tours + "/opening.script") << "expect-scene LoginScene\ntype m_inputAccount hero\n";
+    std::ofstream(tours + "/check.script") << "# nothing\nexpect-text m_inputAccount nobody\n";
+    std::ofstream(tours + "/tour.script") << "play opening.script\nplay tools/demo/check.script\n";
+    ClientRun run = playFile(tours + "/tour.script");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.errors, HasSubstr(repository +
+                                      "/tools/demo/check.script: line 2: expected m_inputAccount to show \"nobody\""));
+    EXPECT_THAT(run.errors, HasSubstr("played from " + tours + "/tour.script: line 2"));
+
+    std::ofstream(tours + "/missing.script") << "play nothing.script\n";
+    run = playFile(tours + "/missing.script");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.errors, HasSubstr("missing.script: line 1: play: cannot read the script nothing.script"));
+
+    std::ofstream(tours + "/self.script") << "play self.script\n";
+    run = playFile(tours + "/self.script");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.errors, HasSubstr("play: scripts nested deeper than 8"));
+}
+
+TEST_F(ClientTest, AScreensLayerOverTheTownIsAnEventAndCanBeAwaitedAndSeenGone) {
+    const std::string opening = std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "enter-town.script";
+    const ClientRun run = play("play " + opening +
+                               "\n"
+                               "tap m_settingBtn\n"
+                               "expect-layer SettingScene 2\n"
+                               "tap SettingScene\n"
+                               "expect-gone SettingScene 2\n"
+                               "expect-layer SettingScene 0.5\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.events, testing::Contains("layer SettingScene"));
+    EXPECT_THAT(run.errors, HasSubstr("line 6: expected the layer SettingScene over MainScene within"));
+}
+
+TEST_F(ClientTest, DialogButtonsByNumber) {
+    ClientRun run = play(
+        "expect-scene LoginScene\n"
+        "back\n"
+        "expect-dialog 是否退出程序？\n"
+        "dialog-button 0\n"
+        "expect-gone 是否退出程序？ 2\n"
+        "back\n"
+        "expect-dialog 是否退出程序？\n"
+        "dialog-button 2\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.errors, HasSubstr("line 8: dialog-button: the dialog \"提示: 是否退出程序？\" has no button 2"));
+
+    run = play("expect-scene LoginScene\ndialog-button 0\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.errors, HasSubstr("line 2: dialog-button: no dialog is shown on LoginScene"));
+}
+
+TEST_F(ClientTest, ADragWantsANameAndTwoDistances) {
+    ClientRun run = play("expect-scene LoginScene\ndrag m_loginBtn 0 -40\n");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    for (const char* bad : {"drag m_loginBtn 10", "drag m_loginBtn x 1", "drag", "drag nothing-like-this 1 1"}) {
+        run = play(std::string("expect-scene LoginScene\n") + bad + "\n");
+        EXPECT_EQ(run.status, 1) << bad;
+        EXPECT_THAT(run.errors, HasSubstr("line 2: drag")) << bad;
+    }
+}
+
+TEST_F(ClientTest, ConfigurationKeysAreReplacedKeepingTheirKind) {
+    ClientRun run = play("expect-scene LoginScene\n",
+                         "--config SERVER_TIMEOUT=45 --config PARTNER_START_MENU=true --config NEW_TEXT=a=b");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    engine::Dictionary* root = engine::PlistReader::parse(
+        readFile(tempDir() + "/data/client-config/ApplicationConfig.plist"), "ApplicationConfig.plist");
+    ASSERT_NE(root, nullptr);
+    auto* list = root->objectForKey<engine::Array>("ConfigList");
+    auto* index = root->objectForKey<engine::Number>("ApplyConfigIndex");
+    ASSERT_TRUE(list && index);
+    auto* config = list->at<engine::Dictionary>(static_cast<std::size_t>(index->int64Value()));
+    ASSERT_NE(config, nullptr);
+    auto* timeout = config->objectForKey<engine::Number>("SERVER_TIMEOUT");
+    ASSERT_NE(timeout, nullptr);
+    EXPECT_EQ(timeout->kind(), engine::Number::Kind::Integer);
+    EXPECT_EQ(timeout->int64Value(), 45);
+    auto* menu = config->objectForKey<engine::Number>("PARTNER_START_MENU");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->kind(), engine::Number::Kind::Boolean);
+    EXPECT_TRUE(menu->boolValue());
+    auto* text = config->objectForKey<engine::String>("NEW_TEXT");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getCString(), std::string("a=b"));
+    auto* port = config->objectForKey<engine::Number>("SERVER_LOGIN_PORT");
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(port->int64Value(), m_server->accountPort()) << "--server still applies";
+
+    const struct {
+        const char* option;
+        const char* error;
+    } refused[] = {
+        {"--config SERVER_TIMEOUT=soon", "--config: SERVER_TIMEOUT holds a value of another kind"},
+        {"--config =1", "--config wants KEY=VALUE, not \"=1\""},
+        {"--config SERVER_TIMEOUT", "--config wants KEY=VALUE, not \"SERVER_TIMEOUT\""},
+    };
+    for (const auto& r : refused) {
+        run = play("expect-scene LoginScene\n", r.option);
+        EXPECT_EQ(run.status, 1) << r.option;
+        EXPECT_THAT(run.errors, HasSubstr(r.error)) << r.option;
+    }
+}
+
+TEST_F(ClientTest, AGameSpeedBelowRealTimeOrBeyondAHundredIsRefused) {
+    for (const char* speed : {"0.5", "0", "101", "fast", "nan"}) {
+        const ClientRun run = play("expect-scene LoginScene\n", std::string("--speed ") + speed);
+        EXPECT_EQ(run.status, 2) << speed;
+        EXPECT_THAT(run.errors, HasSubstr("usage: fc-client")) << speed;
+    }
+    const ClientRun run = play("expect-scene LoginScene\nwait 1\n", "--speed 2.5");
+    EXPECT_EQ(run.status, 0) << run.errors;
 }
 
 }  // namespace

@@ -86,3 +86,16 @@ TEST_F(ClippingTest, NestedClippersIntersectAndRestoreTheOuterBox) {
     step();
     EXPECT_EQ(after->enabled.size(), 2u);
 }
+
+TEST_F(ClippingTest, TellsTheWorldBoxItClipsItsChildrenToWhileEnabled) {
+    Layer* layer = Layer::create();
+    layer->setPosition(100, 100);
+    ClippingRectNode* strip = ClippingRectNode::create(Rect(5, 0, 30, 20));
+    strip->setPosition(10, 20);
+    layer->addChild(strip);
+    Rect box;
+    ASSERT_TRUE(strip->getChildClipBox(box));
+    EXPECT_EQ(box, Rect(115, 120, 30, 20));
+    strip->setClippingEnabled(false);
+    EXPECT_FALSE(strip->getChildClipBox(box));
+}

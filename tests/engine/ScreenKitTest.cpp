@@ -9,6 +9,9 @@
 
 #include "engine/base/Log.h"
 #include "engine/core/Node.h"
+#include "engine/ui/ClippingRectNode.h"
+#include "engine/ui/ScrollView.h"
+#include "scenegraph/SceneGraph.h"
 #include "support/ScreenTest.h"
 
 using namespace engine;
@@ -190,6 +193,36 @@ TEST_F(ScreenKitTest, SnapshotDrawsEveryNodeWithItsNameAndHiddenOnesDashed) {
     std::stringstream written;
     written << in.rdbuf();
     EXPECT_EQ(written.str(), svg);
+}
+
+TEST_F(ScreenKitTest, AFingerReachesAPointInTheWindowAndInsideEveryClippingAncestor) {
+    Layer* root = Layer::create();
+    ScrollView* list = ScrollView::create(Size(100, 100));
+    list->setPosition(50, 50);
+    ClippingRectNode* strip = ClippingRectNode::create(Rect(0, 0, 200, 40));
+    Node* cell = Node::create();
+    list->getContainer()->addChild(strip);
+    strip->addChild(cell);
+    root->addChild(list);
+    runNode(root);
+
+    const struct {
+        Point p;
+        bool reachable;
+    } cases[] = {
+        {Point(60, 60), true},    // inside the list and the strip
+        {Point(120, 60), true},   // the list's right part, still the strip's
+        {Point(160, 60), false},  // the strip goes on, the list clips it
+        {Point(60, 120), false},  // in the list, above the strip
+        {Point(-1, 60), false},   // outside the window
+        {Point(60, 321), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(scenegraph::reachableAt(cell, c.p), c.reachable) << c.p.x << "," << c.p.y;
+    list->setClippingToBounds(false);
+    strip->setClippingEnabled(false);
+    EXPECT_TRUE(scenegraph::reachableAt(cell, Point(160, 120)));
+    EXPECT_FALSE(scenegraph::reachableAt(cell, Point(481, 120))) << "the window still bounds it";
 }
 
 TEST_F(ScreenKitTest, GivesEachTestAFreshTemporaryFolder) {

@@ -244,6 +244,17 @@ TEST_F(ScrollViewTest, DrawsOnlyInsideItsViewBox) {
     EXPECT_TRUE(GLRecorder::shared().callsOf("scissor").empty());
 }
 
+TEST_F(ScrollViewTest, TellsTheWorldBoxItClipsItsChildrenToWhileItClips) {
+    ScrollView* view = makeList();
+    runNode(view);
+    Rect box;
+    ASSERT_TRUE(view->getChildClipBox(box));
+    EXPECT_EQ(box, Rect(100, 50, 150, 160));
+    view->setClippingToBounds(false);
+    EXPECT_FALSE(view->getChildClipBox(box));
+    EXPECT_FALSE(Node::create()->getChildClipBox(box));
+}
+
 TEST_F(ScrollViewTest, AViewBoxBetweenPixelsKeepsEveryPixelItTouches) {
     ScrollView* view = makeList();
     view->setPosition(100.5f, 50.25f);  // (100.5, 50.25) to (250.5, 210.25)

@@ -15,6 +15,7 @@
 #include "CoreFramework/CFDialog.h"
 #include "Scenes/AppEntry.h"
 #include "Shell/LoadingDialog.h"
+#include "Shell/SceneRegistry.h"
 #include "Widgets/TipsDialog.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
@@ -24,6 +25,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/Plist.h"
 #include "engine/io/UserDefault.h"
+#include "engine/ui/ControlButton.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/TextField.h"
 #include "network/NetSocket.h"
@@ -94,6 +96,47 @@ std::string dialogLine(coreframework::CFDialog* dialog) {
     return title + ": " + message;
 }
 
+// A layer of a screen shown over the running one: a node (not the screen
+// itself) whose class is a screen's, registered or not.
+bool isScreenLayer(engine::Node* node, engine::Node* screen) {
+    if (node == screen || !node->getParent() || !node->isRunning() || !node->isVisibleInTree()) return false;
+    const std::string name = node->getClassName();
+    const std::string suffix = "Scene";
+    return SceneRegistry::contains(name) ||
+           (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+}
+
+// A number word as a finite double.
+bool parseNumber(const std::string& word, double& value) {
+    if (word.empty()) return false;
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+// A configuration value of the kind the key already has; for a new key,
+// "true"/"false", a whole number, else text.
+engine::Ref* configValue(engine::Ref* old, const std::string& text) {
+    auto* number = dynamic_cast<engine::Number*>(old);
+    char* end = nullptr;
+    const long long whole = std::strtoll(text.c_str(), &end, 10);
+    const bool isWhole = !text.empty() && *end == '\0';
+    if (text == "true" || text == "false") {
+        if (!old || (number && number->kind() == engine::Number::Kind::Boolean))
+            return engine::Number::createBool(text == "true");
+    }
+    if (number) {
+        if (number->kind() == engine::Number::Kind::Boolean) return nullptr;
+        double real = 0;
+        if (number->kind() == engine::Number::Kind::Integer) return isWhole ? engine::Number::createInt(whole) : nullptr;
+        return parseNumber(text, real) ? engine::Number::createDouble(real) : nullptr;
+    }
+    if (!old && isWhole) return engine::Number::createInt(whole);
+    return engine::String::create(text);
+}
+
 struct LogFile {
     std::mutex mutex;
     std::ofstream out;
@@ -137,7 +180,7 @@ bool HeadlessClient::start() {
     if (files->fullPathForFilename(kConfigFile).empty()) return fail("no ApplicationConfig.plist in the resources");
     files->setWritablePath(data);
     engine::UserDefault::getInstance()->setStoragePath(data);
-    if (!m_options.server.empty() && !overrideServer()) return false;
+    if ((!m_options.server.empty() || !m_options.config.empty()) && !writeConfiguration()) return false;
 
     engine::Director* director = engine::Director::getInstance();
     director->setClock([this] { return m_gameTime; });
@@ -150,17 +193,9 @@ bool HeadlessClient::start() {
     return true;
 }
 
-// The shipped configuration with the account server replaced, in a folder
-// of the data folder searched before the resources.
-bool HeadlessClient::overrideServer() {
-    const std::size_t colon = m_options.server.rfind(':');
-    const std::string host = colon == std::string::npos ? std::string() : m_options.server.substr(0, colon);
-    const std::string portText = colon == std::string::npos ? std::string() : m_options.server.substr(colon + 1);
-    char* end = nullptr;
-    const long port = std::strtol(portText.c_str(), &end, 10);
-    if (host.empty() || portText.empty() || *end != '\0' || port <= 0 || port > 65535)
-        return fail("--server wants HOST:PORT, not \"" + m_options.server + "\"");
-
+// The shipped configuration with the account server and the keys given
+// replaced, in a folder of the data folder searched before the resources.
+bool HeadlessClient::writeConfiguration() {
     engine::FileUtils* files = engine::FileUtils::getInstance();
     engine::Dictionary* root = engine::PlistReader::parse(files->getStringFromFile(kConfigFile), kConfigFile);
     auto* list = root ? root->objectForKey<engine::Array>("ConfigList") : nullptr;
@@ -168,8 +203,26 @@ bool HeadlessClient::overrideServer() {
     auto* config =
         list && index ? list->at<engine::Dictionary>(static_cast<std::size_t>(index->int64Value())) : nullptr;
     if (!config) return fail("the shipped ApplicationConfig.plist has no configuration in force");
-    config->setObject(engine::String::create(host), "SERVER_LOGIN_IP");
-    config->setObject(engine::Number::createInt(port), "SERVER_LOGIN_PORT");
+
+    if (!m_options.server.empty()) {
+        const std::size_t colon = m_options.server.rfind(':');
+        const std::string host = colon == std::string::npos ? std::string() : m_options.server.substr(0, colon);
+        const std::string portText = colon == std::string::npos ? std::string() : m_options.server.substr(colon + 1);
+        char* end = nullptr;
+        const long port = std::strtol(portText.c_str(), &end, 10);
+        if (host.empty() || portText.empty() || *end != '\0' || port <= 0 || port > 65535)
+            return fail("--server wants HOST:PORT, not \"" + m_options.server + "\"");
+        config->setObject(engine::String::create(host), "SERVER_LOGIN_IP");
+        config->setObject(engine::Number::createInt(port), "SERVER_LOGIN_PORT");
+    }
+    for (const std::string& entry : m_options.config) {
+        const std::size_t equals = entry.find('=');
+        const std::string key = equals == std::string::npos ? std::string() : entry.substr(0, equals);
+        if (key.empty()) return fail("--config wants KEY=VALUE, not \"" + entry + "\"");
+        engine::Ref* value = configValue(config->objectForKey(key), entry.substr(equals + 1));
+        if (!value) return fail("--config: " + key + " holds a value of another kind than \"" + entry + "\"");
+        config->setObject(value, key);
+    }
 
     const std::string folder = withSlash(m_options.dataDir) + "client-config";
     ::mkdir(folder.c_str(), 0700);
@@ -200,8 +253,8 @@ void HeadlessClient::frame() {
         m_anchorWall = wallSeconds();
         return;
     }
-    const double ahead = (m_gameTime - m_anchorGame) - (wallSeconds() - m_anchorWall);
-    if (ahead > 0) std::this_thread::sleep_for(std::chrono::duration<double>(ahead));
+    const double ahead = (m_gameTime - m_anchorGame) - m_options.speed * (wallSeconds() - m_anchorWall);
+    if (ahead > 0) std::this_thread::sleep_for(std::chrono::duration<double>(ahead / m_options.speed));
 }
 
 std::string HeadlessClient::runningScreen() {
@@ -230,6 +283,22 @@ void HeadlessClient::watch() {
         if (known) continue;
         m_dialogsSeen.emplace_back(node);
         m_events << "dialog " << dialogLine(static_cast<coreframework::CFDialog*>(node)) << std::endl;
+    }
+    // Screens' layers over the running one: each once, while it is up.
+    engine::Node* screenLayer = scene && scene->getChildrenCount() ? scene->getChildAt(0) : nullptr;
+    std::vector<engine::RefPtr<engine::Ref>> layersStill;
+    for (auto& seen : m_layersSeen) {
+        auto* node = static_cast<engine::Node*>(seen.get());
+        if (node->getScene() == scene && isScreenLayer(node, screenLayer)) layersStill.push_back(seen);
+    }
+    m_layersSeen.swap(layersStill);
+    for (engine::Node* node : nodes) {
+        if (!isScreenLayer(node, screenLayer)) continue;
+        bool known = false;
+        for (auto& seen : m_layersSeen) known = known || seen.get() == node;
+        if (known) continue;
+        m_layersSeen.emplace_back(node);
+        m_events << "layer " << node->getClassName() << std::endl;
     }
     // The toast: each showing of a text.
     engine::Node* tip = nullptr;
@@ -263,14 +332,17 @@ bool HeadlessClient::runFrames(double seconds, const std::function<bool()>& done
     }
 }
 
-int HeadlessClient::run(std::istream& script) {
+int HeadlessClient::run(std::istream& script, const std::string& path) {
+    m_places.push_back({path, 0});
     std::string line;
-    while (std::getline(script, line)) {
-        ++m_lineNumber;
-        if (!execute(line)) return 1;
+    bool ok = true;
+    while (ok && std::getline(script, line)) {
+        ++m_places.back().line;
+        ok = execute(line);
         if (engine::Director::getInstance()->isEnded()) break;
     }
-    return 0;
+    m_places.pop_back();
+    return ok ? 0 : 1;
 }
 
 bool HeadlessClient::execute(const std::string& raw) {
@@ -278,6 +350,9 @@ bool HeadlessClient::execute(const std::string& raw) {
     if (line.empty() || line[0] == '#') return true;
     auto [command, args] = split(line);
     if (command == "tap") return tap(trimmed(args));
+    if (command == "drag") return drag(args);
+    if (command == "dialog-button") return pressDialogButton(trimmed(args));
+    if (command == "play") return play(trimmed(args));
     if (command == "type") {
         auto [field, text] = split(args);
         return type(field, text);
@@ -293,12 +368,16 @@ bool HeadlessClient::execute(const std::string& raw) {
         runFrames(seconds);
         return true;
     }
-    if (command == "expect-scene" || command == "expect-dialog") {
+    if (command == "expect-scene" || command == "expect-layer" || command == "expect-dialog" ||
+        command == "expect-gone") {
         std::string text;
         double timeout = kDefaultTimeout;
         textAndTimeout(args, text, timeout);
         if (text.empty()) return fail(command + " wants what to wait for");
-        return command == "expect-scene" ? expectScene(text, timeout) : expectDialog(text, timeout);
+        if (command == "expect-scene") return expectScene(text, timeout);
+        if (command == "expect-layer") return expectLayer(text, timeout);
+        if (command == "expect-gone") return expectGone(text, timeout);
+        return expectDialog(text, timeout);
     }
     if (command == "expect-text") {
         auto [name, text] = split(args);
@@ -314,7 +393,7 @@ bool HeadlessClient::execute(const std::string& raw) {
     return fail("unknown command \"" + command + "\"");
 }
 
-engine::Node* HeadlessClient::find(const std::string& what) const {
+engine::Node* HeadlessClient::find(const std::string& what, bool touchable) const {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     int tag = engine::Node::kInvalidTag;
     bool byTag = false;
@@ -328,6 +407,10 @@ engine::Node* HeadlessClient::find(const std::string& what) const {
     engine::Node* other = nullptr;
     for (engine::Node* node : scenegraph::nodesInDrawOrder(scene)) {
         if (!node->isRunning() || !node->isVisibleInTree()) continue;
+        if (touchable) {
+            const engine::Rect box = node->worldBoundingBox();
+            if (!scenegraph::reachableAt(node, engine::Point(box.getMidX(), box.getMidY()))) continue;
+        }
         if (node->getName() == what) byName = node;
         if (byTag ? node->getTag() == tag : [&] {
                 const std::string* text = scenegraph::textOf(node);
@@ -338,15 +421,69 @@ engine::Node* HeadlessClient::find(const std::string& what) const {
     return byName ? byName : other;
 }
 
+bool HeadlessClient::notFound(const std::string& verb, const std::string& what) {
+    if (find(what))
+        return fail(verb + ": \"" + what + "\" is shown on " + runningScreen() +
+                    " but out of reach (outside the window or clipped away)");
+    return fail(verb + ": nothing shown is \"" + what + "\" on " + runningScreen());
+}
+
+void HeadlessClient::touch(int phase, int id, const engine::Point& p) {
+    engine::Director::getInstance()->getTouchDispatcher()->handleTouch(static_cast<engine::TouchPhase>(phase), id, p);
+}
+
 bool HeadlessClient::tap(const std::string& what) {
-    engine::Node* node = find(what);
-    if (!node) return fail("tap: nothing shown is \"" + what + "\" on " + runningScreen());
+    engine::Node* node = find(what, true);
+    if (!node) return notFound("tap", what);
     const engine::Rect box = node->worldBoundingBox();
     const engine::Point p(box.getMidX(), box.getMidY());
-    engine::TouchDispatcher* touches = engine::Director::getInstance()->getTouchDispatcher();
     const int id = m_nextTouchId++;
-    touches->handleTouch(engine::TouchPhase::Began, id, p);
-    touches->handleTouch(engine::TouchPhase::Ended, id, p);
+    touch(static_cast<int>(engine::TouchPhase::Began), id, p);
+    touch(static_cast<int>(engine::TouchPhase::Ended), id, p);
+    frame();
+    return true;
+}
+
+bool HeadlessClient::drag(const std::string& args) {
+    auto [what, rest] = split(args);
+    auto [dxText, dyText] = split(rest);
+    double dx = 0, dy = 0;
+    if (what.empty() || !parseNumber(dxText, dx) || !parseNumber(trimmed(dyText), dy))
+        return fail("drag wants a name and two distances, not \"" + args + "\"");
+    engine::Node* node = find(what, true);
+    if (!node) return notFound("drag", what);
+    const engine::Rect box = node->worldBoundingBox();
+    const engine::Point from(box.getMidX(), box.getMidY());
+    constexpr int kMoves = 8;
+    const int id = m_nextTouchId++;
+    touch(static_cast<int>(engine::TouchPhase::Began), id, from);
+    frame();
+    engine::Point at = from;
+    for (int i = 1; i <= kMoves; ++i) {
+        at = engine::Point(from.x + static_cast<float>(dx * i / kMoves), from.y + static_cast<float>(dy * i / kMoves));
+        touch(static_cast<int>(engine::TouchPhase::Moved), id, at);
+        frame();
+    }
+    touch(static_cast<int>(engine::TouchPhase::Ended), id, at);
+    frame();
+    return true;
+}
+
+bool HeadlessClient::pressDialogButton(const std::string& index) {
+    char* end = nullptr;
+    const long n = std::strtol(index.c_str(), &end, 10);
+    if (index.empty() || *end != '\0' || n < 0) return fail("dialog-button wants a button number, not \"" + index + "\"");
+    coreframework::CFDialog* dialog = nullptr;
+    for (engine::Node* node : scenegraph::nodesInDrawOrder(engine::Director::getInstance()->getRunningScene()))
+        if (shownDialog(node)) dialog = static_cast<coreframework::CFDialog*>(node);
+    if (!dialog) return fail("dialog-button: no dialog is shown on " + runningScreen());
+    engine::Node* button = dialog->getButton(static_cast<int>(n));
+    if (!button) return fail("dialog-button: the dialog \"" + dialogLine(dialog) + "\" has no button " + index);
+    const engine::Rect box = button->worldBoundingBox();
+    const engine::Point p(box.getMidX(), box.getMidY());
+    const int id = m_nextTouchId++;
+    touch(static_cast<int>(engine::TouchPhase::Began), id, p);
+    touch(static_cast<int>(engine::TouchPhase::Ended), id, p);
     frame();
     return true;
 }
@@ -369,6 +506,49 @@ bool HeadlessClient::expectScene(const std::string& name, double timeout) {
     if (runFrames(timeout, [&] { return runningScreen() == name; })) return true;
     return fail("expected the screen " + name + " within " + std::to_string(timeout) + " s, but " +
                 (runningScreen().empty() ? std::string("none") : runningScreen()) + " is shown");
+}
+
+bool HeadlessClient::expectLayer(const std::string& name, double timeout) {
+    auto shown = [&] {
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        engine::Node* screen = scene && scene->getChildrenCount() ? scene->getChildAt(0) : nullptr;
+        for (engine::Node* node : scenegraph::nodesInDrawOrder(scene))
+            if (node->getClassName() == name && isScreenLayer(node, screen)) return true;
+        return false;
+    };
+    if (runFrames(timeout, shown)) return true;
+    return fail("expected the layer " + name + " over " + runningScreen() + " within " + std::to_string(timeout) +
+                " s");
+}
+
+bool HeadlessClient::expectGone(const std::string& what, double timeout) {
+    if (runFrames(timeout, [&] { return find(what) == nullptr; })) return true;
+    return fail("expected nothing shown to be \"" + what + "\" within " + std::to_string(timeout) + " s on " +
+                runningScreen());
+}
+
+bool HeadlessClient::play(const std::string& file) {
+    if (file.empty()) return fail("play wants a script");
+    constexpr std::size_t kMaxDepth = 8;
+    if (m_places.size() >= kMaxDepth) return fail("play: scripts nested deeper than 8 (a script plays itself?)");
+    // Beside the playing script, as given, then beside each folder above the
+    // playing script's (a repository path from any of its scripts).
+    const std::string& current = m_places.empty() ? std::string() : m_places.back().path;
+    std::string folder = current.find('/') == std::string::npos ? std::string() : current.substr(0, current.rfind('/'));
+    std::vector<std::string> candidates;
+    if (!folder.empty()) candidates.push_back(folder + "/" + file);
+    candidates.push_back(file);
+    while (!folder.empty() && file[0] != '/') {
+        const std::size_t slash = folder.rfind('/');
+        folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
+        candidates.push_back(folder.empty() ? file : folder + "/" + file);
+    }
+    for (const std::string& candidate : candidates) {
+        std::ifstream in(candidate);
+        // A failing line of it has said where it was.
+        if (in) return run(in, candidate) == 0;
+    }
+    return fail("play: cannot read the script " + file);
 }
 
 bool HeadlessClient::expectDialog(const std::string& text, double timeout) {
@@ -411,10 +591,17 @@ bool HeadlessClient::snapshot(const std::string& file) {
 }
 
 bool HeadlessClient::fail(const std::string& message) {
-    if (m_lineNumber > 0)
-        m_errors << "line " << m_lineNumber << ": " << message << std::endl;
-    else
+    if (!m_places.empty()) {
+        for (std::size_t i = m_places.size(); i-- > 0;) {
+            const ScriptPlace& place = m_places[i];
+            if (i + 1 < m_places.size()) m_errors << "  played from ";
+            if (!place.path.empty()) m_errors << place.path << ": ";
+            m_errors << "line " << place.line << (i + 1 == m_places.size() ? ": " + message : std::string()) << "\n";
+        }
+        m_errors.flush();
+    } else {
         m_errors << message << std::endl;
+    }
     return false;
 }
 

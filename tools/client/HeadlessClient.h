@@ -5,18 +5,23 @@
 // per second of game time; and a script of player actions:
 //
 //     tap NAME                 a bound member name, a tag as #N, or a text shown
+//     drag NAME DX DY          one touch from NAME's centre moved by (DX, DY)
 //     type NAME TEXT           into a text field, one character at a time
 //     back                     the back key
+//     dialog-button N          button N (from 0) of the topmost dialog
 //     wait SECONDS             game time passes
 //     expect-scene NAME [T]    the running screen becomes NAME within T seconds (10)
+//     expect-layer NAME [T]    a screen's layer NAME is shown over the running one
 //     expect-dialog TEXT [T]   a dialog with TEXT in its message is shown within T (10)
 //     expect-text NAME TEXT    the shown node NAME shows exactly TEXT within 10 seconds
+//     expect-gone NAME [T]     nothing shown has that name, tag or text
 //     snapshot FILE.svg        a picture of the running scene
 //     dump                     the running scene's tree
+//     play FILE                the lines of another script
 //
 // Blank lines and lines starting with "#" are skipped. It prints one line per
-// event a player would notice: "scene NAME", "dialog TITLE: MESSAGE",
-// "tip TEXT", "music FILE".
+// event a player would notice: "scene NAME", "layer NAME", "dialog TITLE:
+// MESSAGE", "tip TEXT", "music FILE".
 
 #include <functional>
 #include <iosfwd>
@@ -28,6 +33,7 @@
 
 namespace engine {
 class Node;
+struct Point;
 }
 
 namespace client {
@@ -44,6 +50,11 @@ struct Options {
     int frameHeight = 480;
     // The engine's log goes here too (the data folder's "client.log" always has it).
     bool verbose = false;
+    // Game time runs this many times faster than real time while a connection
+    // is being made or stands (the server's heartbeats must follow it).
+    double speed = 1.0;
+    // Keys of the configuration in force replaced, as "KEY=VALUE".
+    std::vector<std::string> config;
 };
 
 class HeadlessClient {
@@ -58,8 +69,9 @@ public:
     // false with a message when it cannot.
     bool start();
     // Plays the script; 0 when every line went through, else 1 with the
-    // failing line's message on the error stream.
-    int run(std::istream& script);
+    // failing line's message on the error stream. `path` names the script
+    // for messages and for the files it plays ("" for standard input).
+    int run(std::istream& script, const std::string& path = std::string());
     // One line; false (with a message) when it fails.
     bool execute(const std::string& line);
 
@@ -70,16 +82,31 @@ public:
     static std::string runningScreen();
 
 private:
+    // Where a script line comes from.
+    struct ScriptPlace {
+        std::string path;
+        int line = 0;
+    };
+
     bool tap(const std::string& what);
+    bool drag(const std::string& args);
     bool type(const std::string& what, const std::string& text);
+    bool pressDialogButton(const std::string& index);
     bool expectScene(const std::string& name, double timeout);
+    bool expectLayer(const std::string& name, double timeout);
     bool expectDialog(const std::string& text, double timeout);
     bool expectText(const std::string& name, const std::string& text, double timeout);
+    bool expectGone(const std::string& what, double timeout);
     bool snapshot(const std::string& file);
-    bool overrideServer();
+    bool play(const std::string& file);
+    bool writeConfiguration();
+    void touch(int phase, int id, const engine::Point& p);
+    bool notFound(const std::string& verb, const std::string& what);
     void frame();
     void watch();
-    engine::Node* find(const std::string& what) const;
+    // The topmost shown node of that name, else tag (#N) or text; with
+    // `touchable`, only one whose centre a finger can reach.
+    engine::Node* find(const std::string& what, bool touchable = false) const;
     bool fail(const std::string& message);
 
     Options m_options;
@@ -93,11 +120,12 @@ private:
     bool m_paced = false;
     std::string m_screen;
     std::vector<engine::RefPtr<engine::Ref>> m_dialogsSeen;
+    std::vector<engine::RefPtr<engine::Ref>> m_layersSeen;
     engine::Node* m_tipShown = nullptr;  // identity only
     std::string m_tipText;
     std::size_t m_audioCallsSeen = 0;
     int m_nextTouchId = 1;
-    int m_lineNumber = 0;
+    std::vector<ScriptPlace> m_places;  // the script being played, innermost last
 };
 
 }  // namespace client

@@ -1,10 +1,12 @@
 // The headless client: the real library against a server, driven by a script.
 //
-//     fc-client [--server HOST:PORT] [--data DIR] [--script FILE] [--resources DIR]... [--verbose]
+//     fc-client [--server HOST:PORT] [--data DIR] [--script FILE] [--resources DIR]...
+//               [--config KEY=VALUE]... [--speed N] [--verbose]
 //
 // The script comes from FILE or standard input (see HeadlessClient.h); the
 // events a player would notice go to standard output, failures to standard
 // error with a non-zero exit.
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -15,7 +17,7 @@ namespace {
 
 int usage() {
     std::cerr << "usage: fc-client [--server HOST:PORT] [--data DIR] [--script FILE] [--resources DIR]... "
-                 "[--verbose]\n";
+                 "[--config KEY=VALUE]... [--speed N] [--verbose]\n";
     return 2;
 }
 
@@ -41,6 +43,17 @@ int main(int argc, char** argv) {
         } else if (arg == "--resources") {
             if (!value(folder)) return usage();
             options.resources.push_back(folder);
+        } else if (arg == "--config") {
+            std::string entry;
+            if (!value(entry)) return usage();
+            options.config.push_back(entry);
+        } else if (arg == "--speed") {
+            std::string text;
+            if (!value(text)) return usage();
+            char* end = nullptr;
+            options.speed = std::strtod(text.c_str(), &end);
+            // Game time never runs slower than real time, nor without bound.
+            if (text.empty() || *end != '\0' || !(options.speed >= 1.0 && options.speed <= 100.0)) return usage();
         } else if (arg == "--verbose") {
             options.verbose = true;
         } else {
@@ -58,5 +71,5 @@ int main(int argc, char** argv) {
     }
     client::HeadlessClient headless(options, std::cout, std::cerr);
     if (!headless.start()) return 1;
-    return headless.run(script.empty() ? std::cin : file);
+    return script.empty() ? headless.run(std::cin) : headless.run(file, script);
 }

@@ -118,6 +118,16 @@ const std::string* textOf(Node* node) {
     return nullptr;
 }
 
+bool reachableAt(Node* node, const Point& p) {
+    const Size win = Director::getInstance()->getWinSize();
+    if (!Rect(0, 0, win.width, win.height).containsPoint(p)) return false;
+    for (Node* ancestor = node->getParent(); ancestor; ancestor = ancestor->getParent()) {
+        Rect clip;
+        if (ancestor->getChildClipBox(clip) && !clip.containsPoint(p)) return false;
+    }
+    return true;
+}
+
 std::string snapshotSvg(Node* root) {
     const Size win = Director::getInstance()->getWinSize();
     std::ostringstream svg;

@@ -9,6 +9,7 @@
 
 namespace engine {
 class Node;
+struct Point;
 }
 
 namespace scenegraph {
@@ -20,6 +21,10 @@ std::vector<engine::Node*> nodesInDrawOrder(engine::Node* root);
 // The text a node shows (label text, text field string or placeholder,
 // button title), or nullptr when it shows none.
 const std::string* textOf(engine::Node* node);
+
+// Whether a finger at the world point `p` can reach `node`: the point lies in
+// the window and inside the clip of every ancestor that clips its children.
+bool reachableAt(engine::Node* node, const engine::Point& p);
 
 // An SVG picture of the tree under `root` in world space (the window's
 // size): one box per node with its class, member name, tag, sprite frame
