@@ -12,11 +12,20 @@
 #include "devserver/DevServer.h"
 #include "devserver/DevWorld.h"
 #include "devserver/PasswordHasher.h"
+#include "engine/ui/TextField.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
+
+// What a secure field draws for the text: one mask character per byte.
+std::string maskOf(const std::string& text) {
+    std::string mask;
+    for (std::size_t i = 0; i < text.size(); ++i) mask += engine::TextField::kMaskCharacter;
+    return mask;
+}
 
 struct ClientRun {
     int status = -1;
@@ -83,6 +92,9 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityAndRefillsVigour) {
     EXPECT_THAT(readFile(tempDir() + "/01-login.svg"), HasSubstr("m_loginBtn"));
     EXPECT_THAT(readFile(tempDir() + "/07-settings.svg"), HasSubstr("SettingScene"));
     EXPECT_THAT(readFile(tempDir() + "/09-upgraded.svg"), HasSubstr("LV: 2"));
+    // The registration's picture shows the two password fields masked.
+    EXPECT_THAT(readFile(tempDir() + "/02-register.svg"), HasSubstr(maskOf("dragon88")));
+    EXPECT_THAT(readFile(tempDir() + "/02-register.svg"), Not(HasSubstr("dragon88")));
     m_server->stop();  // the store is the server thread's while it runs
     const devserver::CharacterState* character = nullptr;
     for (std::uint16_t server = 1; server <= 13 && !character; ++server)
@@ -94,6 +106,37 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityAndRefillsVigour) {
     EXPECT_EQ(character->avatar.vigourPurchases, 1);
     EXPECT_EQ(character->account.giftGold, 90u) << "gift gold is spent first";
     EXPECT_EQ(character->account.boughtGold, 50u);
+}
+
+TEST_F(ClientTest, TypedPasswordsShowAsTheirMaskInPicturesDumpsAndMessages) {
+    const ClientRun run = play(
+        "expect-scene LoginScene\n"
+        "tap m_registerBtn\n"
+        "type m_inputRegUser hero2024\n"
+        "type m_inputRegPsw dragon88\n"
+        "type m_inputRegCnfPsw dragon88\n"
+        "snapshot register.svg\n"
+        "dump\n"
+        "tap m_btnGoRegist\n"
+        "expect-dialog 注册成功\n"
+        "tap OK\n"
+        "wait 0.5\n"
+        "type m_inputAccount hero2024\n"
+        "type m_inputPassword dragon88\n"
+        "snapshot login.svg\n"
+        "dump\n"
+        "expect-text m_inputPassword dragon88\n");
+    EXPECT_EQ(run.status, 1) << "the field never shows the password";
+    EXPECT_THAT(run.errors, HasSubstr("line 16: expected m_inputPassword to show \"dragon88\" within"));
+    EXPECT_THAT(run.errors, HasSubstr("but it shows \"" + maskOf("dragon88") + "\""));
+    std::string events;
+    for (const std::string& line : run.events) events += line + "\n";
+    EXPECT_THAT(events, HasSubstr("TextField m_inputRegPsw secure"));
+    for (const std::string& shown : {events, readFile(tempDir() + "/register.svg"), readFile(tempDir() + "/login.svg")}) {
+        EXPECT_THAT(shown, HasSubstr(maskOf("dragon88")));
+        EXPECT_THAT(shown, HasSubstr("hero2024"));
+        EXPECT_THAT(shown, Not(HasSubstr("dragon88")));
+    }
 }
 
 TEST_F(ClientTest, TextExpectationsWaitForANamedNode) {
