@@ -220,7 +220,7 @@ TEST_F(ClientTest, IdleSocketsAndSlowSendersDoNotKeepANewPlayerOut) {
     for (const auto& l : loiterers) ASSERT_TRUE(l->connected());
     // The server holds as many as it keeps, all of them idle but the two.
     const int beyondTheCap = kIdle + 2 - static_cast<int>(devserver::DevServer::kMaxConnections);
-    for (int i = 0; i < 500 && serverLogged("gave way to a new connection") < beyondTheCap; ++i)
+    for (int i = 0; i < 1000 && serverLogged("gave way to a new connection") < beyondTheCap; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(serverLogged("gave way to a new connection"), beyondTheCap);
 

@@ -56,9 +56,9 @@ struct ServerOptions {
 //
 // No client can hold the server: the deadlines of ServerOptions close idle
 // and stalled connections, and at kMaxConnections a newcomer takes the place
-// of the oldest idle connection (one that is closing, or has not logged in
-// and holds no part of a frame: the one silent longest); only when there is
-// none is the newcomer refused.
+// of the oldest idle connection (idle: closing, or neither logged in nor
+// holding part of a frame; oldest: closing first, then silent longest); only
+// when none is idle is the newcomer refused.
 //
 //     DevServer server(world, accounts, options);
 //     if (!server.listen(error)) ...
