@@ -1,10 +1,15 @@
 // The headless client as a program: scripts against the development server.
+#include <arpa/inet.h>
 #include <gmock/gmock.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <string>
 
@@ -15,12 +20,21 @@
 #include "engine/base/Array.h"
 #include "engine/base/String.h"
 #include "engine/io/Plist.h"
+#include "engine/ui/TextField.h"
 #include "shell/AppFixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
+
+// What a secure field draws for the text: one mask character per byte.
+std::string maskOf(const std::string& text) {
+    std::string mask;
+    for (std::size_t i = 0; i < text.size(); ++i) mask += engine::TextField::kMaskCharacter;
+    return mask;
+}
 
 struct ClientRun {
     int status = -1;
@@ -38,7 +52,10 @@ protected:
             tempDir() + "/accounts.txt", devserver::PasswordHasher(devserver::PasswordHasher::Cost::Minimum));
         ASSERT_TRUE(m_accounts->load(error)) << error;
         devserver::ServerOptions options;
-        options.log = [](const std::string&) {};
+        options.log = [this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(m_logMutex);
+            m_serverLog.push_back(line);
+        };
         m_server = std::make_unique<devserver::DevServer>(m_world, *m_accounts, options);
         ASSERT_TRUE(m_server->listen(error)) << error;
         m_server->start();
@@ -73,10 +90,64 @@ protected:
         return run;
     }
 
+    // How many lines of the server's log hold the text.
+    int serverLogged(const std::string& text) {
+        std::lock_guard<std::mutex> lock(m_logMutex);
+        int n = 0;
+        for (const std::string& line : m_serverLog) n += line.find(text) != std::string::npos;
+        return n;
+    }
+
     devserver::DevWorld m_world;
     std::unique_ptr<devserver::AccountStore> m_accounts;
     std::unique_ptr<devserver::DevServer> m_server;
+    std::mutex m_logMutex;
+    std::vector<std::string> m_serverLog;
 };
+
+// A client connection on loopback that sends what it is given, then nothing.
+class Loiterer {
+public:
+    explicit Loiterer(std::uint16_t port, const std::vector<std::uint8_t>& bytes = {}) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                      ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    ~Loiterer() { ::close(m_fd); }
+    Loiterer(const Loiterer&) = delete;
+    Loiterer& operator=(const Loiterer&) = delete;
+    bool connected() const { return m_connected; }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
+// Registers, logs in, enters the recommended server and creates a character.
+constexpr const char* kNewPlayerScript =
+    "expect-scene LoginScene\n"
+    "tap m_registerBtn\n"
+    "type m_inputRegUser crowded\n"
+    "type m_inputRegPsw pass1234\n"
+    "type m_inputRegCnfPsw pass1234\n"
+    "tap m_btnGoRegist\n"
+    "expect-dialog 注册成功\n"
+    "tap OK\n"
+    "wait 0.5\n"
+    "type m_inputAccount crowded\n"
+    "type m_inputPassword pass1234\n"
+    "tap m_loginBtn\n"
+    "expect-scene SelectServerScene 20\n"
+    "tap m_enterBtn\n"
+    "expect-scene CreateScene 20\n"
+    "tap m_femaleBtn\n"
+    "tap m_femaleSwordsman\n"
+    "tap m_okBtn\n"
+    "expect-scene MainScene 30\n";
 
 TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityAndRefillsVigour) {
     const ClientRun run = playFile(FC_DEMO_SCRIPT);
@@ -92,6 +163,9 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityAndRefillsVigour) {
     EXPECT_THAT(readFile(tempDir() + "/01-login.svg"), HasSubstr("m_loginBtn"));
     EXPECT_THAT(readFile(tempDir() + "/07-settings.svg"), HasSubstr("SettingScene"));
     EXPECT_THAT(readFile(tempDir() + "/09-upgraded.svg"), HasSubstr("LV: 2"));
+    // The registration's picture shows the two password fields masked.
+    EXPECT_THAT(readFile(tempDir() + "/02-register.svg"), HasSubstr(maskOf("dragon88")));
+    EXPECT_THAT(readFile(tempDir() + "/02-register.svg"), Not(HasSubstr("dragon88")));
     m_server->stop();  // the store is the server thread's while it runs
     const devserver::CharacterState* character = nullptr;
     for (std::uint16_t server = 1; server <= 13 && !character; ++server)
@@ -103,6 +177,66 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityAndRefillsVigour) {
     EXPECT_EQ(character->avatar.vigourPurchases, 1);
     EXPECT_EQ(character->account.giftGold, 90u) << "gift gold is spent first";
     EXPECT_EQ(character->account.boughtGold, 50u);
+}
+
+TEST_F(ClientTest, TypedPasswordsShowAsTheirMaskInPicturesDumpsAndMessages) {
+    const ClientRun run = play(
+        "expect-scene LoginScene\n"
+        "tap m_registerBtn\n"
+        "type m_inputRegUser hero2024\n"
+        "type m_inputRegPsw dragon88\n"
+        "type m_inputRegCnfPsw dragon88\n"
+        "snapshot register.svg\n"
+        "dump\n"
+        "tap m_btnGoRegist\n"
+        "expect-dialog 注册成功\n"
+        "tap OK\n"
+        "wait 0.5\n"
+        "type m_inputAccount hero2024\n"
+        "type m_inputPassword dragon88\n"
+        "snapshot login.svg\n"
+        "dump\n");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    std::string events;
+    for (const std::string& line : run.events) events += line + "\n";
+    EXPECT_THAT(events, HasSubstr("TextField m_inputRegPsw secure"));
+    for (const std::string& shown :
+         {events, readFile(tempDir() + "/register.svg"), readFile(tempDir() + "/login.svg")}) {
+        EXPECT_THAT(shown, HasSubstr(maskOf("dragon88")));
+        EXPECT_THAT(shown, HasSubstr("hero2024"));
+        EXPECT_THAT(shown, Not(HasSubstr("dragon88")));
+    }
+
+    // Nor does a text expectation, nor its failure.
+    const ClientRun expectation = play(
+        "expect-scene LoginScene\n"
+        "tap m_registerBtn\n"
+        "type m_inputRegPsw dragon88\n"
+        "expect-text m_inputRegPsw dragon88\n");
+    EXPECT_EQ(expectation.status, 1);
+    EXPECT_THAT(expectation.errors, HasSubstr("line 4: expected m_inputRegPsw to show \"dragon88\" within"));
+    EXPECT_THAT(expectation.errors, HasSubstr("but it shows \"" + maskOf("dragon88") + "\""));
+}
+
+TEST_F(ClientTest, IdleSocketsAndSlowSendersDoNotKeepANewPlayerOut) {
+    constexpr int kIdle = 200;
+    std::vector<std::unique_ptr<Loiterer>> loiterers;
+    for (int i = 0; i < kIdle; ++i)
+        loiterers.push_back(std::make_unique<Loiterer>(i % 4 ? m_server->accountPort() : m_server->gatewayPort()));
+    // Length prefixes of frames that never come.
+    loiterers.push_back(std::make_unique<Loiterer>(m_server->accountPort(), std::vector<std::uint8_t>{66, 0}));
+    loiterers.push_back(std::make_unique<Loiterer>(m_server->gatewayPort(), std::vector<std::uint8_t>{10, 0, 11}));
+    for (const auto& l : loiterers) ASSERT_TRUE(l->connected());
+    // The server holds as many as it keeps, all of them idle but the two.
+    const int beyondTheCap = kIdle + 2 - static_cast<int>(devserver::DevServer::kMaxConnections);
+    for (int i = 0; i < 1000 && serverLogged("gave way to a new connection") < beyondTheCap; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(serverLogged("gave way to a new connection"), beyondTheCap);
+
+    const ClientRun run = play(kNewPlayerScript);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events, testing::Contains("scene MainScene"));
+    EXPECT_EQ(serverLogged("refused a connection"), 0);
 }
 
 TEST_F(ClientTest, TextExpectationsWaitForANamedNode) {

@@ -179,7 +179,7 @@ void DevServerTest::SetUp() { startServer(); }
 
 void DevServerTest::TearDown() { stopServer(); }
 
-void DevServerTest::startServer(const std::string& worldText, Millis heartbeat) {
+void DevServerTest::startServer(const std::string& worldText, Millis heartbeat, const Adjust& adjust) {
     stopServer();
     std::string error;
     m_world = devserver::DevWorld();
@@ -195,9 +195,22 @@ void DevServerTest::startServer(const std::string& worldText, Millis heartbeat) 
         std::lock_guard<std::mutex> lock(m_logMutex);
         m_log.push_back(line);
     };
+    if (adjust) adjust(options);
     m_server = std::make_unique<devserver::DevServer>(m_world, *m_accounts, options);
     ASSERT_TRUE(m_server->listen(error)) << error;
     m_server->start();
+}
+
+void DevServerTest::startServerOnTestClock(const Adjust& adjust) {
+    startServer(shippedWorldText(), Millis(0), [this, adjust](devserver::ServerOptions& options) {
+        options.clock = [this] { return devserver::TimePoint(Millis(m_clockMillis.load())); };
+        if (adjust) adjust(options);
+    });
+}
+
+void DevServerTest::advanceClock(Millis by) {
+    m_clockMillis += by.count();
+    m_server->clockMoved();
 }
 
 void DevServerTest::stopServer() {

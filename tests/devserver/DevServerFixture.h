@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -105,10 +107,17 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    using Adjust = std::function<void(devserver::ServerOptions&)>;
     // (Re)starts the server on the given world text; heartbeats only on
-    // request unless an interval is given.
-    void startServer(const std::string& worldText, Millis heartbeat = Millis(0));
+    // request unless an interval is given; `adjust` has the last word on
+    // the options.
+    void startServer(const std::string& worldText, Millis heartbeat = Millis(0), const Adjust& adjust = nullptr);
     void startServer() { startServer(shippedWorldText()); }
+    // (Re)starts the server on the shipped world and the test's clock, which
+    // stands still until advanceClock.
+    void startServerOnTestClock(const Adjust& adjust = nullptr);
+    // Moves the test's clock on; returns once the server has acted on it.
+    void advanceClock(Millis by);
     void stopServer();
 
     std::uint16_t accountPort() const { return m_server->accountPort(); }
@@ -141,6 +150,7 @@ protected:
     std::unique_ptr<devserver::DevServer> m_server;
     mutable std::mutex m_logMutex;
     std::vector<std::string> m_log;
+    std::atomic<std::int64_t> m_clockMillis{0};
 };
 
 }  // namespace devtest

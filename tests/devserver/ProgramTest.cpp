@@ -118,6 +118,20 @@ TEST(ProgramTest, ServesOnAFreePortUntilInterrupted) {
     EXPECT_NE(readText(dir.file("err")).find("registered \"alice\""), std::string::npos);
 }
 
+TEST(ProgramTest, TheDeadlinesAreOptions) {
+    TempDir dir;
+    Program program({"--port", "0", "--accounts", dir.file("accounts.txt"), "--heartbeat", "0", "--idle-timeout", "1",
+                     "--frame-timeout", "0", "--heartbeat-timeout", "0", "--admission-timeout", "0"},
+                    dir.file("err"));
+    const std::uint16_t port = portOf(program.line(), "listening 127.0.0.1:");
+    ASSERT_NE(port, 0);
+    TestClient silent(port);
+    silent.sendRaw({66, 0});  // no frame deadline: only the idle one closes it
+    EXPECT_TRUE(silent.awaitClosed());
+    EXPECT_EQ(program.finish(SIGTERM), 0);
+    EXPECT_NE(readText(dir.file("err")).find("disconnected: sent nothing for 1 s"), std::string::npos);
+}
+
 TEST(ProgramTest, TheDefaultPortIsTheShippedConfigurations) {
     TempDir dir;
     const std::string resources = dir.file("Resources");
@@ -148,6 +162,10 @@ TEST(ProgramTest, RefusesToStartOnBadInput) {
         {{"--port", "0", "--world", dir.file("missing.plist")}, 1, "cannot read the world file"},
         {{"--resources", dir.path()}, 1, "no SERVER_LOGIN_PORT"},
         {{"--port", "0", "--host", "localhost", "--accounts", dir.file("a.txt")}, 1, "not an IPv4 address"},
+        {{"--port", "0", "--frame-timeout", "soon"}, 2, "bad option --frame-timeout soon"},
+        {{"--port", "0", "--idle-timeout", "-1"}, 2, "bad option --idle-timeout -1"},
+        {{"--port", "0", "--idle-timeout", "10"}, 2, "--heartbeat must be below --idle-timeout"},
+        {{"--port", "0", "--heartbeat", "60"}, 2, "--heartbeat must be below --idle-timeout"},
     };
     for (const auto& c : cases) {
         Program program(c.args, dir.file("err"));

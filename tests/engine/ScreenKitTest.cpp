@@ -11,6 +11,7 @@
 #include "engine/core/Node.h"
 #include "engine/ui/ClippingRectNode.h"
 #include "engine/ui/ScrollView.h"
+#include "engine/ui/TextField.h"
 #include "scenegraph/SceneGraph.h"
 #include "support/ScreenTest.h"
 
@@ -223,6 +224,33 @@ TEST_F(ScreenKitTest, AFingerReachesAPointInTheWindowAndInsideEveryClippingAnces
     strip->setClippingEnabled(false);
     EXPECT_TRUE(scenegraph::reachableAt(cell, Point(160, 120)));
     EXPECT_FALSE(scenegraph::reachableAt(cell, Point(481, 120))) << "the window still bounds it";
+}
+
+TEST_F(ScreenKitTest, ASecureFieldShowsItsMaskInPicturesAndDumpsNeverItsText) {
+    Layer* root = Layer::create();
+    TextField* password = TextField::create("password", Size(120, 30), TextAlignment::Left, "Helvetica", 14);
+    password->setName("m_inputPassword");
+    password->setSecureTextEntry(true);
+    password->setString("s3cret");
+    TextField* account = TextField::create("account", Size(120, 30), TextAlignment::Left, "Helvetica", 14);
+    account->setString("hero");
+    TextField* empty = TextField::create("repeat it", Size(120, 30), TextAlignment::Left, "Helvetica", 14);
+    empty->setSecureTextEntry(true);
+    root->addChild(password);
+    root->addChild(account);
+    root->addChild(empty);
+    runNode(root);
+
+    std::string mask;
+    for (int i = 0; i < 6; ++i) mask += TextField::kMaskCharacter;
+    EXPECT_EQ(*testkit::textOf(password), mask);
+    EXPECT_EQ(*testkit::textOf(account), "hero");
+    EXPECT_EQ(*testkit::textOf(empty), "repeat it");
+    for (const std::string& shown : {snapshot(), scenegraph::dumpTree(runningScene())}) {
+        EXPECT_EQ(shown.find("s3cret"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(mask), std::string::npos) << shown;
+        EXPECT_NE(shown.find("hero"), std::string::npos) << shown;
+    }
 }
 
 TEST_F(ScreenKitTest, GivesEachTestAFreshTemporaryFolder) {

@@ -177,7 +177,9 @@ TEST_F(TextFieldTest, SecureFieldsShowOneMaskPerByteAndEmptyOnesThePlaceholder) 
     field->setString("a\xe4\xb8\xad");  // four bytes
     EXPECT_EQ(field->getDisplayedString(), mask + mask + mask + mask);
     EXPECT_EQ(field->getString(), "a\xe4\xb8\xad");
-    EXPECT_EQ(findByText("a\xe4\xb8\xad", field), field);
+    // Found by what it draws, never by its secret.
+    EXPECT_EQ(findByText("a\xe4\xb8\xad", field), nullptr);
+    EXPECT_EQ(findByText(mask + mask + mask + mask, field), field);
 
     field->setString("");
     EXPECT_EQ(field->getDisplayedString(), "account");

@@ -65,6 +65,9 @@ protected:
         for (Listener* l : {&m_app, &m_screen, &m_other}) net()->removeDelegate(l, false);
         net()->onSocketUpdate(0);  // merges the pending lists: nothing of this test stays listed
         net()->setTimeout(0);
+        // The socket's close below tells the front nothing: without this its
+        // connected flag and leftover bytes would reach the next test.
+        net()->disconnect();
         NetFixture::TearDown();
     }
     static CFNetwork* net() { return CFNetwork::sharedNetwork(); }

@@ -89,6 +89,9 @@ protected:
     void TearDown() override {
         coreframework::CFNetwork::sharedNetwork()->removeDelegate(&m_counter, true);
         coreframework::CFNetwork::sharedNetwork()->disconnect();
+        // A launched application set the configured inactivity timeout: the
+        // next test's connection would be dropped after it.
+        coreframework::CFNetwork::sharedNetwork()->setTimeout(0);
         waitForSocketThreads();
         director()->reset();
         // The screens' removals from the network's delegates take effect at

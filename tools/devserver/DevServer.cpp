@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -24,7 +25,17 @@ namespace {
 constexpr char kStopCommand = 's';
 constexpr char kHeartbeatCommand = 'h';
 constexpr char kRefreshCommand = 'r';
+constexpr char kClockCommand = 'c';
 constexpr std::size_t kReadChunk = 16384;
+constexpr int kListenBacklog = 128;
+
+using std::chrono::milliseconds;
+
+std::string secondsText(milliseconds duration) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g s", static_cast<double>(duration.count()) / 1000.0);
+    return buffer;
+}
 
 const char* nameOf(Listener listener) { return listener == Listener::Account ? "account" : "gateway"; }
 
@@ -46,8 +57,8 @@ int listenOn(const std::string& host, std::uint16_t port, std::uint16_t& bound, 
     const int on = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 64) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, kListenBacklog) != 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         error = "cannot listen on " + host + ":" + std::to_string(port) + ": " + errnoText();
         ::close(fd);
         return -1;
@@ -65,6 +76,11 @@ struct DevServer::Connection {
     std::vector<std::uint8_t> out;  // frames not yet sent
     bool closing = false;           // close once `out` is sent
     bool closed = false;            // to be removed
+    TimePoint lastHeard;            // connected, or the last bytes received
+    TimePoint frameBegun;           // the first byte of `in` came
+
+    // Gives way to a newcomer when the server is full.
+    bool idle() const { return closing || (!session.accountId && in.empty()); }
 };
 
 DevServer::DevServer(const DevWorld& world, AccountStore& accounts, ServerOptions options)
@@ -104,6 +120,11 @@ bool DevServer::listen(std::string& error) {
 }
 
 void DevServer::start() {
+    {
+        // Looping from here: a clockMoved() right after start() waits for it.
+        std::lock_guard<std::mutex> lock(m_turnMutex);
+        m_looping = true;
+    }
     m_thread = std::thread([this] { run(); });
 }
 
@@ -123,6 +144,24 @@ void DevServer::refreshServerLists() {
     wake(kRefreshCommand);
 }
 
+void DevServer::clockMoved() {
+    std::unique_lock<std::mutex> lock(m_turnMutex);
+    if (!m_looping || std::this_thread::get_id() == m_thread.get_id()) return;
+    const std::uint64_t turn = ++m_turnsAsked;
+    wake(kClockCommand);
+    m_turnServed.wait(lock, [&] { return m_turnsServed >= turn || !m_looping; });
+}
+
+void DevServer::served(std::uint64_t turn) {
+    {
+        std::lock_guard<std::mutex> lock(m_turnMutex);
+        m_turnsServed = turn;
+    }
+    m_turnServed.notify_all();
+}
+
+TimePoint DevServer::now() const { return m_options.clock ? m_options.clock() : std::chrono::steady_clock::now(); }
+
 void DevServer::wake(char command) {
     if (m_wakeWrite >= 0) {
         // A full pipe already wakes the loop.
@@ -139,15 +178,24 @@ void DevServer::takeCommands() {
 }
 
 void DevServer::run() {
-    using Clock = std::chrono::steady_clock;
+    {
+        std::lock_guard<std::mutex> lock(m_turnMutex);
+        m_looping = true;
+    }
     const auto interval = m_options.heartbeatInterval;
-    auto nextHeartbeat = Clock::now() + interval;
+    TimePoint nextHeartbeat = now() + interval;
     logLine("devserver: account server on " + m_options.host + ":" + std::to_string(m_accountPort) + ", gateway on " +
             m_options.host + ":" + std::to_string(m_gatewayPort));
 
     std::vector<pollfd> fds;
     std::vector<Connection*> polled;
+    TimePoint nextDeadline = TimePoint::max();
+    std::uint64_t lastTurn = 0;
     while (!m_stopRequested) {
+        // Read before the poll, which then sees whatever was sent before the
+        // clockMoved() calls it serves; one that came later (its wake may have
+        // been taken by the last turn) is served by a turn that does not wait.
+        const std::uint64_t turn = m_turnsAsked.load();
         fds.clear();
         polled.clear();
         fds.push_back({m_wakeRead, POLLIN, 0});
@@ -159,11 +207,14 @@ void DevServer::run() {
             fds.push_back({c->fd, events, 0});
             polled.push_back(c.get());
         }
+        TimePoint wakeAt = nextDeadline;
+        if (interval.count() > 0) wakeAt = std::min(wakeAt, nextHeartbeat);
         int timeout = -1;
-        if (interval.count() > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(nextHeartbeat - Clock::now());
-            timeout = static_cast<int>(std::max<std::int64_t>(0, left.count()));
+        if (wakeAt != TimePoint::max()) {
+            const auto left = std::chrono::ceil<milliseconds>(wakeAt - now()).count();
+            timeout = static_cast<int>(std::clamp<std::int64_t>(left, 0, INT_MAX));
         }
+        if (turn != lastTurn) timeout = 0;
         if (::poll(fds.data(), fds.size(), timeout) < 0) {
             if (errno == EINTR) continue;
             logLine("devserver: poll failed: " + errnoText());
@@ -179,10 +230,11 @@ void DevServer::run() {
             if (!c.closed && (revents & (POLLIN | POLLHUP | POLLERR))) receive(c);
             if (!c.closed && (revents & POLLOUT)) flush(c);
         }
-        if (interval.count() > 0 && Clock::now() >= nextHeartbeat) {
+        if (interval.count() > 0 && now() >= nextHeartbeat) {
             heartbeat();
-            nextHeartbeat = Clock::now() + interval;
+            nextHeartbeat = now() + interval;
         }
+        nextDeadline = expire();
         for (auto it = m_connections.begin(); it != m_connections.end();) {
             if (it->second->closed) {
                 ::close(it->second->fd);
@@ -191,32 +243,62 @@ void DevServer::run() {
                 ++it;
             }
         }
+        served(turn);
+        lastTurn = turn;
     }
     for (auto& [number, c] : m_connections) ::close(c->fd);
     m_connections.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_turnMutex);
+        m_looping = false;
+    }
+    m_turnServed.notify_all();
     logLine("devserver: stopped");
 }
 
 void DevServer::accept(int listenFd, Listener listener) {
-    sockaddr_in peer{};
-    socklen_t length = sizeof peer;
-    const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0) return;
-    if (m_connections.size() >= kMaxConnections) {
-        logLine(std::string("devserver: refused a connection on the ") + nameOf(listener) + " port: too many");
-        ::close(fd);
-        return;
+    // Every connection waiting: a burst must not outrun the backlog.
+    for (;;) {
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        const int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        if (!makeRoom()) {
+            logLine(std::string("devserver: refused a connection on the ") + nameOf(listener) +
+                    " port: too many, none idle");
+            ::close(fd);
+            continue;
+        }
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        auto c = std::make_unique<Connection>();
+        c->fd = fd;
+        c->session.number = m_nextNumber++;
+        c->session.listener = listener;
+        c->lastHeard = now();
+        char address[INET_ADDRSTRLEN] = "?";
+        ::inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
+        log(c->session, std::string("connected from ") + address + ":" + std::to_string(ntohs(peer.sin_port)));
+        m_connections.emplace(c->session.number, std::move(c));
     }
-    const int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    auto c = std::make_unique<Connection>();
-    c->fd = fd;
-    c->session.number = m_nextNumber++;
-    c->session.listener = listener;
-    char address[INET_ADDRSTRLEN] = "?";
-    ::inet_ntop(AF_INET, &peer.sin_addr, address, sizeof address);
-    log(c->session, std::string("connected from ") + address + ":" + std::to_string(ntohs(peer.sin_port)));
-    m_connections.emplace(c->session.number, std::move(c));
+}
+
+// Below the cap, or the oldest idle connection gives way: a closing one
+// first, then the one silent longest.
+bool DevServer::makeRoom() {
+    std::size_t open = 0;
+    Connection* oldest = nullptr;
+    for (auto& [number, c] : m_connections) {
+        if (c->closed) continue;
+        ++open;
+        if (!c->idle()) continue;
+        if (!oldest || std::make_pair(!c->closing, c->lastHeard) < std::make_pair(!oldest->closing, oldest->lastHeard))
+            oldest = c.get();
+    }
+    if (open < kMaxConnections) return true;
+    if (!oldest) return false;
+    closeNow(*oldest, "gave way to a new connection (" + std::to_string(open) + " open)");
+    return true;
 }
 
 void DevServer::receive(Connection& c) {
@@ -229,10 +311,14 @@ void DevServer::receive(Connection& c) {
         return;
     }
     if (c.closing) return;  // a closing connection reads only to see the client's close
+    c.lastHeard = now();
+    const bool partialBefore = !c.in.empty();
     c.in.insert(c.in.end(), chunk, chunk + n);
     std::vector<std::uint8_t> rest;
     const std::vector<loopback::Bytes> bodies = loopback::splitFrames(c.in, &rest);
     c.in = std::move(rest);
+    // A frame left over that began in this chunk is timed from now.
+    if (!c.in.empty() && (!partialBefore || !bodies.empty())) c.frameBegun = c.lastHeard;
     for (const loopback::Bytes& body : bodies) {
         if (c.closing || c.closed) break;
         handle(c, body);
@@ -322,7 +408,7 @@ void DevServer::kickOtherSessions(const Session& session, std::int64_t accountId
 void DevServer::heartbeat() {
     for (auto& [number, c] : m_connections) {
         if (c->session.listener != Listener::Gateway || !c->session.accountId || c->closing || c->closed) continue;
-        ++c->session.heartbeatsAsked;
+        c->session.heartbeatsOwed.push_back(now());
         send(c->session, messageOf(msg::kHeartbeatAsk));
     }
 }
@@ -334,14 +420,50 @@ void DevServer::refresh() {
     }
 }
 
-void DevServer::admit(std::int64_t accountId, std::uint16_t serverId) { m_admissions[accountId] = serverId; }
+TimePoint DevServer::expire() {
+    const TimePoint at = now();
+    TimePoint next = TimePoint::max();
+    auto deadline = [&](TimePoint since, milliseconds limit) {
+        if (limit.count() <= 0) return false;
+        if (at - since >= limit) return true;
+        next = std::min(next, since + limit);
+        return false;
+    };
+    for (auto& [number, c] : m_connections) {
+        if (c->closed) continue;
+        if (deadline(c->lastHeard, m_options.idleTimeout)) {
+            closeNow(*c, "sent nothing for " + secondsText(m_options.idleTimeout));
+        } else if (!c->in.empty() && deadline(c->frameBegun, m_options.frameTimeout)) {
+            const std::string of =
+                c->in.size() >= 2 ? " of " + std::to_string(2 + (c->in[0] | c->in[1] << 8)) : std::string();
+            closeNow(*c, "a frame not whole within " + secondsText(m_options.frameTimeout) + " (" +
+                             std::to_string(c->in.size()) + of + " bytes)");
+        } else if (!c->session.heartbeatsOwed.empty() &&
+                   deadline(c->session.heartbeatsOwed.front(), m_options.heartbeatTimeout)) {
+            closeNow(*c, "a heartbeat unanswered for " + secondsText(m_options.heartbeatTimeout));
+        }
+    }
+    return next;
+}
 
-bool DevServer::takeAdmission(std::int64_t accountId, std::uint16_t& serverId) {
+void DevServer::admit(std::int64_t accountId, std::uint16_t serverId) {
+    const TimePoint at = now();
+    // An expired admission is kept until the next one, so that a late
+    // gateway login is told why.
+    for (auto it = m_admissions.begin(); it != m_admissions.end();)
+        it = at >= it->second.expires ? m_admissions.erase(it) : std::next(it);
+    const milliseconds limit = m_options.admissionTimeout;
+    m_admissions[accountId] = {serverId, limit.count() > 0 ? at + limit : TimePoint::max()};
+}
+
+Admission DevServer::takeAdmission(std::int64_t accountId, std::uint16_t& serverId) {
     auto it = m_admissions.find(accountId);
-    if (it == m_admissions.end()) return false;
-    serverId = it->second;
+    if (it == m_admissions.end()) return Admission::NotChosen;
+    const PendingAdmission admission = it->second;
     m_admissions.erase(it);
-    return true;
+    if (now() >= admission.expires) return Admission::Expired;
+    serverId = admission.serverId;
+    return Admission::Admitted;
 }
 
 DevServer::Connection* DevServer::connectionOf(const Session& session) {

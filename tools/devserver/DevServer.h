@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +29,19 @@ struct ServerOptions {
     // Time between two heartbeats to every gateway session; 0: heartbeats
     // only on sendHeartbeats().
     std::chrono::milliseconds heartbeatInterval{std::chrono::seconds(10)};
+    // Deadlines, each 0 for none. A connection that has sent nothing for
+    // idleTimeout is closed (it stays above the heartbeat interval and the
+    // client's own inactivity timeout), as is one whose frame has not come
+    // whole within frameTimeout of its first byte, and a game session with
+    // a heartbeat unanswered for heartbeatTimeout. A server choice admits its
+    // account at the gateway for admissionTimeout.
+    std::chrono::milliseconds idleTimeout{std::chrono::seconds(60)};
+    std::chrono::milliseconds frameTimeout{std::chrono::seconds(5)};
+    std::chrono::milliseconds heartbeatTimeout{std::chrono::seconds(30)};
+    std::chrono::milliseconds admissionTimeout{std::chrono::seconds(60)};
+    // The clock of the deadlines and heartbeats; empty: the steady clock. A
+    // test that moves its own clock tells the server with clockMoved().
+    std::function<TimePoint()> clock;
     // Logs every message received and sent, with its fields.
     bool verbose = false;
     // Where log lines go; empty: standard error.
@@ -38,6 +53,12 @@ struct ServerOptions {
 // two-byte little-endian body length, then the body; each body goes to the
 // handler of its (category, id) on its port (see Handlers.h). A short,
 // unknown or misplaced message is logged and dropped.
+//
+// No client can hold the server: the deadlines of ServerOptions close idle
+// and stalled connections, and at kMaxConnections a newcomer takes the place
+// of the oldest idle connection (idle: closing, or neither logged in nor
+// holding part of a frame; oldest: closing first, then silent longest); only
+// when none is idle is the newcomer refused.
 //
 //     DevServer server(world, accounts, options);
 //     if (!server.listen(error)) ...
@@ -71,6 +92,11 @@ public:
     // Tells every logged-in account session to fetch the server list again
     // (1,17); safe from any thread.
     void refreshServerLists();
+    // Tells the loop that an injected clock has moved, and returns once a
+    // whole turn of the loop has run after the call (bytes already sent to
+    // the server are read, deadlines and heartbeats acted on). Any thread
+    // but the loop's; returns at once when the loop does not run.
+    void clockMoved();
 
 private:
     struct Connection;
@@ -79,7 +105,7 @@ private:
     const DevWorld& world() const override { return m_world; }
     AccountStore& accounts() override { return m_accounts; }
     void admit(std::int64_t accountId, std::uint16_t serverId) override;
-    bool takeAdmission(std::int64_t accountId, std::uint16_t& serverId) override;
+    Admission takeAdmission(std::int64_t accountId, std::uint16_t& serverId) override;
     const std::string& gatewayHost() const override { return m_gatewayHost; }
     void send(Session& session, const coreframework::CFMessageWriter& message) override;
     void close(Session& session) override;
@@ -89,14 +115,19 @@ private:
     void logLine(const std::string& line);
     void wake(char command);
     void takeCommands();
+    TimePoint now() const;
     void accept(int listenFd, Listener listener);
+    bool makeRoom();
     void receive(Connection& c);
     void flush(Connection& c);
     void handle(Connection& c, const std::vector<std::uint8_t>& body);
     void heartbeat();
     void refresh();
+    // Closes what has run past its deadline; the time of the next deadline.
+    TimePoint expire();
     void closeNow(Connection& c, const std::string& why);
     Connection* connectionOf(const Session& session);
+    void served(std::uint64_t turn);
 
     const DevWorld& m_world;
     AccountStore& m_accounts;
@@ -113,12 +144,23 @@ private:
 
     std::map<unsigned, std::unique_ptr<Connection>> m_connections;
     unsigned m_nextNumber = 1;
-    std::map<std::int64_t, std::uint16_t> m_admissions;
+    struct PendingAdmission {
+        std::uint16_t serverId = 0;
+        TimePoint expires;
+    };
+    std::map<std::int64_t, PendingAdmission> m_admissions;
 
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_heartbeatRequested{false};
     std::atomic<bool> m_refreshRequested{false};
     std::thread m_thread;
+
+    // clockMoved(): the turns asked for and the last one served.
+    std::mutex m_turnMutex;
+    std::condition_variable m_turnServed;
+    std::atomic<std::uint64_t> m_turnsAsked{0};
+    std::uint64_t m_turnsServed = 0;
+    bool m_looping = false;
 };
 
 }  // namespace devserver

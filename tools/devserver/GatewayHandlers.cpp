@@ -36,9 +36,11 @@ void onGatewayLogin(ServerContext& server, Session& session, const CFMessageRead
     }
     const std::int64_t accountId = in.i64(2);
     std::uint16_t serverId = 0;
-    if (!server.takeAdmission(accountId, serverId) || !server.accounts().find(accountId)) {
+    const Admission admission = server.takeAdmission(accountId, serverId);
+    if (admission != Admission::Admitted || !server.accounts().find(accountId)) {
         server.log(session, "gateway login refused for account " + std::to_string(accountId) +
-                                ": it chose no server at the account server");
+                                (admission == Admission::Expired ? ": its server choice has expired"
+                                                                 : ": it chose no server at the account server"));
         server.close(session);
         return;
     }
@@ -101,7 +103,13 @@ void onEnterGame(ServerContext& server, Session& session, const CFMessageReader&
     server.log(session, "entered the game as " + quotedText(recordText(character->avatar.name)));
 }
 
-void onHeartbeatAnswer(ServerContext&, Session& session, const CFMessageReader&) { ++session.heartbeatsAnswered; }
+void onHeartbeatAnswer(ServerContext& server, Session& session, const CFMessageReader&) {
+    if (session.heartbeatsOwed.empty()) {
+        server.log(session, "a heartbeat answer nobody asked for");
+        return;
+    }
+    session.heartbeatsOwed.pop_front();
+}
 
 void onConfiguration(ServerContext& server, Session& session, const CFMessageReader& in) {
     if (!requireAdmission(server, session, "a client configuration")) return;

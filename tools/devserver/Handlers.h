@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,9 @@ class DevWorld;
 // The two ports the server listens on.
 enum class Listener { Account, Gateway };
 
+// The server's clock: every deadline and the heartbeats follow it.
+using TimePoint = std::chrono::steady_clock::time_point;
+
 // What the server keeps of one client connection.
 struct Session {
     unsigned number = 0;  // in accept order, for the log
@@ -23,9 +28,13 @@ struct Session {
     std::int64_t accountId = 0;  // account port: logged in; gateway: admitted
     std::uint16_t serverId = 0;  // gateway: the game server chosen
     bool inGame = false;         // gateway: the game data was sent
-    unsigned heartbeatsAsked = 0;
-    unsigned heartbeatsAnswered = 0;
+    // Gateway: when each heartbeat not yet answered was asked, oldest first
+    // (answers come in order).
+    std::deque<TimePoint> heartbeatsOwed;
 };
+
+// What a gateway login finds of its account's server choice.
+enum class Admission { Admitted, NotChosen, Expired };
 
 // The server as its message handlers see it. Everything runs on the
 // server's one loop thread.
@@ -35,9 +44,10 @@ public:
     virtual AccountStore& accounts() = 0;
 
     // An account that chose a game server at the account server may log in
-    // once at the gateway: the gateway login carries nothing but the id.
+    // once at the gateway, for a while: the gateway login carries nothing but
+    // the id. Taking the admission uses it up, whatever it finds.
     virtual void admit(std::int64_t accountId, std::uint16_t serverId) = 0;
-    virtual bool takeAdmission(std::int64_t accountId, std::uint16_t& serverId) = 0;
+    virtual Admission takeAdmission(std::int64_t accountId, std::uint16_t& serverId) = 0;
     // The gateway address the account server hands out.
     virtual const std::string& gatewayHost() const = 0;
     virtual std::uint16_t gatewayPort() const = 0;

@@ -31,6 +31,11 @@ constexpr const char* kUsage =
     "  --world FILE         the world file (default: tools/devserver/world.plist)\n"
     "  --accounts FILE      the accounts file (default: devserver-accounts.txt)\n"
     "  --heartbeat SECONDS  time between heartbeats, 0 for none (default 10)\n"
+    "  --idle-timeout SECONDS       close a connection that sent nothing this long (default 60)\n"
+    "  --frame-timeout SECONDS      close one whose frame is not whole this long after it began (default 5)\n"
+    "  --heartbeat-timeout SECONDS  close a game session with a heartbeat unanswered this long (default 30)\n"
+    "  --admission-timeout SECONDS  how long a server choice admits its account at the gateway (default 60)\n"
+    "                               (each timeout: 0 for none; --heartbeat stays below --idle-timeout)\n"
     "  --fast-hash          hash passwords at the smallest cost (scripted runs)\n"
     "  --verbose            log every message received and sent\n";
 
@@ -89,10 +94,25 @@ bool parseArguments(int argc, char** argv, Arguments& a) {
             a.accounts = value;
         } else if (option == "--heartbeat" && parseNumber(value, 0, 86400, number)) {
             a.server.heartbeatInterval = std::chrono::seconds(number);
+        } else if (option == "--idle-timeout" && parseNumber(value, 0, 86400, number)) {
+            a.server.idleTimeout = std::chrono::seconds(number);
+        } else if (option == "--frame-timeout" && parseNumber(value, 0, 86400, number)) {
+            a.server.frameTimeout = std::chrono::seconds(number);
+        } else if (option == "--heartbeat-timeout" && parseNumber(value, 0, 86400, number)) {
+            a.server.heartbeatTimeout = std::chrono::seconds(number);
+        } else if (option == "--admission-timeout" && parseNumber(value, 0, 86400, number)) {
+            a.server.admissionTimeout = std::chrono::seconds(number);
         } else {
             std::fprintf(stderr, "fc-devserver: bad option %s %s\n%s", option.c_str(), value, kUsage);
             return false;
         }
+    }
+    // A game session answers heartbeats and sends nothing else while the
+    // player looks: heartbeats must come before it counts as idle.
+    const auto& o = a.server;
+    if (o.idleTimeout.count() > 0 && o.heartbeatInterval >= o.idleTimeout) {
+        std::fprintf(stderr, "fc-devserver: --heartbeat must be below --idle-timeout\n%s", kUsage);
+        return false;
     }
     return true;
 }

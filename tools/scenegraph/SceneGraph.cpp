@@ -111,8 +111,9 @@ std::vector<Node*> nodesInDrawOrder(Node* root) {
 }
 
 const std::string* textOf(Node* node) {
-    if (auto* field = dynamic_cast<TextField*>(node))
-        return field->getString().empty() ? &field->getPlaceHolder() : &field->getString();
+    // What the field draws: its placeholder, its text, or for a secure field
+    // the mask; never a secret in clear.
+    if (auto* field = dynamic_cast<TextField*>(node)) return &field->getDisplayedString();
     if (auto* label = dynamic_cast<LabelProtocol*>(node)) return &label->getString();
     if (auto* button = dynamic_cast<ControlButton*>(node)) return &button->getCurrentTitle();
     return nullptr;

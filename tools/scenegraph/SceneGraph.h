@@ -18,8 +18,9 @@ namespace scenegraph {
 // negative z, the node, the other children.
 std::vector<engine::Node*> nodesInDrawOrder(engine::Node* root);
 
-// The text a node shows (label text, text field string or placeholder,
-// button title), or nullptr when it shows none.
+// The text a node shows (label text, button title; for a text field what it
+// draws: the placeholder, the text, or one mask character per byte of a
+// secure field's text), or nullptr when it shows none.
 const std::string* textOf(engine::Node* node);
 
 // Whether a finger at the world point `p` can reach `node`: the point lies in

@@ -113,6 +113,19 @@ std::optional<std::uint8_t> takeGatewayLogin(const coreframework::CFMessageReade
     return createNew;
 }
 
+std::optional<std::uint8_t> takeRefusal(const coreframework::CFMessageReader& in, const char* screen) {
+    if (!in.has(kRefuseSize)) {
+        engine::log("%s: refusal of %zu bytes dropped", screen, in.length());
+        return std::nullopt;
+    }
+    const std::uint8_t reason = in.u8(kRefuseReasonAt);
+    if (reason < 1 || reason > 3) {
+        engine::log("%s: refusal with reason %u dropped", screen, static_cast<unsigned>(reason));
+        return std::nullopt;
+    }
+    return reason;
+}
+
 void sendLeave() {
     GlobalData::sharedData()->setSwitchAccount(true);
     GlobalData::sharedData()->setIgnoreCloseSocket(true);

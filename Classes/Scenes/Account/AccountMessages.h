@@ -78,6 +78,7 @@ constexpr std::size_t kServerListHeadSize = 4;     // (1,13): count at 2, last f
 constexpr std::size_t kGatewayAddressSize = 28;    // (1,3): account id at 2, address at 10, port at 26
 constexpr std::size_t kGatewayAddressAt = 10;
 constexpr std::size_t kGatewayPortAt = 26;
+constexpr std::size_t kRefuseReasonAt = 2;
 constexpr std::size_t kRefuseSize = 3;               // (1,15): reason at 2
 constexpr std::size_t kRefreshServerListSize = 3;    // (1,17): flag at 2
 constexpr std::size_t kGatewayLoginResultSize = 11;  // (11,3): account id at 2, create-new at 10, name from 11
@@ -213,6 +214,12 @@ void loginOnGateway(const std::string& host, unsigned int port);
 // The create-new flag of a (11,3) answer, logged with the account and name;
 // none (logged, naming `screen`) when the answer is short.
 std::optional<std::uint8_t> takeGatewayLogin(const coreframework::CFMessageReader& in, const char* screen);
+
+// The reason of a refusal (1,15) that ends the request it answers: 1 update
+// the client, 2 maintenance, 3 busy, the reasons the application shows. None
+// (logged, naming `screen`) for a short refusal or another reason: nothing is
+// shown for it, so the request stays out until its answer or its countdown.
+std::optional<std::uint8_t> takeRefusal(const coreframework::CFMessageReader& in, const char* screen);
 
 // Sends (2,1) with kLeaveWriteTag: the account is being switched, and the
 // close that follows is expected. Its write is reported to the screen, which

@@ -265,10 +265,9 @@ void LoginScene::onSocketDidReadData(engine::ByteBuffer* data) {
             return onServerList(in);
         case kRefuse:
             // The application shows the refusal; the request it answers is over.
-            if (m_awaiting != Awaiting::Nothing) {
-                m_awaiting = Awaiting::Nothing;
-                dismissLoading();
-            }
+            if (m_awaiting == Awaiting::Nothing || !takeRefusal(in, "LoginScene")) return;
+            m_awaiting = Awaiting::Nothing;
+            dismissLoading();
             return;
         default:
             return;

@@ -58,7 +58,7 @@ void ReconnectBase::onSocketDidReadData(engine::ByteBuffer* data) {
                 return onGatewayAddress(in);
             case kRefuse:
                 // The application shows the refusal; it goes on to the login screen.
-                if (m_step == Step::Done) return;
+                if (m_step == Step::Done || !takeRefusal(in, "ReconnectBase")) return;
                 return returnToLogin();
             default:
                 return;

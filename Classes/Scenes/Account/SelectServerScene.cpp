@@ -215,7 +215,7 @@ void SelectServerScene::onSocketDidReadData(engine::ByteBuffer* data) {
     if (in.is(kAccountCategory, kGatewayAddress)) return onGatewayAddress(in);
     if (in.is(kAccountCategory, kRefuse)) {
         // The application shows the refusal; the choice can be made again.
-        if (m_step != Step::AwaitingGateway) return;
+        if (m_step != Step::AwaitingGateway || !takeRefusal(in, "SelectServerScene")) return;
         m_step = Step::Choosing;
         LoadingDialog::sharedDialog()->dismiss(0, true);
         return;

@@ -413,12 +413,32 @@ TEST_F(LoginSceneTest, QuickRegistrationFailures) {
 }
 
 TEST_F(LoginSceneTest, ARefusalEndsTheRequestAndClosesTheOverlay) {
+    for (std::uint8_t reason : {1, 2, 3}) {
+        SCOPED_TRACE(reason);
+        auto connection = loginSent();
+        ASSERT_TRUE(connection);
+        ASSERT_TRUE(loadingShown());
+        serverSends(*connection, Body(1, 15).u8(reason));
+        EXPECT_FALSE(loadingShown());
+        EXPECT_EQ(login()->getAwaiting(), LoginScene::Awaiting::Nothing);
+        stepFrames(10);
+    }
+}
+
+TEST_F(LoginSceneTest, ARefusalTooShortOrOfAnotherReasonIsDroppedAndTheLoginStaysOut) {
     auto connection = loginSent();
     ASSERT_TRUE(connection);
-    ASSERT_TRUE(loadingShown());
-    serverSends(*connection, Body(1, 15).u8(3));
-    EXPECT_FALSE(loadingShown());
-    EXPECT_EQ(login()->getAwaiting(), LoginScene::Awaiting::Nothing);
+    for (const Bytes& refusal : {Body(1, 15).bytes(), Body(1, 15).u8(0).bytes(), Body(1, 15).u8(4).bytes()}) {
+        serverSends(*connection, refusal);
+        EXPECT_TRUE(loadingShown());
+        EXPECT_EQ(login()->getAwaiting(), LoginScene::Awaiting::Login);
+    }
+    EXPECT_TRUE(logged("LoginScene: refusal of 2 bytes dropped"));
+    EXPECT_TRUE(logged("LoginScene: refusal with reason 0 dropped"));
+    EXPECT_TRUE(logged("LoginScene: refusal with reason 4 dropped"));
+    serverSends(*connection, Body(1, 4).u8(0));
+    EXPECT_FALSE(loadingShown()) << "its answer still ends it";
+    EXPECT_THAT(dialogMessages(), ElementsAre("帐号密码错误"));
 }
 
 TEST_F(LoginSceneTest, ConnectionsToOtherHostsSendNothingAndANewRequestReplacesThePendingOne) {

@@ -240,6 +240,24 @@ TEST_F(ReconnectSceneTest, ARefusalOfTheAccountServerGoesToTheLoginScreenWithIts
     EXPECT_THAT(dialogMessages(), ElementsAre("服务器维护中"));
 }
 
+TEST_F(ReconnectSceneTest, ARefusalTooShortOrOfAnotherReasonIsDroppedAndTheChainGoesOn) {
+    auto account = loggedIn();
+    ASSERT_TRUE(account);
+    serverSends(*account, serverListPacket({server(3, 7, "seven")}));
+    awaitBodies(*account, 3);
+    for (const Bytes& refusal : {Body(1, 15).bytes(), Body(1, 15).u8(0).bytes(), Body(1, 15).u8(200).bytes()}) {
+        serverSends(*account, refusal);
+        EXPECT_TRUE(loadingShown());
+        EXPECT_EQ(runningScreen(), "ReconnectScene");
+    }
+    EXPECT_TRUE(logged("ReconnectBase: refusal of 2 bytes dropped"));
+    EXPECT_TRUE(logged("ReconnectBase: refusal with reason 200 dropped"));
+    serverSends(*account, Body(1, 3).i64(kAccount).text("127.0.0.1", 16).u16(m_gateway.port()));
+    auto gateway = awaitGateway();
+    ASSERT_TRUE(gateway) << "the gateway address is still taken";
+    EXPECT_EQ(awaitBodies(*gateway, 1).size(), 1u);
+}
+
 TEST_F(ReconnectSceneTest, AnActiveAccountThatIsNotSavedGoesToTheLoginScreen) {
     SaveData::sharedData()->setActiveUser("nobody");
     runReconnect();

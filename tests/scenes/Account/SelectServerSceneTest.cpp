@@ -309,6 +309,24 @@ TEST_F(SelectServerSceneTest, ARefusalClosesTheOverlayAndTheChoiceCanBeMadeAgain
     EXPECT_EQ(awaitBodies(*account, 2).size(), 2u);
 }
 
+TEST_F(SelectServerSceneTest, ARefusalTooShortOrOfAnotherReasonIsDroppedAndTheChoiceStaysOut) {
+    saveServers(2);
+    auto account = connectAccount();
+    ASSERT_TRUE(account);
+    runSelect();
+    tap(item("m_enterBtn"));
+    awaitBodies(*account, 1);
+    for (const Bytes& refusal : {Body(1, 15).bytes(), Body(1, 15).u8(0).bytes(), Body(1, 15).u8(9).bytes()}) {
+        serverSends(*account, refusal);
+        EXPECT_TRUE(loadingShown());
+        EXPECT_EQ(select()->getStep(), SelectServerScene::Step::AwaitingGateway);
+    }
+    EXPECT_TRUE(logged("SelectServerScene: refusal of 2 bytes dropped"));
+    EXPECT_TRUE(logged("SelectServerScene: refusal with reason 9 dropped"));
+    serverSends(*account, gatewayAddress(kAccount, m_gateway.port()));
+    EXPECT_EQ(select()->getStep(), SelectServerScene::Step::AwaitingGatewayLogin) << "its answer is still taken";
+}
+
 TEST_F(SelectServerSceneTest, BackSendsTheNoticeAndLeavesOnceItIsWritten) {
     for (bool key : {true, false}) {
         SCOPED_TRACE(key ? "back key" : "back button");
