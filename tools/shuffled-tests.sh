@@ -15,13 +15,19 @@ if [ ${#programs[@]} -eq 0 ]; then
   echo "shuffled-tests.sh: no test programs in $build/tests" >&2
   exit 1
 fi
-failed=()
+# The programs run side by side, each in one process of its own.
+pids=()
 for program in "${programs[@]}"; do
   name=${program##*/}
-  log="$build/tests/$name.shuffled.log"
-  echo "== $name shuffled (seed $seed) and repeated"
-  if ! "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_repeat=2 > "$log" 2>&1; then
-    grep -E '^\[  FAILED  \] [^ ]+\.' "$log" | sort -u >&2 || true
+  "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_repeat=2 > "$build/tests/$name.shuffled.log" 2>&1 &
+  pids+=($!)
+done
+echo "== ${#programs[@]} test programs shuffled (seed $seed) and repeated"
+failed=()
+for i in "${!programs[@]}"; do
+  name=${programs[$i]##*/}
+  if ! wait "${pids[$i]}"; then
+    grep -E '^\[  FAILED  \] [^ ]+\.' "$build/tests/$name.shuffled.log" | sort -u >&2 || true
     failed+=("$name")
   fi
 done
