@@ -149,6 +149,8 @@ HeadlessClient::HeadlessClient(Options options, std::ostream& events, std::ostre
     : m_options(std::move(options)), m_events(events), m_errors(errors) {}
 
 HeadlessClient::~HeadlessClient() {
+    // What a last frame would release (a start that failed ran none).
+    engine::AutoreleasePool::shared().drain();
     engine::setLogSink(nullptr);
     engine::setMessageBoxSink(nullptr);
 }
