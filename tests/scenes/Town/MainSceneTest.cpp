@@ -454,8 +454,8 @@ TEST_F(MainSceneTest, TheFirstChargeButtonStopsBouncingOnceItWasPressed) {
 }
 
 TEST_F(MainSceneTest, TheOnlineRewardCountsDownOnTheTimerAndIsClaimed) {
-    // Online gift 1 needs 1 minute; 20 s are counted already.
-    changeAvatar([](SAvatarInfoToClient& a) { a.onlineGift = 1; });
+    // Online gift 101 needs 1 minute; 20 s are counted already.
+    changeAvatar([](SAvatarInfoToClient& a) { a.onlineGift = 101; });
     SAvatarCDInfoToClient cd{};
     cd.onlineGiftTime = 20000;
     GlobalData::sharedData()->setAvatarCDInfo(cd);
@@ -740,7 +740,7 @@ TEST_F(MainSceneTest, TouchesAreGivenBackAfterEachPanelCloses) {
 }
 
 TEST_F(MainSceneTest, TheTownSurvivesAScreenChangeWithItsTimerCounting) {
-    changeAvatar([](SAvatarInfoToClient& a) { a.onlineGift = 1; });
+    changeAvatar([](SAvatarInfoToClient& a) { a.onlineGift = 101; });
     MainScene* first = enterTown();
     ASSERT_NE(first, nullptr);
     ASSERT_GT(first->getOnlineRewardCD(), 50000);  // a minute less what the store's clock has counted
