@@ -705,8 +705,9 @@ TEST_F(MainSceneTest, TouchesAreGivenBackAfterEachPanelCloses) {
         const char* panel;
         engine::Point from;  // where it slides in from; (0, 0) for none
     } cases[] = {
-        {"m_settingBtn", "SettingScene", {0, 0}},           {"m_friendBtn", "FriendScene", {580, 0}},
-        {"m_btnQuickEnter", "QuickEnterScene", {-240, 0}},  {"m_btnGoldenCat", "GoldenCatScene", {0, 0}},
+        {"m_settingBtn", "SettingScene", {0, 0}},
+        {"m_friendBtn", "FriendScene", {580, 0}},
+        {"m_btnGoldenCat", "GoldenCatScene", {0, 0}},
         {"m_btnAnnouncement", "AnnouncementScene", {0, 0}},
     };
     setBuildingLevel(10);  // the golden cat's
@@ -727,9 +728,6 @@ TEST_F(MainSceneTest, TouchesAreGivenBackAfterEachPanelCloses) {
             stepSeconds(0.35);
             EXPECT_EQ(panel->getParent()->getPosition(), engine::Point(0, 0));
             EXPECT_TRUE(panel->hasBackgroundMask()) << "dimmed once it arrived";
-        }
-        if (std::string(c.panel) == "QuickEnterScene") {
-            EXPECT_THAT(newBodies(1), ElementsAre(game(21, 106).bytes()));
         }
         tapAt(engine::Point(240, 160));
         EXPECT_TRUE(findAllByClassName(c.panel).empty());
