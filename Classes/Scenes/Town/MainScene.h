@@ -189,6 +189,7 @@ public:
     std::int64_t getOnlineRewardCD() const { return m_onlineRewardCD; }
     std::int64_t getSymbolRewardCD() const { return m_symbolRewardCD; }
     void setOnlineRewardCD(std::int64_t ms) { m_onlineRewardCD = ms; }
+    void setSymbolRewardCD(std::int64_t ms) { m_symbolRewardCD = ms; }
     bool isOnlineRewardReady() const { return m_bOnlineRewardReady; }
     bool isSymbolRewardReady() const { return m_bSymbolRewardReady; }
     bool isVigourRewardReady() const { return m_bVigourRewardReady; }
