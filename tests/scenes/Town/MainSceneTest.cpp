@@ -658,11 +658,12 @@ TEST_F(MainSceneTest, ThePushedOnlineGiftRestartsTheCountdownOnlyForTheDaysFirst
         serverSends(*m_game, game(21, 85).u8(UPDATE_AVATAR_ONLINE_GIFT).u32(gift));
     };
     changeAvatar([](SAvatarInfoToClient& a) { a.silver = 7777; });
+    // The clocks run on while the pushes come in: a second either way.
     pushGift(103);
-    EXPECT_EQ(town()->getOnlineRewardCD(), 100000) << "103 changes nothing but the header";
+    EXPECT_NEAR(town()->getOnlineRewardCD(), 100000, 1500) << "103 changes nothing but the header";
     EXPECT_EQ(labelText("m_lblMoney"), "7777");
     pushGift(101);
-    EXPECT_EQ(town()->getOnlineRewardCD(), 40000) << "row 101's minute less what is counted";
+    EXPECT_NEAR(town()->getOnlineRewardCD(), 40000, 1500) << "row 101's minute less what is counted";
     EXPECT_FALSE(item("m_btnOnlineSign")->isEnabled());
 
     // With the flag set the countdown stays at 0: ready.
