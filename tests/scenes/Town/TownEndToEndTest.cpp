@@ -27,8 +27,6 @@ protected:
     void TearDown() override {
         m_app.reset();
         coreframework::CFNetwork::sharedNetwork()->disconnect();
-        // The application set the inactivity watch: the next test's connection goes unwatched.
-        coreframework::CFNetwork::sharedNetwork()->setTimeout(0);
         if (m_server) m_server->stop();
         TipsDialog::releaseTipsDialog();
         ScenesTest::TearDown();
