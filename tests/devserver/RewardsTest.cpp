@@ -46,7 +46,9 @@ protected:
 };
 
 TEST_F(RewardsTest, CurrenciesAndItemsAreGivenInListOrder) {
-    ASSERT_TRUE(grant({{devserver::kRewardSilver, 1000}, {11400101, 2}, {devserver::kRewardCoupons, 10},
+    ASSERT_TRUE(grant({{devserver::kRewardSilver, 1000},
+                       {11400101, 2},
+                       {devserver::kRewardCoupons, 10},
                        {devserver::kRewardVigour, 5}}))
         << m_why;
     EXPECT_THAT(pushes(), ::testing::ElementsAre("(21,85) 0 21000", "(21,20) 11400101 at 104",

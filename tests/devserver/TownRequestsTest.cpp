@@ -3,9 +3,8 @@
 
 #include <gmock/gmock.h>
 
-#include <filesystem>
-
 #include <cstring>
+#include <filesystem>
 
 #include "Data/PlayerStateTypes.h"
 #include "DevServerFixture.h"
@@ -14,8 +13,8 @@
 namespace devtest {
 namespace {
 
-using ::testing::ElementsAre;
 using devserver::CharacterState;
+using ::testing::ElementsAre;
 
 class TownRequestsTest : public DevServerTest {
 protected:
@@ -271,15 +270,16 @@ TEST_F(TownRequestsTest, AClaimWithoutItsGiftDueIsRefusedWithNothingBeforeTheAns
         std::uint8_t type;
         const char* why;
     } cases[] = {
-        {"<key>OnlineMinutes</key>\n\t\t<integer>1</integer>", "<key>OnlineMinutes</key>\n\t\t<integer>0</integer>",
-         1, "online gift 101 is due in 60 s"},
+        {"<key>OnlineMinutes</key>\n\t\t<integer>1</integer>", "<key>OnlineMinutes</key>\n\t\t<integer>0</integer>", 1,
+         "online gift 101 is due in 60 s"},
         {"<key>OnlineGift</key>\n\t\t<integer>101</integer>", "<key>OnlineGift</key>\n\t\t<integer>0</integer>", 1,
          "no online gift is left today"},
         {"<key>TalismanMinutes</key>\n\t\t<integer>10</integer>",
          "<key>TalismanMinutes</key>\n\t\t<integer>9</integer>", 2, "talisman gift 11 is due in 60 s"},
-        {"<key>TalismanGift</key>\n\t\t<integer>11</integer>", "<key>TalismanGift</key>\n\t\t<integer>255</integer>",
-         2, "no talisman gift is open"},
-        {"<key>OnlineGift</key>", "<key>OnlineGift</key>", 0, "only the online-time and talisman gifts are played here"},
+        {"<key>TalismanGift</key>\n\t\t<integer>11</integer>", "<key>TalismanGift</key>\n\t\t<integer>255</integer>", 2,
+         "no talisman gift is open"},
+        {"<key>OnlineGift</key>", "<key>OnlineGift</key>", 0,
+         "only the online-time and talisman gifts are played here"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

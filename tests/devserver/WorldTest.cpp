@@ -93,8 +93,8 @@ TEST_F(WorldTest, AWorldNamingWhatTheTablesLackIsRefused) {
          "TalismanGift 10 is not in onlineaward.txt"},
         {"<key>TalismanGift</key>\n\t\t<integer>11</integer>", "<key>TalismanGift</key>\n\t\t<integer>256</integer>",
          "TalismanGift lies outside 0 to 255"},
-        {"<key>OnlineMinutes</key>\n\t\t<integer>1</integer>",
-         "<key>OnlineMinutes</key>\n\t\t<integer>71583</integer>", "OnlineMinutes lies outside 0 to 71582"},
+        {"<key>OnlineMinutes</key>\n\t\t<integer>1</integer>", "<key>OnlineMinutes</key>\n\t\t<integer>71583</integer>",
+         "OnlineMinutes lies outside 0 to 71582"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -366,8 +366,7 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
         if (!m_items.count(item))
             fields.fail("BagItems", "names item " + std::to_string(item) + ", not in itemtype.txt");
     for (std::uint32_t egg : m_petEggs)
-        if (!m_items.count(egg))
-            fields.fail("PetEggs", "names item " + std::to_string(egg) + ", not in itemtype.txt");
+        if (!m_items.count(egg)) fields.fail("PetEggs", "names item " + std::to_string(egg) + ", not in itemtype.txt");
     if (m_firstMission && !tables.missions.count(m_firstMission))
         fields.fail("FirstMission", std::to_string(m_firstMission) + " is not in mission.txt");
     if (m_mainLineProgress && !tables.maps.count(m_mainLineProgress))

@@ -54,7 +54,8 @@ void onGetReward(ServerContext& server, Session& session, const CFMessageReader&
         if (!gift) return answer(kGameRefused, "no online gift is left today");
         const std::uint64_t due = gift->minutes * kMsPerMinute;
         const std::uint64_t counted = countedMs(server, c->cooldowns.onlineGiftTime, session.onlineSince);
-        if (counted < due) return answer(kGameRefused, "online gift " + std::to_string(id) + " is " + dueIn(due, counted));
+        if (counted < due)
+            return answer(kGameRefused, "online gift " + std::to_string(id) + " is " + dueIn(due, counted));
         std::string why;
         if (!grantRewards(world, *c, gift->rewards, pushes, why)) return answer(kGameRefused, why);
         c->avatar.onlineGift = gift->next;
@@ -69,7 +70,8 @@ void onGetReward(ServerContext& server, Session& session, const CFMessageReader&
         const OnlineAwardRow* gift = world.onlineAward(state);
         const std::uint64_t due = gift ? gift->minutes * kMsPerMinute : 0;
         const std::uint64_t counted = countedMs(server, c->cooldowns.talismanGiftTime, session.talismanSince);
-        if (counted < due) return answer(kGameRefused, "talisman gift " + std::to_string(state) + " is " + dueIn(due, counted));
+        if (counted < due)
+            return answer(kGameRefused, "talisman gift " + std::to_string(state) + " is " + dueIn(due, counted));
         if (c->avatar.lowTalismans >= kMostLowTalismans)
             return answer(kGameRefused, std::to_string(c->avatar.lowTalismans) + " talismans are held");
         ++c->avatar.lowTalismans;

@@ -153,8 +153,9 @@ void QuickEnterScene::runOutSceneAnim() {
     if (m_bClosing) return;
     m_bClosing = true;
     if (m_lyrQuickEnter) m_lyrQuickEnter->setOpacity(0);
-    runAction(engine::Sequence::create(engine::MoveTo::create(kSlideSeconds, engine::Point(kHiddenX, 0)),
-                                       engine::CallFunc::create(this, callfunc_selector(QuickEnterScene::hideQuickEnterList))));
+    runAction(engine::Sequence::create(
+        engine::MoveTo::create(kSlideSeconds, engine::Point(kHiddenX, 0)),
+        engine::CallFunc::create(this, callfunc_selector(QuickEnterScene::hideQuickEnterList))));
 }
 
 MainScene* QuickEnterScene::town() const {
@@ -192,8 +193,9 @@ std::string QuickEnterScene::needText(int need) {
 }
 
 void QuickEnterScene::updateQuickEnterList() {
-    engine::ScrollView* view = buildList(m_needs, QUICK_ENTER_COUNT, stackedHeight(QUICK_ENTER_COUNT),
-                                         [this](unsigned int need) { return createQuickEnterCell(static_cast<int>(need)); });
+    engine::ScrollView* view =
+        buildList(m_needs, QUICK_ENTER_COUNT, stackedHeight(QUICK_ENTER_COUNT),
+                  [this](unsigned int need) { return createQuickEnterCell(static_cast<int>(need)); });
     if (view) addChild(view);
 }
 
@@ -277,12 +279,10 @@ void QuickEnterScene::buyVigour() {
         sendBuyTroop();
         return;
     }
-    GoldTipsDialog* dialog =
-        GoldTipsDialog::create(CFDialog::kBackgroundImage, CFDialog::kButtonImage, CFDialog::kSecondButtonImage,
-                               "活力购买",
-                               engine::formatString("是否消耗%u仙石购买%d点活力? ", offer.price,
-                                                    static_cast<int>(offer.amount)),
-                               "否", "是", nullptr);
+    GoldTipsDialog* dialog = GoldTipsDialog::create(
+        CFDialog::kBackgroundImage, CFDialog::kButtonImage, CFDialog::kSecondButtonImage, "活力购买",
+        engine::formatString("是否消耗%u仙石购买%d点活力? ", offer.price, static_cast<int>(offer.amount)), "否", "是",
+        nullptr);
     if (!dialog) return;
     dialog->setTag(kBuyVigourDialogTag);
     dialog->setDelegate(this);

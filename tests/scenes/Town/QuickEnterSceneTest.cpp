@@ -69,7 +69,8 @@ protected:
     }
     static std::string cellText(engine::MenuItem* cell) {
         for (unsigned int i = 0; i < cell->getChildrenCount(); ++i)
-            if (auto* label = dynamic_cast<coreframework::CFLabelStroke*>(cell->getChildAt(i))) return label->getString();
+            if (auto* label = dynamic_cast<coreframework::CFLabelStroke*>(cell->getChildAt(i)))
+                return label->getString();
         return "";
     }
     static std::vector<std::string> texts(engine::ScrollView* list) {
@@ -190,12 +191,18 @@ TEST_F(QuickEnterSceneTest, AnEntryGoesWhereItsCodeSaysAndClosesThePanel) {
         std::uint32_t code;
         const char* screen;  // "" for none
     } cases[] = {
-        {1050, "DragonLandScene"}, {1101, "PetScene"},         {1102, "EquipScene"},     {1103, "SkillScene"},
-        {1104, "EmbattleScene"},   {1201, "BuildingScene"},    {1202, "CureScene"},      {1203, "GlodenScene"},
-        {1301, "UpgradeScene"},    {1302, "ArtificeScene"},    {1401, "TalentScene"},    {1501, "StrengthenScene"},
-        {1502, "InheritScene"},    {1601, "CommodityScene"},   {1701, "AthleticsScene"}, {1902, "CustodianScene"},
-        {2001, "LuckyEggScene"},   {2002, "ShopScene"},        {2101, "OnlineScene"},    {2102, "OnlineScene"},
-        {2201, "BossBattleScene"}, {2401, "TradeEggScene"},    {2501, "LuckyEggScene"},  {1000, "WorldMapScene"},
+        {1050, "DragonLandScene"}, {1101, "PetScene"},
+        {1102, "EquipScene"},      {1103, "SkillScene"},
+        {1104, "EmbattleScene"},   {1201, "BuildingScene"},
+        {1202, "CureScene"},       {1203, "GlodenScene"},
+        {1301, "UpgradeScene"},    {1302, "ArtificeScene"},
+        {1401, "TalentScene"},     {1501, "StrengthenScene"},
+        {1502, "InheritScene"},    {1601, "CommodityScene"},
+        {1701, "AthleticsScene"},  {1902, "CustodianScene"},
+        {2001, "LuckyEggScene"},   {2002, "ShopScene"},
+        {2101, "OnlineScene"},     {2102, "OnlineScene"},
+        {2201, "BossBattleScene"}, {2401, "TradeEggScene"},
+        {2501, "LuckyEggScene"},   {1000, "WorldMapScene"},
         {1090, "WorldMapScene"},   {9999, ""},
     };
     for (const Case& c : cases) {
