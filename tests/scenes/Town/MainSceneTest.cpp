@@ -628,7 +628,7 @@ TEST_F(MainSceneTest, TheTickBouncesTheWelfareButtonForAnyGiftAndTheOnlineButton
 
     // The online gift due: both.
     changeAvatar([](SAvatarInfoToClient& a) { a.onlineGift = 101; });
-    stepSeconds(1);
+    stepSeconds(1.5);  // a tick
     EXPECT_TRUE(online->isEnabled());
     EXPECT_TRUE(bounces(online));
     EXPECT_TRUE(bounces(daily));
@@ -638,7 +638,7 @@ TEST_F(MainSceneTest, TheTickBouncesTheWelfareButtonForAnyGiftAndTheOnlineButton
         a.onlineGift = 0;
         a.giftsTakenToday |= kDailyGiftSilver;
     });
-    stepSeconds(1);
+    stepSeconds(1.5);  // a tick
     EXPECT_FALSE(bounces(online));
     EXPECT_FALSE(bounces(daily));
     EXPECT_EQ(online->getPositionY(), MainScene::kOnlineSignRestY);
