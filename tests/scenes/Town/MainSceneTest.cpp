@@ -646,7 +646,7 @@ TEST_F(MainSceneTest, TheTickBouncesTheWelfareButtonForAnyGiftAndTheOnlineButton
 }
 
 TEST_F(MainSceneTest, ThePushedOnlineGiftRestartsTheCountdownOnlyForTheDaysFirst) {
-    changeAvatar([](SAvatarInfoToClient& a) { a.onlineGift = 102; });
+    changeAvatar([](SAvatarInfoToClient& a) { a.onlineGift = 103; });
     SAvatarCDInfoToClient cd{};
     cd.onlineGiftTime = 20000;
     GlobalData::sharedData()->setAvatarCDInfo(cd);
@@ -659,8 +659,8 @@ TEST_F(MainSceneTest, ThePushedOnlineGiftRestartsTheCountdownOnlyForTheDaysFirst
     };
     changeAvatar([](SAvatarInfoToClient& a) { a.silver = 7777; });
     // The clocks run on while the pushes come in: a second either way.
-    pushGift(103);
-    EXPECT_NEAR(town()->getOnlineRewardCD(), 100000, 1500) << "103 changes nothing but the header";
+    pushGift(102);
+    EXPECT_NEAR(town()->getOnlineRewardCD(), 100000, 1500) << "102 changes nothing but the header";
     EXPECT_EQ(labelText("m_lblMoney"), "7777");
     pushGift(101);
     EXPECT_NEAR(town()->getOnlineRewardCD(), 40000, 1500) << "row 101's minute less what is counted";
