@@ -13,7 +13,7 @@
 #   --world FILE        the development server's world file (tools/devserver/world.plist)
 #   --config KEY=VALUE  a key of the client's configuration in force, replaced
 #   --speed N           game time N times real time while connected (default 4);
-#                       the server's heartbeats follow it
+#                       the server's heartbeats and online time follow it
 # JOBS=N limits the build's parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,7 +42,7 @@ case "$speed" in ''|*[!0-9]*) echo "--speed wants a whole number from 1 to 10" >
 # Heartbeats every 10 s of game time keep the client's 30 s inactivity
 # countdown from running out.
 heartbeat=$((10 / speed))
-server_options=(--heartbeat "$heartbeat")
+server_options=(--heartbeat "$heartbeat" --speed "$speed")
 [ -z "$world" ] || server_options+=(--world "$world")
 
 bash tools/deps.sh

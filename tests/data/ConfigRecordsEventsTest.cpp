@@ -26,12 +26,15 @@ TEST_F(EventRecords, SignInAndOnlineRewards) {
     EXPECT_EQ(day1.NextReward, 102u);
     EXPECT_EQ(m_data->getSignAwardInfo(107).NextReward, 0u);
 
-    const GLOBAL_ONLINEAWARD_INFO online = m_data->getOnlineAwardInfo(1);
+    // The day's online gifts are 101 to 108, as the sign-in days; the talisman gifts 11 to 15.
+    const GLOBAL_ONLINEAWARD_INFO online = m_data->getOnlineAwardInfo(101);
     EXPECT_EQ(online.Lastingonline, 1u);
     ASSERT_EQ(online.Rewards.size(), 2u);
     EXPECT_EQ(online.Rewards[0].Count, 1000u);
     EXPECT_EQ(online.Rewards[1].ItemID, 99000001u);
-    EXPECT_EQ(online.NextAward, 2u);
+    EXPECT_EQ(online.NextAward, 102u);
+    EXPECT_EQ(m_data->getOnlineAwardInfo(108).NextAward, 0u);
+    EXPECT_EQ(m_data->getOnlineAwardInfo(1).AwardID, 0u);
     EXPECT_EQ(m_data->getOnlineAwardInfo(11).Rewards.at(0).ItemID, 11400101u);  // a talisman gift
 }
 

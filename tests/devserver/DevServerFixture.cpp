@@ -201,8 +201,10 @@ void DevServerTest::startServer(const std::string& worldText, Millis heartbeat, 
     m_server->start();
 }
 
-void DevServerTest::startServerOnTestClock(const Adjust& adjust) {
-    startServer(shippedWorldText(), Millis(0), [this, adjust](devserver::ServerOptions& options) {
+void DevServerTest::startServerOnTestClock(const Adjust& adjust) { startServerOnTestClock(shippedWorldText(), adjust); }
+
+void DevServerTest::startServerOnTestClock(const std::string& worldText, const Adjust& adjust) {
+    startServer(worldText, Millis(0), [this, adjust](devserver::ServerOptions& options) {
         options.clock = [this] { return devserver::TimePoint(Millis(m_clockMillis.load())); };
         if (adjust) adjust(options);
     });

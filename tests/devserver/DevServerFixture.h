@@ -116,6 +116,8 @@ protected:
     // (Re)starts the server on the shipped world and the test's clock, which
     // stands still until advanceClock.
     void startServerOnTestClock(const Adjust& adjust = nullptr);
+    // The same on the given world text.
+    void startServerOnTestClock(const std::string& worldText, const Adjust& adjust = nullptr);
     // Moves the test's clock on; returns once the server has acted on it.
     void advanceClock(Millis by);
     void stopServer();

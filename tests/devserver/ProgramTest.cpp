@@ -158,6 +158,7 @@ TEST(ProgramTest, RefusesToStartOnBadInput) {
     } cases[] = {
         {{"--port", "70000"}, 2, "bad option --port 70000"},
         {{"--port"}, 2, "--port needs a value"},
+        {{"--speed", "0"}, 2, "bad option --speed 0"},
         {{"--port", "0", "--accounts", dir.file("broken.txt")}, 1, "not an accounts file"},
         {{"--port", "0", "--world", dir.file("missing.plist")}, 1, "cannot read the world file"},
         {{"--resources", dir.path()}, 1, "no SERVER_LOGIN_PORT"},

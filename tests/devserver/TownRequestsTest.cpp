@@ -3,27 +3,30 @@
 
 #include <gmock/gmock.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "Data/PlayerStateTypes.h"
 #include "DevServerFixture.h"
+#include "devserver/PasswordHasher.h"
 
 namespace devtest {
 namespace {
 
+using devserver::CharacterState;
 using ::testing::ElementsAre;
 
 class TownRequestsTest : public DevServerTest {
 protected:
     // A new character in the game on the world given (the shipped one by default).
     void play(const std::string& world = shippedWorldText()) {
-        startServer(world);
+        m_worldText = world;
+        startOnTestClock(world);
         // The accounts file stays from one start to the next: a new player each time.
         const std::string n = std::to_string(++m_players);
-        std::int64_t id = 0;
-        m_gateway = gatewaySession("alice" + n, &id);
-        createCharacter(*m_gateway, id, "阿强" + n, 2);
-        enterGame(*m_gateway);
+        m_gateway = gatewaySession("alice" + n, &m_accountId);
+        createCharacter(*m_gateway, m_accountId, "阿强" + n, 2);
+        m_gameData = enterGame(*m_gateway);
     }
     // The next message, as (category, id, byte at 10, 32-bit value at 11 or 10).
     std::string next() {
@@ -31,8 +34,13 @@ protected:
         if (!body) return "nothing";
         const CFMessageReader in(body->data(), body->size());
         std::string line = "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")";
-        if (in.is(21, 85) || in.is(21, 86) || in.is(21, 59))
+        if (in.is(21, 85) || in.is(21, 86) || in.is(21, 87) || in.is(21, 59))
             return line + " type " + std::to_string(in.u8(10)) + " value " + std::to_string(in.u32(11));
+        if (in.is(21, 20) && body->size() == 39) {
+            SItemInfoToClient item{};
+            in.record(10, item);
+            return line + " item " + std::to_string(item.itemType) + " at " + std::to_string(item.position);
+        }
         if (in.is(21, 17) || in.is(21, 44))
             return line + " result " + std::to_string(in.u32(10)) + " operation " + std::to_string(in.u32(14));
         if (in.is(21, 57) || in.is(21, 67) || in.is(32, 10) || in.is(30, 1) || in.is(32, 17))
@@ -49,8 +57,49 @@ protected:
         m_gateway->send(devserver::messageOf(msg::kBuildingUpgrade).u8(building));
     }
     void refill() { m_gateway->send(headOnly(msg::kBuyTroop)); }
+    // The server on the test's clock, which the timed gifts count on; the
+    // connections may stay silent while it moves.
+    void startOnTestClock(const std::string& world) {
+        startServerOnTestClock(world, [](devserver::ServerOptions& options) {
+            options.idleTimeout = Millis(0);
+            options.heartbeatTimeout = Millis(0);
+        });
+    }
+    void claim(std::uint8_t type) { m_gateway->send(devserver::messageOf(msg::kGetReward).u8(type)); }
+    // The player's character as the accounts file keeps it, changed while the
+    // server is down; then the player is back in the game.
+    template <class Change>
+    void changeStoredCharacter(Change change) {
+        const std::string world = m_worldText;
+        m_gateway.reset();
+        stopServer();
+        {
+            std::string error;
+            devserver::AccountStore store(accountsFile(),
+                                          devserver::PasswordHasher(devserver::PasswordHasher::Cost::Minimum));
+            ASSERT_TRUE(store.load(error)) << error;
+            CharacterState* c = store.mutableCharacter(m_accountId, 1);
+            ASSERT_NE(c, nullptr);
+            change(*c);
+            ASSERT_TRUE(store.save());
+        }
+        startOnTestClock(world);
+        m_gateway = gatewaySession("alice" + std::to_string(m_players));
+        m_gameData = enterGame(*m_gateway);
+    }
+    // The record the game data carried at `offset` of its message.
+    template <class Record>
+    Record fromGameData(std::uint8_t id, std::size_t offset) const {
+        Record r{};
+        for (const Bytes& body : m_gameData)
+            if (CFMessageReader(body.data(), body.size()).is(21, id)) std::memcpy(&r, body.data() + offset, sizeof r);
+        return r;
+    }
 
     std::unique_ptr<TestClient> m_gateway;
+    std::vector<Bytes> m_gameData;
+    std::string m_worldText;
+    std::int64_t m_accountId = 0;
     int m_players = 0;
 };
 
@@ -161,8 +210,6 @@ TEST_F(TownRequestsTest, AChangeTheAccountsFileCannotKeepIsRefusedAndUndone) {
 
 TEST_F(TownRequestsTest, TheOtherRequestsHaveTheirPlainAnswers) {
     play();
-    m_gateway->send(devserver::messageOf(msg::kGetReward).u8(1));
-    EXPECT_EQ(next(), "(21,67) 1 1, 12 bytes");
     m_gateway->send(devserver::messageOf(msg::kSearchCompose).text("阿强", 37));
     EXPECT_EQ(next(), "(21,44) result 6 operation 12");
     m_gateway->send(headOnly(msg::kOpenedActivities));
@@ -175,6 +222,108 @@ TEST_F(TownRequestsTest, TheOtherRequestsHaveTheirPlainAnswers) {
     EXPECT_EQ(next(), "(30,1) 0 0, 12 bytes") << "the notices are not answered";
     EXPECT_TRUE(logHas("the quick battle was used"));
     EXPECT_TRUE(logHas("the secretary was opened"));
+}
+
+TEST_F(TownRequestsTest, TheOnlineGiftIsGivenOnceDueWithItsPushesBeforeTheAnswer) {
+    play();  // gift 101 needs 1 minute and has it: 1000 silver and 5 vigour; then 102, 5 minutes, 10 coupons
+    claim(1);
+    EXPECT_THAT(next(5), ElementsAre("(21,85) type 0 value 21000", "(21,85) type 1 value 105",
+                                     "(21,85) type 25 value 102", "(21,87) type 2 value 0", "(21,67) 0 1, 12 bytes"));
+    EXPECT_TRUE(logHas("online gift 101 given, the next is 102"));
+    // The count starts again at the claim.
+    advanceClock(Millis(299000));
+    claim(1);
+    EXPECT_EQ(next(), "(21,67) 1 1, 12 bytes");
+    EXPECT_TRUE(logHas("reward claim of type 1 refused: online gift 102 is due in 1 s"));
+    advanceClock(Millis(1000));
+    claim(1);
+    EXPECT_THAT(next(4), ElementsAre("(21,86) type 1 value 110", "(21,85) type 25 value 103", "(21,87) type 2 value 0",
+                                     "(21,67) 0 1, 12 bytes"));
+}
+
+TEST_F(TownRequestsTest, OnlineTimeIsCountedOnFromEnteringTheGame) {
+    play(replaced(shippedWorldText(), "<key>OnlineMinutes</key>\n\t\t<integer>1</integer>",
+                  "<key>OnlineMinutes</key>\n\t\t<integer>0</integer>"));
+    advanceClock(Millis(59999));
+    claim(1);
+    EXPECT_EQ(next(), "(21,67) 1 1, 12 bytes");
+    advanceClock(Millis(1));
+    claim(1);
+    EXPECT_EQ(next(5).back(), "(21,67) 0 1, 12 bytes");
+}
+
+TEST_F(TownRequestsTest, TheTalismanGiftGivesOneTalismanAndCloses) {
+    play();  // talisman gift 11 needs 10 minutes and has them
+    claim(2);
+    EXPECT_THAT(next(4), ElementsAre("(21,85) type 18 value 1", "(21,85) type 29 value 255", "(21,87) type 4 value 0",
+                                     "(21,67) 0 2, 12 bytes"));
+    EXPECT_TRUE(logHas("talisman gift 11 given, 1 held"));
+    claim(2);
+    EXPECT_EQ(next(), "(21,67) 1 2, 12 bytes");
+    EXPECT_TRUE(logHas("reward claim of type 2 refused: no talisman gift is open"));
+}
+
+TEST_F(TownRequestsTest, AClaimWithoutItsGiftDueIsRefusedWithNothingBeforeTheAnswer) {
+    const struct {
+        const char* from;
+        const char* to;
+        std::uint8_t type;
+        const char* why;
+    } cases[] = {
+        {"<key>OnlineMinutes</key>\n\t\t<integer>1</integer>", "<key>OnlineMinutes</key>\n\t\t<integer>0</integer>", 1,
+         "online gift 101 is due in 60 s"},
+        {"<key>OnlineGift</key>\n\t\t<integer>101</integer>", "<key>OnlineGift</key>\n\t\t<integer>0</integer>", 1,
+         "no online gift is left today"},
+        {"<key>TalismanMinutes</key>\n\t\t<integer>10</integer>",
+         "<key>TalismanMinutes</key>\n\t\t<integer>9</integer>", 2, "talisman gift 11 is due in 60 s"},
+        {"<key>TalismanGift</key>\n\t\t<integer>11</integer>", "<key>TalismanGift</key>\n\t\t<integer>255</integer>", 2,
+         "no talisman gift is open"},
+        {"<key>OnlineGift</key>", "<key>OnlineGift</key>", 0,
+         "only the online-time and talisman gifts are played here"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        play(replaced(shippedWorldText(), c.from, c.to));
+        claim(c.type);
+        EXPECT_EQ(next(), "(21,67) 1 " + std::to_string(c.type) + ", 12 bytes");
+        EXPECT_TRUE(logHas("reward claim of type " + std::to_string(c.type) + " refused: " + c.why));
+    }
+}
+
+TEST_F(TownRequestsTest, ATalismanClaimIsRefusedWithNinetyNineHeld) {
+    play();
+    changeStoredCharacter([](CharacterState& c) { c.avatar.lowTalismans = 99; });
+    claim(2);
+    EXPECT_EQ(next(), "(21,67) 1 2, 12 bytes");
+    EXPECT_TRUE(logHas("reward claim of type 2 refused: 99 talismans are held"));
+    changeStoredCharacter([](CharacterState& c) { c.avatar.lowTalismans = 98; });
+    claim(2);
+    EXPECT_EQ(next(4).front(), "(21,85) type 18 value 99");
+}
+
+TEST_F(TownRequestsTest, ClaimsAreKeptInTheFileAndOneItCannotKeepIsUndone) {
+    play();
+    std::filesystem::remove(accountsFile());
+    std::filesystem::create_directory(accountsFile());
+    claim(1);
+    EXPECT_EQ(next(), "(21,67) 1 1, 12 bytes");
+    claim(2);
+    EXPECT_EQ(next(), "(21,67) 1 2, 12 bytes");
+    EXPECT_TRUE(logHas("reward claim of type 2 refused: the accounts file cannot be written"));
+
+    // Nothing was given: both are claimed as at first, and kept.
+    std::filesystem::remove(accountsFile());
+    claim(1);
+    EXPECT_EQ(next(5).front(), "(21,85) type 0 value 21000");
+    claim(2);
+    EXPECT_EQ(next(4).front(), "(21,85) type 18 value 1");
+    changeStoredCharacter([](CharacterState&) {});
+    const auto avatar = fromGameData<SAvatarInfoToClient>(74, 37);
+    EXPECT_EQ(avatar.onlineGift, 102);
+    EXPECT_EQ(avatar.talismanGift, 255);
+    EXPECT_EQ(avatar.lowTalismans, 1);
+    EXPECT_EQ(avatar.silver, 21000u);
+    EXPECT_EQ(fromGameData<SAvatarCDInfoToClient>(76, 10).onlineGiftTime, 0u);
 }
 
 TEST_F(TownRequestsTest, RequestsOutsideTheGameAreDropped) {

@@ -31,6 +31,30 @@ TEST_F(WorldTest, TheShippedWorld) {
     for (std::uint8_t head = 1; head <= 6; ++head) EXPECT_EQ(m_world.roleNpcType(head), roleNpcType(head));
     EXPECT_EQ(m_world.roleNpcType(0), 0u);
     EXPECT_EQ(m_world.roleNpcType(7), 0u);
+    // Both timed gifts are due at once.
+    const devserver::CharacterState c = m_world.newCharacter("阿强", 1);
+    EXPECT_EQ(c.avatar.onlineGift, 101);
+    EXPECT_EQ(c.cooldowns.onlineGiftTime, 60000u);
+    EXPECT_EQ(m_world.onlineAward(101)->minutes, 1u);
+    EXPECT_EQ(c.avatar.talismanGift, 11);
+    EXPECT_EQ(c.cooldowns.talismanGiftTime, 600000u);
+    EXPECT_EQ(m_world.onlineAward(11)->minutes, 10u);
+}
+
+TEST_F(WorldTest, WithoutTheirKeysANewCharactersTimedGiftsStartAtTheDaysFirst) {
+    std::string world = shippedWorldText();
+    for (const char* key : {"OnlineGift", "OnlineMinutes", "TalismanGift", "TalismanMinutes"}) {
+        const std::size_t at = world.find(std::string("<key>") + key + "</key>");
+        ASSERT_NE(at, std::string::npos) << key;
+        world.erase(at, world.find("</integer>", at) + 10 - at);
+    }
+    std::string error;
+    ASSERT_TRUE(load(world, error)) << error;
+    const devserver::CharacterState c = m_world.newCharacter("阿强", 1);
+    EXPECT_EQ(c.avatar.onlineGift, 101);
+    EXPECT_EQ(c.cooldowns.onlineGiftTime, 0u);
+    EXPECT_EQ(c.avatar.talismanGift, 255) << "no talisman gift is open";
+    EXPECT_EQ(c.cooldowns.talismanGiftTime, 0u);
 }
 
 TEST_F(WorldTest, AWorldNamingWhatTheTablesLackIsRefused) {
@@ -63,6 +87,14 @@ TEST_F(WorldTest, AWorldNamingWhatTheTablesLackIsRefused) {
          "State must be open, maintenance or busy"},
         {"<key>Servers</key>", "<key>Elsewhere</key>", "Servers must be a non-empty array"},
         {"<dict>", "<array>", "not a plist dictionary"},
+        {"<key>OnlineGift</key>\n\t\t<integer>101</integer>", "<key>OnlineGift</key>\n\t\t<integer>1</integer>",
+         "OnlineGift 1 is not in onlineaward.txt"},
+        {"<key>TalismanGift</key>\n\t\t<integer>11</integer>", "<key>TalismanGift</key>\n\t\t<integer>10</integer>",
+         "TalismanGift 10 is not in onlineaward.txt"},
+        {"<key>TalismanGift</key>\n\t\t<integer>11</integer>", "<key>TalismanGift</key>\n\t\t<integer>256</integer>",
+         "TalismanGift lies outside 0 to 255"},
+        {"<key>OnlineMinutes</key>\n\t\t<integer>1</integer>", "<key>OnlineMinutes</key>\n\t\t<integer>71583</integer>",
+         "OnlineMinutes lies outside 0 to 71582"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -70,6 +70,7 @@ constexpr MessageKey kDataLoaded{21, 84};
 // The town's requests, their answers and the pushes that come with them.
 constexpr MessageKey kBuyTroop{21, 12};
 constexpr MessageKey kItemResult{21, 17};
+constexpr MessageKey kAddItem{21, 20};
 constexpr MessageKey kSearchCompose{21, 41};
 constexpr MessageKey kNpcResult{21, 44};
 constexpr MessageKey kBuildingUpgrade{21, 56};
@@ -79,6 +80,7 @@ constexpr MessageKey kGetReward{21, 66};
 constexpr MessageKey kGetRewardAck{21, 67};
 constexpr MessageKey kUpdateAvatar{21, 85};
 constexpr MessageKey kUpdateAccount{21, 86};
+constexpr MessageKey kUpdateAvatarCd{21, 87};
 constexpr MessageKey kClickQuickBattle{21, 105};
 constexpr MessageKey kClickSecretary{21, 106};
 constexpr MessageKey kOpenedActivities{30, 0};

@@ -162,6 +162,12 @@ void DevServer::served(std::uint64_t turn) {
 
 TimePoint DevServer::now() const { return m_options.clock ? m_options.clock() : std::chrono::steady_clock::now(); }
 
+std::chrono::milliseconds DevServer::onlineTimeSince(TimePoint since) const {
+    const TimePoint at = now();
+    if (at <= since) return std::chrono::milliseconds(0);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(at - since) * m_options.onlineTimeSpeed;
+}
+
 void DevServer::wake(char command) {
     if (m_wakeWrite >= 0) {
         // A full pipe already wakes the loop.

@@ -46,6 +46,9 @@ struct ServerOptions {
     bool verbose = false;
     // Where log lines go; empty: standard error.
     std::function<void(const std::string& line)> log;
+    // How many times faster than the clock online time counts (the timed
+    // gifts): as fast as the clients run.
+    unsigned onlineTimeSpeed = 1;
 };
 
 // The account server and the game gateway of the development server, each
@@ -111,11 +114,12 @@ private:
     void close(Session& session) override;
     void kickOtherSessions(const Session& session, std::int64_t accountId) override;
     void log(const Session& session, const std::string& line) override;
+    TimePoint now() const override;
+    std::chrono::milliseconds onlineTimeSince(TimePoint since) const override;
 
     void logLine(const std::string& line);
     void wake(char command);
     void takeCommands();
-    TimePoint now() const;
     void accept(int listenFd, Listener listener);
     bool makeRoom();
     void receive(Connection& c);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <set>
 
+#include "Data/ConfigCells.h"
 #include "Data/ConfigTable.h"
 #include "Data/GlobalData.h"
 #include "engine/base/Array.h"
@@ -24,6 +25,9 @@ constexpr std::size_t kBagCells = 96;  // positions 100 to 195
 constexpr std::uint32_t kFirstMainLineMission = 100000;
 constexpr std::uint32_t kLastMainLineMission = 199999;
 constexpr int kBuildingTypes = 6;
+constexpr std::uint32_t kNoTalismanGift = 255;
+// Minutes of online time the 32-bit millisecond counters hold.
+constexpr std::int64_t kMostCountedMinutes = 0xffffffffu / 60000u;
 
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -172,7 +176,6 @@ int nameUnits(const std::string& name) {
 }  // namespace
 
 struct DevWorld::Tables {
-    std::set<std::uint32_t> items;
     std::set<std::uint32_t> missions;
     std::uint32_t firstMission = 0;
     std::set<std::uint32_t> buildings;
@@ -209,7 +212,8 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
     ConfigTable* maps = words ? table("map.txt") : nullptr;
     ConfigTable* vip = maps ? table("vip.txt") : nullptr;
     ConfigTable* times = vip ? table("times.txt") : nullptr;
-    if (!times) return false;
+    ConfigTable* online = times ? table("onlineaward.txt") : nullptr;
+    if (!online) return false;
 
     m_npcs.clear();
     for (const ConfigRow* row : *npc) {
@@ -220,12 +224,14 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
         r.spBone = row->getUInt("SP_Bone");
         m_npcs.emplace(row->getUInt("npctype"), r);
     }
-    for (const ConfigRow* row : *items) tables.items.insert(row->getUInt("Itemtype"));
+    m_items.clear();
+    for (const ConfigRow* row : *items) m_items.insert(row->getUInt("Itemtype"));
     for (const ConfigRow* row : *missions) {
         tables.missions.insert(row->getUInt("MissionID"));
         if (!tables.firstMission) tables.firstMission = row->getUInt("MissionID");
     }
     m_buildings.clear();
+    m_bagCells.clear();
     for (const ConfigRow* row : *buildings) {
         tables.buildings.insert(row->getUInt("ID"));
         BuildingRow b;
@@ -234,12 +240,26 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
         b.mapPassed = row->getUInt("Lvup_Map_Req");
         b.vigourMax = row->getUInt("Trop_Store_Max");
         m_buildings.emplace(row->getUInt("ID"), b);
+        const std::vector<std::uint32_t> cells = configcell::uintList(row->text("BackpackLattice"));
+        if (!cells.empty()) m_bagCells.emplace(row->getUInt("ID"), cells.front());
     }
     for (const ConfigRow* row : *maps) tables.maps.insert(row->getUInt("Maptype"));
     m_vigourRefills.clear();
     for (const ConfigRow* row : *vip) m_vigourRefills.emplace(row->getUInt("VIPLv"), row->getUInt("BuyTroptimes"));
     m_prices.clear();
     for (const ConfigRow* row : *times) m_prices.emplace(row->getUInt("TimesID"), row->getUInt("T_Value"));
+    m_onlineAwards.clear();
+    for (const ConfigRow* row : *online) {
+        OnlineAwardRow gift;
+        gift.minutes = row->getUInt("Lastingonline");
+        const std::vector<std::string> items = configcell::pieces(row->text("Awardtype"));
+        const std::vector<std::string> amounts = configcell::pieces(row->text("Foraward"));
+        for (std::size_t i = 0; i < items.size(); ++i)
+            gift.rewards.push_back({static_cast<std::uint32_t>(engine::parseInt32(items[i])),
+                                    static_cast<std::uint32_t>(engine::parseInt32(configcell::pieceAt(amounts, i)))});
+        gift.next = static_cast<std::uint8_t>(row->getUInt("NextAward"));
+        m_onlineAwards.emplace(row->getUInt("AwardID"), std::move(gift));
+    }
     for (const ConfigRow* row : *areas) tables.areas.insert(row->getUInt("AreaID"));
     m_sensitiveWords.clear();
     for (const ConfigRow* row : *words) {
@@ -324,6 +344,10 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     fields.integer("BuildingLevel", m_buildingLevel, 1, 999);
     fields.integers("PetEggs", m_petEggs);
     fields.flag("TutorialFinished", m_tutorialFinished);
+    fields.integer("OnlineGift", m_onlineGift, 0, 255);
+    fields.integer("OnlineMinutes", m_onlineMinutes, 0, kMostCountedMinutes);
+    fields.integer("TalismanGift", m_talismanGift, 0, 255);
+    fields.integer("TalismanMinutes", m_talismanMinutes, 0, kMostCountedMinutes);
     if (!fields.ok()) return false;
 
     if (roles.size() != m_roles.size()) {
@@ -339,16 +363,20 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
         fields.fail("StartingPet", std::to_string(m_startingPet) + " is not in npc.txt");
     if (m_bagItems.size() > kBagCells) fields.fail("BagItems", "holds more than the bag's 96 cells");
     for (std::uint32_t item : m_bagItems)
-        if (!tables.items.count(item))
+        if (!m_items.count(item))
             fields.fail("BagItems", "names item " + std::to_string(item) + ", not in itemtype.txt");
     for (std::uint32_t egg : m_petEggs)
-        if (!tables.items.count(egg))
-            fields.fail("PetEggs", "names item " + std::to_string(egg) + ", not in itemtype.txt");
+        if (!m_items.count(egg)) fields.fail("PetEggs", "names item " + std::to_string(egg) + ", not in itemtype.txt");
     if (m_firstMission && !tables.missions.count(m_firstMission))
         fields.fail("FirstMission", std::to_string(m_firstMission) + " is not in mission.txt");
     if (m_mainLineProgress && !tables.maps.count(m_mainLineProgress))
         fields.fail("MainLineProgress", std::to_string(m_mainLineProgress) + " is not in map.txt");
     if (m_area && !tables.areas.count(m_area)) fields.fail("Area", std::to_string(m_area) + " is not in Area.txt");
+    // 0 is the state of a day whose online gifts are all taken.
+    if (m_onlineGift && !onlineAward(m_onlineGift))
+        fields.fail("OnlineGift", std::to_string(m_onlineGift) + " is not in onlineaward.txt");
+    if (m_talismanGift != kNoTalismanGift && !onlineAward(m_talismanGift))
+        fields.fail("TalismanGift", std::to_string(m_talismanGift) + " is not in onlineaward.txt");
     for (int type = 1; type <= kBuildingTypes; ++type)
         if (!tables.buildings.count(type * 1000000u + 1000u + m_buildingLevel))
             fields.fail("BuildingLevel", std::to_string(m_buildingLevel) + " is not a level of every building");
@@ -421,6 +449,10 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
     c.avatar.manualFinished = m_tutorialFinished ? 1 : 0;
     c.account.giftGold = m_giftGold;
     c.account.boughtGold = m_boughtGold;
+    c.avatar.onlineGift = static_cast<std::uint8_t>(m_onlineGift);
+    c.avatar.talismanGift = static_cast<std::uint8_t>(m_talismanGift);
+    c.cooldowns.onlineGiftTime = m_onlineMinutes * 60000u;
+    c.cooldowns.talismanGiftTime = m_talismanMinutes * 60000u;
 
     const std::uint32_t level = 1000u + m_buildingLevel;
     c.buildings.mainCity = 1000000u + level;
@@ -462,6 +494,16 @@ std::uint32_t DevWorld::vigourRefillsPerDay(std::uint32_t vipLevel) const {
 std::uint32_t DevWorld::vigourPrice(std::uint32_t mainCityLevel, std::uint32_t n) const {
     const auto row = m_prices.find(GlobalData::getBuyVigourTimeID(mainCityLevel, n));
     return row == m_prices.end() ? 0 : row->second;
+}
+
+const OnlineAwardRow* DevWorld::onlineAward(std::uint32_t awardId) const {
+    const auto row = m_onlineAwards.find(awardId);
+    return row == m_onlineAwards.end() ? nullptr : &row->second;
+}
+
+std::uint32_t DevWorld::bagCells(std::uint32_t warehouseValue) const {
+    const auto row = m_bagCells.find(warehouseValue);
+    return row == m_bagCells.end() ? 0 : row->second;
 }
 
 }  // namespace devserver

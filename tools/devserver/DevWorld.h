@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Data/ConfigRecordsItems.h"
 #include "devserver/CharacterState.h"
 
 namespace devserver {
@@ -27,6 +29,14 @@ struct BuildingRow {
     std::uint32_t vigour = 0;     // "Lvup_Trop_Req"
     std::uint32_t mapPassed = 0;  // "Lvup_Map_Req": main-line map to pass first, 0 none
     std::uint32_t vigourMax = 0;  // "Trop_Store_Max"
+};
+
+// A timed gift (onlineaward.txt): the online-time gifts of the day and the
+// talisman gifts, each due after its minutes of online time.
+struct OnlineAwardRow {
+    std::uint32_t minutes = 0;                // "Lastingonline"
+    std::vector<GLOBAL_ITEM_REWARD> rewards;  // "Awardtype" with "Foraward"
+    std::uint8_t next = 0;                    // "NextAward": the gift after this one, 0 none
 };
 
 // What the gateway's character-creation check says of a name.
@@ -76,6 +86,12 @@ public:
     // Stones for the day's n-th refill at a main-city level: the times.txt row
     // of the client's price rule; 0 when there is none (no refill is sold).
     std::uint32_t vigourPrice(std::uint32_t mainCityLevel, std::uint32_t n) const;
+    // The timed gift of an "AwardID", or nullptr.
+    const OnlineAwardRow* onlineAward(std::uint32_t awardId) const;
+    // Bag cells at a warehouse value (the first "BackpackLattice" piece), before any bought.
+    std::uint32_t bagCells(std::uint32_t warehouseValue) const;
+    // Whether itemtype.txt has the item.
+    bool isItem(std::uint32_t itemType) const { return m_items.count(itemType) != 0; }
 
 private:
     struct NpcRow {
@@ -109,11 +125,18 @@ private:
     std::uint32_t m_buildingLevel = 1;
     std::vector<std::uint32_t> m_petEggs;
     bool m_tutorialFinished = false;
+    std::uint32_t m_onlineGift = 101;
+    std::uint32_t m_onlineMinutes = 0;
+    std::uint32_t m_talismanGift = 255;
+    std::uint32_t m_talismanMinutes = 0;
 
     std::map<std::uint32_t, NpcRow> m_npcs;
     std::map<std::uint32_t, BuildingRow> m_buildings;
     std::map<std::uint32_t, std::uint32_t> m_vigourRefills;  // VIP level -> refills a day
     std::map<std::uint32_t, std::uint32_t> m_prices;         // times.txt "TimesID" -> "T_Value"
+    std::map<std::uint32_t, OnlineAwardRow> m_onlineAwards;  // by "AwardID"
+    std::map<std::uint32_t, std::uint32_t> m_bagCells;       // warehouse value -> cells
+    std::set<std::uint32_t> m_items;
     std::vector<std::string> m_sensitiveWords;
 };
 

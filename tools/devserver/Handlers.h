@@ -14,6 +14,7 @@ namespace devserver {
 
 class AccountStore;
 class DevWorld;
+struct CharacterState;
 
 // The two ports the server listens on.
 enum class Listener { Account, Gateway };
@@ -31,6 +32,10 @@ struct Session {
     // Gateway: when each heartbeat not yet answered was asked, oldest first
     // (answers come in order).
     std::deque<TimePoint> heartbeatsOwed;
+    // Gateway, in the game: where the online time counted towards the online
+    // gift and the talisman gift goes on from the stored counts.
+    TimePoint onlineSince{};
+    TimePoint talismanSince{};
 };
 
 // What a gateway login finds of its account's server choice.
@@ -58,6 +63,11 @@ public:
     // Kicks, with (13,0), every other gateway session of the account.
     virtual void kickOtherSessions(const Session& session, std::int64_t accountId) = 0;
     virtual void log(const Session& session, const std::string& line) = 0;
+    // The server's clock.
+    virtual TimePoint now() const = 0;
+    // The online time counted since a moment of the clock: the time passed,
+    // as fast as the clients run (ServerOptions::onlineTimeSpeed).
+    virtual std::chrono::milliseconds onlineTimeSince(TimePoint since) const = 0;
 
 protected:
     ~ServerContext() = default;
@@ -72,6 +82,10 @@ struct HandlerEntry {
     MessageKey key;
     MessageHandler handle;
 };
+
+// The character of an in-game session, for a change; nullptr otherwise (the
+// request, named by `what`, is logged as dropped).
+CharacterState* playingCharacter(ServerContext& server, Session& session, const char* what);
 
 // The messages the server handles, by port and (category, id). To handle one
 // more: add its row here (HandlerTable.cpp), its entry to the catalogue
@@ -97,9 +111,11 @@ void onConfiguration(ServerContext& server, Session& session, const coreframewor
 void onBuyTroop(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onSearchCompose(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onBuildingUpgrade(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
-void onGetReward(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onClickNotice(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onOpenedActivities(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onPlayerTrade(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+
+// The timed gifts (RewardHandlers.cpp).
+void onGetReward(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
 }  // namespace devserver

@@ -80,6 +80,11 @@ std::string itemList(const CFMessageReader& in) {
     }
     return line;
 }
+std::string addItem(const CFMessageReader& in) {
+    SItemInfoToClient item{};
+    in.record(10, item);
+    return "item " + num(item.itemType) + " at " + num(item.position);
+}
 std::string npcList(const CFMessageReader& in) {
     const std::size_t count = in.u8(10);
     std::string line = "count " + num(count);
@@ -172,6 +177,8 @@ const MessageSpec kCatalogue[] = {
     {msg::kBuyTroop, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_TROOP", 10, 0, none},
     {msg::kItemResult, "MSG_CLIENT2GAME_DATA_GAME_REPLY_ITEM_RESULT", 18, 0, handleResult},
     {msg::kItemList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ITEM_LIST", 11, sizeof(SItemInfoToClient), itemList},
+    // The timed gifts' rewards (the town's and the welfare panel's claims) and their count's reset.
+    {msg::kAddItem, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_ITEM", 10 + sizeof(SItemInfoToClient), 0, addItem},
     {msg::kSearchCompose, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SEARCH_COMPOSE", 47, 0, playerName},
     {msg::kNpcResult, "MSG_CLIENT2GAME_DATA_GAME_REPLY_NPC_RESULT", 18, 0, handleResult},
     {msg::kNpcList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_LIST", 11, sizeof(SNPCStateInfoToClient), npcList},
@@ -196,6 +203,7 @@ const MessageSpec kCatalogue[] = {
     {msg::kDataLoaded, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DATA_LOADED", 10, 0, none},
     {msg::kUpdateAvatar, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_AVATAR", 15, 0, typeAndValue},
     {msg::kUpdateAccount, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_ACCOUNT", 15, 0, typeAndValue},
+    {msg::kUpdateAvatarCd, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_AVATAR_CD", 15, 0, typeAndValue},
     {msg::kClickQuickBattle, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_QUICK_BATTLE", 10, 0, none},
     {msg::kClickSecretary, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_SECRETARY", 10, 0, none},
     {msg::kOpenedActivities, "MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_OPENED_ACTIVITY", 10, 0, none},

@@ -1,12 +1,13 @@
 // The town's requests: the main-city upgrade and the vigour refill, decided
 // by the shipped tables as the client checks them, with the pushes that carry
 // the changes before each answer; the notices; and plain answers for what the
-// server does not play (timed rewards, refinings, the trading house's goods).
+// server does not play (refinings, the trading house's goods).
 
 #include "Data/PlayerStateTypes.h"
 #include "devserver/AccountStore.h"
 #include "devserver/DevWorld.h"
 #include "devserver/Handlers.h"
+#include "devserver/Rewards.h"
 
 namespace devserver {
 
@@ -16,26 +17,25 @@ using coreframework::CFMessageReader;
 
 constexpr std::uint8_t kMainCity = 0;  // the building byte of (21,56)
 
-// The character of an in-game session, for a change; nullptr (logged) otherwise.
-CharacterState* playing(ServerContext& server, Session& session, const char* what) {
+void pushAvatar(ServerContext& server, Session& session, eUPDATE_AVATAR_INFO_TYPE type, std::uint32_t value) {
+    server.send(session, avatarUpdate(type, value));
+}
+
+void pushAccount(ServerContext& server, Session& session, eUPDATE_ACCOUNT_TYPE type, std::uint32_t value) {
+    server.send(session, accountUpdate(type, value));
+}
+
+}  // namespace
+
+CharacterState* playingCharacter(ServerContext& server, Session& session, const char* what) {
     CharacterState* character =
         session.inGame ? server.accounts().mutableCharacter(session.accountId, session.serverId) : nullptr;
     if (!character) server.log(session, std::string("dropped ") + what + ": not in the game on this connection");
     return character;
 }
 
-void pushAvatar(ServerContext& server, Session& session, eUPDATE_AVATAR_INFO_TYPE type, std::uint32_t value) {
-    server.send(session, messageOf(msg::kUpdateAvatar).u8(static_cast<std::uint8_t>(type)).u32(value));
-}
-
-void pushAccount(ServerContext& server, Session& session, eUPDATE_ACCOUNT_TYPE type, std::uint32_t value) {
-    server.send(session, messageOf(msg::kUpdateAccount).u8(static_cast<std::uint8_t>(type)).u32(value));
-}
-
-}  // namespace
-
 void onBuyTroop(ServerContext& server, Session& session, const CFMessageReader&) {
-    CharacterState* c = playing(server, session, "a vigour refill");
+    CharacterState* c = playingCharacter(server, session, "a vigour refill");
     if (!c) return;
     auto answer = [&](std::uint8_t result, const std::string& why) {
         if (result != kGameDone) server.log(session, "vigour refill refused: " + why);
@@ -73,7 +73,7 @@ void onBuyTroop(ServerContext& server, Session& session, const CFMessageReader&)
 }
 
 void onBuildingUpgrade(ServerContext& server, Session& session, const CFMessageReader& in) {
-    CharacterState* c = playing(server, session, "a building upgrade");
+    CharacterState* c = playingCharacter(server, session, "a building upgrade");
     if (!c) return;
     auto answer = [&](std::uint8_t result, const std::string& why) {
         if (result != kGameDone) server.log(session, "building upgrade refused: " + why);
@@ -105,33 +105,26 @@ void onBuildingUpgrade(ServerContext& server, Session& session, const CFMessageR
     answer(kGameDone, std::string());
 }
 
-void onGetReward(ServerContext& server, Session& session, const CFMessageReader& in) {
-    if (!playing(server, session, "a reward claim")) return;
-    const std::uint8_t type = in.u8(10);
-    server.log(session, "reward claim of type " + std::to_string(type) + " refused: timed rewards are not played here");
-    server.send(session, messageOf(msg::kGetRewardAck).u8(kGameRefused).u8(type));
-}
-
 void onSearchCompose(ServerContext& server, Session& session, const CFMessageReader&) {
-    if (!playing(server, session, "a refining search")) return;
+    if (!playingCharacter(server, session, "a refining search")) return;
     // No refinings run here: whoever is looked up has none.
     server.send(session, messageOf(msg::kNpcResult).u32(kNpcHandleNotFound).u32(kNpcHandleComposeInfo));
 }
 
 void onClickNotice(ServerContext& server, Session& session, const CFMessageReader& in) {
-    if (!playing(server, session, "a notice")) return;
+    if (!playingCharacter(server, session, "a notice")) return;
     server.log(session, in.is(msg::kClickSecretary.category, msg::kClickSecretary.id) ? "the secretary was opened"
                                                                                       : "the quick battle was used");
 }
 
 void onOpenedActivities(ServerContext& server, Session& session, const CFMessageReader&) {
-    if (!playing(server, session, "an activity request")) return;
+    if (!playingCharacter(server, session, "an activity request")) return;
     // No activity is open: a count of 0 and the byte after it.
     server.send(session, messageOf(msg::kOpenedActivitiesAck).u8(0).u8(0));
 }
 
 void onPlayerTrade(ServerContext& server, Session& session, const CFMessageReader&) {
-    if (!playing(server, session, "a trading-house request")) return;
+    if (!playingCharacter(server, session, "a trading-house request")) return;
     // Nothing is on sale: the list is empty, and the way in is open.
     server.send(session, messageOf(msg::kTradeList).u8(0));
     server.send(session, messageOf(msg::kTradeResult).u8(kGameDone).u8(kTradeRequestPlayer));

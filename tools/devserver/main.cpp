@@ -36,6 +36,8 @@ constexpr const char* kUsage =
     "  --heartbeat-timeout SECONDS  close a game session with a heartbeat unanswered this long (default 30)\n"
     "  --admission-timeout SECONDS  how long a server choice admits its account at the gateway (default 60)\n"
     "                               (each timeout: 0 for none; --heartbeat stays below --idle-timeout)\n"
+    "  --speed N            online time counts N times real time, as a client run at that speed counts it\n"
+    "                       (1 to 100, default 1)\n"
     "  --fast-hash          hash passwords at the smallest cost (scripted runs)\n"
     "  --verbose            log every message received and sent\n";
 
@@ -102,6 +104,8 @@ bool parseArguments(int argc, char** argv, Arguments& a) {
             a.server.heartbeatTimeout = std::chrono::seconds(number);
         } else if (option == "--admission-timeout" && parseNumber(value, 0, 86400, number)) {
             a.server.admissionTimeout = std::chrono::seconds(number);
+        } else if (option == "--speed" && parseNumber(value, 1, 100, number)) {
+            a.server.onlineTimeSpeed = static_cast<unsigned>(number);
         } else {
             std::fprintf(stderr, "fc-devserver: bad option %s %s\n%s", option.c_str(), value, kUsage);
             return false;

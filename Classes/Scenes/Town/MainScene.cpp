@@ -531,7 +531,9 @@ bool MainScene::isTouchGiven() const { return m_menuMain && m_menuMain->isTouchE
 // ---------------------------------------------------------- keys and dialogs
 
 void MainScene::keyBackClicked() {
-    if (!isRunningScreen()) return;
+    // An overlay that took the town's touches has the key: the town hears it
+    // first, and the overlay may close on it.
+    if (!isRunningScreen() || !isTouchGiven()) return;
     if (m_dlgExit && m_dlgExit->getParent()) m_dlgExit->dismiss(0, false);
     m_dlgExit = nullptr;
     CFDialog* dialog = CFDialog::createPrompt("是否退出程序？", "取消", "确定", nullptr);

@@ -78,8 +78,10 @@ public:
     static constexpr std::uint32_t kFirstCurrencyId = 98000000;
     static constexpr std::uint8_t kNoTalismanGift = 255;
     static constexpr std::uint8_t kOnlineGiftRestart = 101;
-    // The online reward types (0 to 7) and the panels' slide.
+    // The online reward types (0 to 7), the first the online-time gift the
+    // town claims itself, and the panels' slide.
     static constexpr int kRewardTypes = 8;
+    static constexpr int kOnlineTimeReward = 0;
     static constexpr float kSlideSeconds = 0.3f;
 
     // A fresh town (not the cached one).
@@ -122,6 +124,22 @@ public:
 
     // Requests.
     void buyVigour();
+    // What a vigour refill offers: its price and the vigour it adds (up to the cap).
+    struct VigourRefillOffer {
+        std::uint32_t price = 0;
+        std::uint32_t amount = 0;
+    };
+    // The checks before any vigour refill, each refusal shown on `parent`
+    // (the recharge question tagged `rechargeTag`, answered to `delegate`);
+    // true when a refill may be offered, and what it offers.
+    static bool offerVigourRefill(engine::Node* parent, coreframework::CFDialogDelegate* delegate, int rechargeTag,
+                                  VigourRefillOffer& offer);
+    // Looks up the player's own refining; the town takes the answer.
+    void searchOwnRefining();
+    // The hub of the saved area, which `hubDelegate` hands it, with the
+    // area's music; the world map when no area is saved or the saved one may
+    // no longer be entered (then it is cleared). True for the hub.
+    static bool enterLastArea(SceneManagerDelegate* hubDelegate);
     // The day's n-th refill at its price steps; 0 for any other n.
     static int getBuyVigourCost(int n);
     // What the next refill costs: the price row of the main-city level and
@@ -155,8 +173,8 @@ public:
     // The portrait opens the pets.
     void onIconSelected(IconBase* icon) override;
 
-    // The town has no text field.
-    bool onTextFieldAttachWithIME(engine::TextField*) override { return false; }
+    // No keyboard while the fold-out menu is open.
+    bool onTextFieldAttachWithIME(engine::TextField*) override { return m_bMenuOpen; }
     bool onTextFieldDetachWithIME(engine::TextField*) override { return false; }
     bool onTextFieldInsertText(engine::TextField*, const char*, int) override { return false; }
 
@@ -171,6 +189,7 @@ public:
     std::int64_t getOnlineRewardCD() const { return m_onlineRewardCD; }
     std::int64_t getSymbolRewardCD() const { return m_symbolRewardCD; }
     void setOnlineRewardCD(std::int64_t ms) { m_onlineRewardCD = ms; }
+    void setSymbolRewardCD(std::int64_t ms) { m_symbolRewardCD = ms; }
     bool isOnlineRewardReady() const { return m_bOnlineRewardReady; }
     bool isSymbolRewardReady() const { return m_bSymbolRewardReady; }
     bool isVigourRewardReady() const { return m_bVigourRewardReady; }
@@ -208,7 +227,6 @@ private:
     void claimSymbolReward();
     void enterTrade();
     void quickBattle();
-    void searchOwnRefining();
     void enterMap();
     void sendBuyTroop();
     void onItemResult(const coreframework::CFMessageReader& in);

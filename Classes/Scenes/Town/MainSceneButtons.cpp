@@ -1,6 +1,7 @@
 // The town: its buttons, the overlays they open and the buildings.
 #include "Scenes/Town/MainScene.h"
 
+#include "Scenes/Town/QuickEnterScene.h"
 #include "Scenes/Town/TownNeighbours.h"
 #include "Shell/SaveData.h"
 #include "engine/actions/Actions.h"
@@ -67,7 +68,7 @@ void MainScene::pressedButton(engine::Ref* sender) {
     } else if (is(m_btnSymbolSign)) {
         claimSymbolReward();
     } else if (is(m_btnQuickEnter)) {
-        if (engine::Node* panel = townneighbours::secretaryPanel()) {
+        if (engine::Node* panel = QuickEnterScene::scene()) {
             slideIn(panel, engine::Point(-240, 0), callfuncN_selector(MainScene::hideQuickEnterCallBack));
             setForbidTouch(false);
             send(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_SECRETARY{});
@@ -106,7 +107,8 @@ void MainScene::hideFriendCallBack(engine::Node* node) {
 }
 
 void MainScene::hideQuickEnterCallBack(engine::Node* node) {
-    if (node && node->getChildrenCount()) townneighbours::setBackgroundMask(node->getChildAt(0));
+    if (!node || !node->getChildrenCount()) return;
+    if (auto* panel = dynamic_cast<QuickEnterScene*>(node->getChildAt(0))) panel->setBackgroundMask();
 }
 
 void MainScene::pressedControlButton(engine::Ref* sender, unsigned int controlEvent) {
@@ -142,7 +144,7 @@ void MainScene::pressedControlButton(engine::Ref* sender, unsigned int controlEv
     }
 }
 
-void MainScene::enterMap() {
+bool MainScene::enterLastArea(SceneManagerDelegate* hubDelegate) {
     SaveData* saved = SaveData::sharedData();
     GLOBAL_AREA_INFO area = saved->getLastEnterAreaInfo();
     if (area.AreaID != 0 && !townneighbours::checkAreaOpened(area.AreaID)) {
@@ -152,15 +154,19 @@ void MainScene::enterMap() {
     }
     if (area.AreaID == 0) {
         SceneManager::sharedManager()->replaceScene("WorldMapScene", true, nullptr);
-        return;
+        return false;
     }
-    // The world map is skipped: its first area's step is done here.
-    nextManualStep("WorldMapScene", kWorldMapFirstArea);
-    SceneManager::sharedManager()->replaceScene("SelBattleScene", true, this);
+    SceneManager::sharedManager()->replaceScene("SelBattleScene", true, hubDelegate);
     if (saved->isMusicEnabled()) {
         engine::SimpleAudioEngine* audio = engine::SimpleAudioEngine::getInstance();
         audio->stopBackgroundMusic();
         audio->preloadBackgroundMusic(area.AreaSound);
         audio->playBackgroundMusic(area.AreaSound, true);
     }
+    return true;
+}
+
+void MainScene::enterMap() {
+    // The world map is skipped: its first area's step is done here.
+    if (enterLastArea(this)) nextManualStep("WorldMapScene", kWorldMapFirstArea);
 }

@@ -109,28 +109,43 @@ std::uint32_t MainScene::getBuyVigourPrice() {
     return static_cast<std::uint32_t>(getBuyVigourCost(static_cast<int>(next)));
 }
 
-void MainScene::buyVigour() {
+bool MainScene::offerVigourRefill(engine::Node* parent, coreframework::CFDialogDelegate* delegate, int rechargeTag,
+                                  VigourRefillOffer& offer) {
     GlobalData* data = GlobalData::sharedData();
     const SAvatarInfoToClient avatar = data->getAvatarInfo();
-    const std::uint32_t limit = data->getBuildingDetailInfo(data->getBuildingInfo().mainCity).Trop_Store_Max;
+    const std::uint32_t cap = data->getBuildingDetailInfo(data->getBuildingInfo().mainCity).Trop_Store_Max;
     const std::uint32_t allowance = data->getVIPInfo(data->getAccountInfo().vipLevel).BuyTroptimes;
     engine::log("buy vigour time: %d, max buy count: %d", static_cast<int>(avatar.vigourPurchases),
                 static_cast<int>(allowance));
-    if (avatar.vigour >= limit) return showAlert("已经超过最大活力上限！");
-    if (avatar.vigourPurchases >= allowance) return showAlert("已经超过最大购买活力次数！");
+    if (avatar.vigour >= cap) {
+        CFDialog::showAlert(parent, "已经超过最大活力上限！");
+        return false;
+    }
+    if (avatar.vigourPurchases >= allowance) {
+        CFDialog::showAlert(parent, "已经超过最大购买活力次数！");
+        return false;
+    }
     const std::uint32_t price = getBuyVigourPrice();
     if (data->getTotalGlod() < price) {
-        CFDialog* dialog = CFDialog::createPrompt("您的仙石不足,是否充值？ ", "否 ", "是 ", nullptr);
-        if (!dialog) return;
-        dialog->setTag(kRechargeDialogTag);
-        dialog->setDelegate(this);
-        dialog->show(this, engine::Point(0, 0));
-        return;
+        if (CFDialog* dialog = CFDialog::createPrompt("您的仙石不足,是否充值？ ", "否 ", "是 ", nullptr)) {
+            dialog->setTag(rechargeTag);
+            dialog->setDelegate(delegate);
+            dialog->show(parent, engine::Point(0, 0));
+        }
+        return false;
     }
+    offer.price = price;
+    offer.amount = cap - avatar.vigour;
+    return true;
+}
+
+void MainScene::buyVigour() {
+    VigourRefillOffer offer;
+    if (!offerVigourRefill(this, this, kRechargeDialogTag, offer)) return;
     if (SaveData::sharedData()->isGoldTipsEnabled()) {
         GoldTipsDialog* dialog = GoldTipsDialog::create(
             CFDialog::kBackgroundImage, CFDialog::kButtonImage, CFDialog::kSecondButtonImage, "活力购买",
-            engine::formatString("是否消耗%u仙石补充所有活力? ", price), "否", "是", nullptr);
+            engine::formatString("是否消耗%u仙石补充所有活力? ", offer.price), "否", "是", nullptr);
         if (!dialog) return;
         dialog->setTag(kBuyVigourDialogTag);
         dialog->setDelegate(this);
@@ -280,7 +295,7 @@ void MainScene::onRewardAck(const CFMessageReader& in) {
         return;
     }
     if (result != 0) return showAlert("领取失败");
-    showAlert("领取成功,获得初级捕捉符1个！  ");
+    showAlert("领取成功,获得初级捕捉符1个！ ");
     data->setSymbolReward(false);
     symbolReward();
 }

@@ -11,22 +11,20 @@
 // ----------------------------------------------------- timer and indicators
 
 void MainScene::onTimer(float elapsed) {
-    // One open reward is enough: the buttons bounce afresh once a tick.
-    bool anyOpen = false;
-    for (int type = 0; type < kRewardTypes && !anyOpen; ++type)
+    // The welfare button bounces while any gift waits; the online button only
+    // for its own gift, which it claims (enabled for another, a press would
+    // claim a gift that is not due).
+    const bool onlineOpen = townneighbours::isRewardOpen(kOnlineTimeReward, m_onlineRewardCD, m_symbolRewardCD);
+    bool anyOpen = onlineOpen;
+    for (int type = kOnlineTimeReward + 1; type < kRewardTypes && !anyOpen; ++type)
         anyOpen = townneighbours::isRewardOpen(type, m_onlineRewardCD, m_symbolRewardCD);
-    if (anyOpen) {
-        if (m_btnOnlineSign) {
-            m_btnOnlineSign->setEnabled(true);
-            stopShakeButton(m_btnOnlineSign.get(), kOnlineSignRestY);
-            shakeButton(m_btnOnlineSign.get());
-        }
-        stopShakeButton(m_btnDaily.get(), kDailyRestY);
-        shakeButton(m_btnDaily.get());
-    } else {
-        stopShakeButton(m_btnOnlineSign.get(), kOnlineSignRestY);
-        stopShakeButton(m_btnDaily.get(), kDailyRestY);
+    stopShakeButton(m_btnOnlineSign.get(), kOnlineSignRestY);
+    if (onlineOpen && m_btnOnlineSign) {
+        m_btnOnlineSign->setEnabled(true);
+        shakeButton(m_btnOnlineSign.get());
     }
+    stopShakeButton(m_btnDaily.get(), kDailyRestY);
+    if (anyOpen) shakeButton(m_btnDaily.get());
     const float scale = engine::Director::getInstance()->getTimeScale();
     const float realSeconds = scale > 0.f ? elapsed / scale : elapsed;
     GlobalData* data = GlobalData::sharedData();

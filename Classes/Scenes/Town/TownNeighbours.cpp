@@ -42,7 +42,6 @@ namespace townneighbours {
 
 engine::Node* friendPanel() { return placeholderHolder("FriendScene"); }
 engine::Node* settingsPanel() { return placeholderHolder("SettingScene"); }
-engine::Node* secretaryPanel() { return placeholderHolder("QuickEnterScene"); }
 engine::Node* goldenCatPanel() { return placeholderHolder("GoldenCatScene"); }
 
 engine::Node* announcementOverlay() {

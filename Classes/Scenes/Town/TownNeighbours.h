@@ -16,13 +16,12 @@ namespace townneighbours {
 // back (MainScene::setForbidTouch with true) when it closes.
 engine::Node* friendPanel();     // FriendScene::scene()
 engine::Node* settingsPanel();   // SettingScene::scene()
-engine::Node* secretaryPanel();  // QuickEnterScene::scene()
 engine::Node* goldenCatPanel();  // GoldenCatScene::scene()
 // The announcement overlay is cached: built on first use, kept until released.
 engine::Node* announcementOverlay();  // AnnouncementScene::sharedScene()
 void releaseAnnouncementOverlay();
 // The end of a slide-in: the panel's layer dims what lies behind it
-// (FriendScene::setBackgroundMask, QuickEnterScene::setBackgroundMask).
+// (FriendScene::setBackgroundMask).
 void setBackgroundMask(engine::Node* panelLayer);
 
 // Paid silver collects left today: the VIP level's "TaxesTimes" less the ones

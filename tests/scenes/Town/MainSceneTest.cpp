@@ -454,8 +454,8 @@ TEST_F(MainSceneTest, TheFirstChargeButtonStopsBouncingOnceItWasPressed) {
 }
 
 TEST_F(MainSceneTest, TheOnlineRewardCountsDownOnTheTimerAndIsClaimed) {
-    // Online gift 1 needs 1 minute; 20 s are counted already.
-    changeAvatar([](SAvatarInfoToClient& a) { a.onlineGift = 1; });
+    // Online gift 101 needs 1 minute; 20 s are counted already.
+    changeAvatar([](SAvatarInfoToClient& a) { a.onlineGift = 101; });
     SAvatarCDInfoToClient cd{};
     cd.onlineGiftTime = 20000;
     GlobalData::sharedData()->setAvatarCDInfo(cd);
@@ -507,6 +507,188 @@ TEST_F(MainSceneTest, TheTalismanClaimStopsAtNinetyNine) {
     EXPECT_THAT(newBodies(1), ElementsAre(game(21, 66).u8(2).bytes()));
     serverSends(*m_game, game(21, 67).u8(1).u8(2));
     EXPECT_THAT(dialogMessages(), ElementsAre("领取失败"));
+    EXPECT_TRUE(item("m_btnSymbolSign")->isEnabled()) << "a refusal leaves the indicator";
+    onlyDialog()->dismiss(0, false);
+    stepSeconds(0.3);
+
+    // Given: the new state comes first (as the dispatcher stores it), then the answer.
+    tap(item("m_btnSymbolSign"));
+    EXPECT_THAT(newBodies(1), ElementsAre(game(21, 66).u8(2).bytes()));
+    changeAvatar([](SAvatarInfoToClient& a) { a.talismanGift = 255; });
+    serverSends(*m_game, game(21, 85).u8(UPDATE_AVATAR_TALISMAN_GIFT).u32(255));
+    serverSends(*m_game, game(21, 67).u8(0).u8(2));
+    EXPECT_THAT(dialogMessages(), ElementsAre("领取成功,获得初级捕捉符1个！ "));
+    EXPECT_FALSE(GlobalData::sharedData()->getSymbolReward());
+    EXPECT_FALSE(item("m_btnSymbolSign")->isEnabled());
+    EXPECT_FALSE(bounces(item("m_btnSymbolSign")));
+}
+
+TEST_F(MainSceneTest, TheOnlineIndicatorFollowsTheGiftItsFlagAndTheTimeCounted) {
+    // Gift 101 needs 1 minute, 102 five; 7 has no row.
+    struct Case {
+        const char* what;
+        std::uint8_t gift;
+        bool flag;
+        std::int64_t countdown;
+        std::uint32_t counted;
+        std::int64_t after;
+        bool ready;
+    } cases[] = {
+        {"counting", 101, false, 0, 20000, 40000, false},
+        {"5 minutes with 400000 ms counted", 102, false, 0, 400000, 0, true},
+        {"a running countdown is kept", 101, false, 30000, 0, 30000, false},
+        {"one run out starts afresh", 101, false, -5, 0, 60000, false},
+        {"the flag keeps it ready", 101, true, 0, 0, 0, true},
+        {"no row", 7, false, 0, 0, 0, false},
+    };
+    enterTown();
+    engine::MenuItem* online = item("m_btnOnlineSign");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        changeAvatar([&](SAvatarInfoToClient& a) { a.onlineGift = c.gift; });
+        SAvatarCDInfoToClient cd{};
+        cd.onlineGiftTime = c.counted;
+        GlobalData::sharedData()->setAvatarCDInfo(cd);
+        GlobalData::sharedData()->setOnlineReward(c.flag);
+        town()->setOnlineRewardCD(c.countdown);
+        town()->onlineReward();
+        EXPECT_EQ(town()->getOnlineRewardCD(), c.after);
+        EXPECT_EQ(online->isEnabled(), c.ready);
+        EXPECT_EQ(bounces(online), c.ready);
+        EXPECT_EQ(online->getPositionY(), MainScene::kOnlineSignRestY);
+        EXPECT_EQ(town()->isOnlineRewardReady(), c.ready);
+    }
+}
+
+TEST_F(MainSceneTest, TheTalismanIndicatorFollowsTheStateItsFlagAndTheTimeCounted) {
+    // Talisman gift 11 needs 10 minutes; 7 has no row, which reads as no wait.
+    struct Case {
+        const char* what;
+        std::uint8_t state;
+        bool flag;
+        std::int64_t countdown;
+        std::uint32_t counted;
+        std::int64_t after;
+        bool ready;
+    } cases[] = {
+        {"none open", 255, false, 0, 600000, 0, false},
+        {"counting", 11, false, 0, 300000, 300000, false},
+        {"due", 11, false, 0, 600000, 0, true},
+        {"a running countdown is kept", 11, false, 5000, 600000, 5000, false},
+        {"the flag keeps it ready", 11, true, 0, 0, 0, true},
+        {"a state without a row", 7, false, 0, 0, 0, true},
+    };
+    enterTown();
+    engine::MenuItem* talisman = item("m_btnSymbolSign");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        changeAvatar([&](SAvatarInfoToClient& a) { a.talismanGift = c.state; });
+        SAvatarCDInfoToClient cd{};
+        cd.talismanGiftTime = c.counted;
+        GlobalData::sharedData()->setAvatarCDInfo(cd);
+        GlobalData::sharedData()->setSymbolReward(c.flag);
+        town()->setSymbolRewardCD(c.countdown);
+        town()->symbolReward();
+        EXPECT_EQ(town()->getSymbolRewardCD(), c.after);
+        EXPECT_EQ(talisman->isEnabled(), c.ready);
+        EXPECT_EQ(bounces(talisman), c.ready);
+        EXPECT_EQ(talisman->getPositionY(), MainScene::kSymbolSignRestY);
+        EXPECT_EQ(town()->isSymbolRewardReady(), c.ready);
+    }
+}
+
+TEST_F(MainSceneTest, AtDoubleSpeedAMinuteLeftStillTakesAMinute) {
+    enterTown();
+    town()->setOnlineRewardCD(60000);
+    director()->setTimeScale(2.f);
+    stepSeconds(58);
+    EXPECT_GT(town()->getOnlineRewardCD(), 0);
+    EXPECT_FALSE(GlobalData::sharedData()->getOnlineReward());
+    stepSeconds(3);
+    director()->setTimeScale(1.f);
+    EXPECT_LE(town()->getOnlineRewardCD(), 0);
+    EXPECT_TRUE(GlobalData::sharedData()->getOnlineReward());
+}
+
+TEST_F(MainSceneTest, TheTickBouncesTheWelfareButtonForAnyGiftAndTheOnlineButtonOnlyForItsOwn) {
+    // No online gift left, no talisman, no fruit: only the daily silver waits.
+    changeAvatar([](SAvatarInfoToClient& a) {
+        a.onlineGift = 0;
+        a.giftsTakenToday &= ~kDailyGiftSilver;
+    });
+    enterTown();
+    engine::MenuItem* online = item("m_btnOnlineSign");
+    engine::MenuItem* daily = item("m_btnDaily");
+    stepSeconds(1.5);
+    EXPECT_TRUE(bounces(daily));
+    EXPECT_FALSE(online->isEnabled()) << "enabled, it would claim a gift that is not due";
+    EXPECT_FALSE(bounces(online));
+    tap(online);
+    EXPECT_THAT(newBodies(), IsEmpty());
+
+    // The online gift due: both.
+    changeAvatar([](SAvatarInfoToClient& a) { a.onlineGift = 101; });
+    stepSeconds(1.5);  // a tick
+    EXPECT_TRUE(online->isEnabled());
+    EXPECT_TRUE(bounces(online));
+    EXPECT_TRUE(bounces(daily));
+
+    // Nothing waits: both rest.
+    changeAvatar([](SAvatarInfoToClient& a) {
+        a.onlineGift = 0;
+        a.giftsTakenToday |= kDailyGiftSilver;
+    });
+    stepSeconds(1.5);  // a tick
+    EXPECT_FALSE(bounces(online));
+    EXPECT_FALSE(bounces(daily));
+    EXPECT_EQ(online->getPositionY(), MainScene::kOnlineSignRestY);
+    EXPECT_EQ(daily->getPositionY(), MainScene::kDailyRestY);
+}
+
+TEST_F(MainSceneTest, ThePushedOnlineGiftRestartsTheCountdownOnlyForTheDaysFirst) {
+    changeAvatar([](SAvatarInfoToClient& a) { a.onlineGift = 103; });
+    SAvatarCDInfoToClient cd{};
+    cd.onlineGiftTime = 20000;
+    GlobalData::sharedData()->setAvatarCDInfo(cd);
+    enterTown();
+    town()->setOnlineRewardCD(100000);
+    // Each push as the dispatcher has stored it before the town hears it.
+    auto pushGift = [&](std::uint8_t gift) {
+        changeAvatar([&](SAvatarInfoToClient& a) { a.onlineGift = gift; });
+        serverSends(*m_game, game(21, 85).u8(UPDATE_AVATAR_ONLINE_GIFT).u32(gift));
+    };
+    changeAvatar([](SAvatarInfoToClient& a) { a.silver = 7777; });
+    // The clocks run on while the pushes come in: a second either way.
+    pushGift(102);
+    EXPECT_NEAR(town()->getOnlineRewardCD(), 100000, 1500) << "102 changes nothing but the header";
+    EXPECT_EQ(labelText("m_lblMoney"), "7777");
+    pushGift(101);
+    EXPECT_NEAR(town()->getOnlineRewardCD(), 40000, 1500) << "row 101's minute less what is counted";
+    EXPECT_FALSE(item("m_btnOnlineSign")->isEnabled());
+
+    // With the flag set the countdown stays at 0: ready.
+    GlobalData::sharedData()->setOnlineReward(true);
+    pushGift(101);
+    EXPECT_EQ(town()->getOnlineRewardCD(), 0);
+    EXPECT_TRUE(item("m_btnOnlineSign")->isEnabled());
+    EXPECT_TRUE(bounces(item("m_btnOnlineSign")));
+}
+
+TEST_F(MainSceneTest, ATradeListAddsItsGoodsInOrder) {
+    enterTown();
+    const std::size_t before = GlobalData::sharedData()->getTradeList().size();
+    serverSends(*m_game, game(32, 17).u8(0));
+    EXPECT_EQ(GlobalData::sharedData()->getTradeList().size(), before);
+    Body two = game(32, 17);
+    two.u8(2);
+    for (std::uint8_t good = 1; good <= 2; ++good) two.i64(1).u8(good).u32(11400100u + good).u32(50u * good).zeros(26);
+    ASSERT_EQ(two.bytes().size(), 11u + 2 * 43);
+    serverSends(*m_game, two);
+    const std::vector<TradeGoodInfo> goods = GlobalData::sharedData()->getTradeList();
+    ASSERT_EQ(goods.size(), before + 2);
+    EXPECT_EQ(goods[before].good, 11400101u);
+    EXPECT_EQ(goods[before + 1].good, 11400102u) << "the record at byte 54";
+    EXPECT_EQ(goods[before + 1].price, 100u);
 }
 
 TEST_F(MainSceneTest, TheTradingHouseOpensAtOnceWithItsFlagElseAfterTheServerAgrees) {
@@ -705,8 +887,9 @@ TEST_F(MainSceneTest, TouchesAreGivenBackAfterEachPanelCloses) {
         const char* panel;
         engine::Point from;  // where it slides in from; (0, 0) for none
     } cases[] = {
-        {"m_settingBtn", "SettingScene", {0, 0}},           {"m_friendBtn", "FriendScene", {580, 0}},
-        {"m_btnQuickEnter", "QuickEnterScene", {-240, 0}},  {"m_btnGoldenCat", "GoldenCatScene", {0, 0}},
+        {"m_settingBtn", "SettingScene", {0, 0}},
+        {"m_friendBtn", "FriendScene", {580, 0}},
+        {"m_btnGoldenCat", "GoldenCatScene", {0, 0}},
         {"m_btnAnnouncement", "AnnouncementScene", {0, 0}},
     };
     setBuildingLevel(10);  // the golden cat's
@@ -728,9 +911,6 @@ TEST_F(MainSceneTest, TouchesAreGivenBackAfterEachPanelCloses) {
             EXPECT_EQ(panel->getParent()->getPosition(), engine::Point(0, 0));
             EXPECT_TRUE(panel->hasBackgroundMask()) << "dimmed once it arrived";
         }
-        if (std::string(c.panel) == "QuickEnterScene") {
-            EXPECT_THAT(newBodies(1), ElementsAre(game(21, 106).bytes()));
-        }
         tapAt(engine::Point(240, 160));
         EXPECT_TRUE(findAllByClassName(c.panel).empty());
         EXPECT_TRUE(town()->isTouchGiven());
@@ -740,7 +920,7 @@ TEST_F(MainSceneTest, TouchesAreGivenBackAfterEachPanelCloses) {
 }
 
 TEST_F(MainSceneTest, TheTownSurvivesAScreenChangeWithItsTimerCounting) {
-    changeAvatar([](SAvatarInfoToClient& a) { a.onlineGift = 1; });
+    changeAvatar([](SAvatarInfoToClient& a) { a.onlineGift = 101; });
     MainScene* first = enterTown();
     ASSERT_NE(first, nullptr);
     ASSERT_GT(first->getOnlineRewardCD(), 50000);  // a minute less what the store's clock has counted
@@ -786,6 +966,52 @@ TEST_F(MainSceneTest, TheBackKeyAsksOnceWhetherToQuit) {
     pressBack();
     tap(onlyDialog()->getButton(1));
     EXPECT_TRUE(director()->isEnded());
+}
+
+// An overlay that closes on the back key, as the settings do.
+class BackClosingPanel : public engine::Layer {
+public:
+    static BackClosingPanel* create() { return engine::createAutoreleased<BackClosingPanel>(); }
+    bool init() override {
+        if (!Layer::init()) return false;
+        setKeypadEnabled(true);
+        return true;
+    }
+    void keyBackClicked() override {
+        const engine::RefPtr<engine::Node> keep(this);
+        MainScene::sharedTown()->setForbidTouch(true);
+        removeFromParentAndCleanup(true);
+    }
+};
+
+TEST_F(MainSceneTest, TheBackKeyIsTheOverlaysWhileOneHasTheTouches) {
+    enterTown();
+    tap(item("m_btnQuickEnter"));
+    stepSeconds(0.35);
+    pressBack();
+    EXPECT_THAT(dialogs(), IsEmpty()) << "the secretary keeps the key and does nothing";
+    EXPECT_EQ(findAllByClassName("QuickEnterScene").size(), 1u);
+    tap(findByName("m_btnSecretary"));
+    stepSeconds(0.35);
+    ASSERT_TRUE(town()->isTouchGiven());
+
+    town()->addChild(BackClosingPanel::create());
+    town()->setForbidTouch(false);
+    pressBack();
+    EXPECT_TRUE(findAll<BackClosingPanel>().empty()) << "the overlay closed";
+    EXPECT_TRUE(town()->isTouchGiven());
+    EXPECT_THAT(dialogs(), IsEmpty()) << "and the town did not ask";
+    pressBack();
+    EXPECT_THAT(dialogMessages(), ElementsAre("是否退出程序？"));
+}
+
+TEST_F(MainSceneTest, TheKeyboardIsRefusedWhileTheMenuIsOpen) {
+    enterTown();
+    EXPECT_TRUE(town()->onTextFieldAttachWithIME(nullptr));
+    tap(item("m_closeBtn"));
+    EXPECT_FALSE(town()->onTextFieldAttachWithIME(nullptr));
+    EXPECT_FALSE(town()->onTextFieldDetachWithIME(nullptr));
+    EXPECT_FALSE(town()->onTextFieldInsertText(nullptr, "a", 1));
 }
 
 TEST_F(MainSceneTest, ALostConnectionGivesTheTownItsTouchesBack) {

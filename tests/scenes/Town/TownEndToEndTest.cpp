@@ -253,4 +253,69 @@ TEST_F(TownEndToEndTest, TheTownSurvivesAScreenChangeWithItsTimerCounting) {
     expectCountedDown(back, town->getOnlineRewardCD(), 2.2);
 }
 
+TEST_F(TownEndToEndTest, BothTimedGiftsAreClaimedAndTheTownCountsTowardsTheNext) {
+    start();  // both due at once: gift 101 (1000 silver, 5 vigour) and talisman gift 11
+    MainScene* town = enterTown();
+    engine::MenuItem* online = item("m_btnOnlineSign");
+    ASSERT_TRUE(online->isEnabled());
+    tap(online);
+    ASSERT_TRUE(stepUntil([&] { return !dialogs().empty(); }));
+    EXPECT_THAT(dialogMessages(), ElementsAre("领取时长奖励成功！\n获得银两1000个，获得体力5个!"));
+    EXPECT_TRUE(serverSaidAlready("online gift 101 given, the next is 102"));
+    // The new gift and the reset count came before the answer: the town counts
+    // towards gift 102's five minutes, not from the old gift.
+    EXPECT_EQ(GlobalData::sharedData()->getAvatarInfo().onlineGift, 102);
+    EXPECT_GT(town->getOnlineRewardCD(), 290000);
+    EXPECT_FALSE(online->isEnabled());
+    EXPECT_EQ(labelText("m_lblMoney"), "21000");
+    EXPECT_EQ(labelText("m_lblTroops"), "105/102");
+    tap(dialogs()[0]->getButton(0));
+    stepSeconds(2);
+    tap(online);
+    stepSeconds(0.5);
+    EXPECT_THAT(dialogs(), IsEmpty()) << "disabled: nothing";
+    EXPECT_FALSE(serverSaidAlready("reward claim of type 1 refused"));
+
+    engine::MenuItem* talisman = item("m_btnSymbolSign");
+    ASSERT_TRUE(talisman->isEnabled());
+    tap(talisman);
+    ASSERT_TRUE(stepUntil([&] { return !dialogs().empty(); }));
+    EXPECT_THAT(dialogMessages(), ElementsAre("领取成功,获得初级捕捉符1个！ "));
+    EXPECT_EQ(GlobalData::sharedData()->getAvatarInfo().lowTalismans, 1);
+    EXPECT_FALSE(talisman->isEnabled()) << "no talisman gift is open now";
+    EXPECT_FALSE(loadingShown());
+}
+
+TEST_F(TownEndToEndTest, TheSecretaryRefillsVigourInPlace) {
+    start();
+    enterTown();
+    tap(item("m_btnQuickEnter"));
+    stepSeconds(0.35);
+    ASSERT_TRUE(serverSaid("the secretary was opened"));
+    tap(findByText("我需要体力"));
+    tap(findByText("购买体力"));
+    ASSERT_EQ(dialogs().size(), 1u);
+    EXPECT_EQ(dialogs()[0]->getMessageLabel()->getString(), "是否消耗10仙石购买2点活力? ");
+    tap(dialogs()[0]->getButton(1));
+    ASSERT_TRUE(stepUntil([&] { return toast() == "恭喜,购买成功!"; }));
+    EXPECT_TRUE(serverSaidAlready("vigour refilled to 102 for 10 stones"));
+    EXPECT_EQ(labelText("m_lblTroops"), "102/102");
+    EXPECT_FALSE(loadingShown());
+    EXPECT_EQ(findAllByClassName("QuickEnterScene").size(), 1u) << "the panel stays open";
+}
+
+TEST_F(TownEndToEndTest, TheSecretaryLooksUpTheOwnRefiningForTheTown) {
+    start();
+    enterTown();
+    tap(item("m_btnQuickEnter"));
+    stepSeconds(0.35);
+    tap(findByText("我需要宠物"));
+    tap(findByText("炼化宠物"));
+    EXPECT_TRUE(findAllByClassName("QuickEnterScene").empty());
+    EXPECT_TRUE(awaitScreen("OgreFormulaScene", 3000)) << "no refining runs";
+    EXPECT_TRUE(serverSaidAlready("MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SEARCH_COMPOSE, 47 bytes: name \"" +
+                                  std::string(kPlayer) + "\""));
+    EXPECT_FALSE(loadingShown());
+}
+
 }  // namespace

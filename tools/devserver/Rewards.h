@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "CoreFramework/CFMessageWriter.h"
+#include "Data/ConfigRecordsItems.h"
+#include "Data/PlayerStateTypes.h"
+#include "devserver/CharacterState.h"
+
+namespace devserver {
+
+class DevWorld;
+
+// The pseudo item ids of the tables' reward lists that stand for currencies.
+constexpr std::uint32_t kRewardSilver = 99000000;
+constexpr std::uint32_t kRewardVigour = 99000001;
+constexpr std::uint32_t kRewardCoupons = 98000001;  // gift gold
+constexpr std::uint32_t kFirstCurrencyId = 98000000;
+
+// The single-field pushes (21,85), (21,86) and (21,87).
+coreframework::CFMessageWriter avatarUpdate(eUPDATE_AVATAR_INFO_TYPE type, std::uint32_t value);
+coreframework::CFMessageWriter accountUpdate(eUPDATE_ACCOUNT_TYPE type, std::uint32_t value);
+coreframework::CFMessageWriter cooldownUpdate(eUPDATE_AVATAR_CD_TYPE type, std::uint32_t value);
+
+// Gives the character a reward list of the tables: silver, vigour and coupons
+// are added to its records (capped at the field's largest value), each item
+// takes the next free cell of the bag. Appends the pushes that tell the
+// client ((21,85), (21,86), (21,20)), in list order. False, with nothing
+// changed and `why` set, when the items do not fit the bag or a reward is
+// neither a currency nor an item of itemtype.txt.
+bool grantRewards(const DevWorld& world, CharacterState& character, const std::vector<GLOBAL_ITEM_REWARD>& rewards,
+                  std::vector<coreframework::CFMessageWriter>& pushes, std::string& why);
+
+}  // namespace devserver
