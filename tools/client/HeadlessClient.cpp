@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "CoreFramework/CFDatePlatform.h"
 #include "CoreFramework/CFDialog.h"
 #include "Scenes/AppEntry.h"
 #include "Shell/LoadingDialog.h"
@@ -137,6 +139,18 @@ engine::Ref* configValue(engine::Ref* old, const std::string& text) {
     return engine::String::create(text);
 }
 
+std::optional<coreframework::CFDeviceDate> hostDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) return std::nullopt;
+    return coreframework::CFDeviceDate{static_cast<std::uint32_t>(local.tm_year + 1900),
+                                       static_cast<std::uint32_t>(local.tm_mon + 1),
+                                       static_cast<std::uint32_t>(local.tm_mday),
+                                       static_cast<std::uint32_t>(local.tm_hour),
+                                       static_cast<std::uint32_t>(local.tm_min),
+                                       static_cast<std::uint32_t>(local.tm_sec)};
+}
+
 struct LogFile {
     std::mutex mutex;
     std::ofstream out;
@@ -149,6 +163,7 @@ HeadlessClient::HeadlessClient(Options options, std::ostream& events, std::ostre
     : m_options(std::move(options)), m_events(events), m_errors(errors) {}
 
 HeadlessClient::~HeadlessClient() {
+    coreframework::CFDatePlatform::setSource(nullptr);
     // What a last frame would release (a start that failed ran none).
     engine::AutoreleasePool::shared().drain();
     engine::setLogSink(nullptr);
@@ -183,6 +198,9 @@ bool HeadlessClient::start() {
     files->setWritablePath(data);
     engine::UserDefault::getInstance()->setStoragePath(data);
     if ((!m_options.server.empty() || !m_options.config.empty()) && !writeConfiguration()) return false;
+
+    // No Java part tells the date: the host's clock does.
+    coreframework::CFDatePlatform::setSource(hostDate);
 
     engine::Director* director = engine::Director::getInstance();
     director->setClock([this] { return m_gameTime; });
