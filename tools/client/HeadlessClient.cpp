@@ -433,8 +433,9 @@ engine::Node* HeadlessClient::find(const std::string& what, bool touchable) cons
         }
         if (node->getName() == what) byName = node;
         if (byTag ? node->getTag() == tag : [&] {
+                // A script cannot end a word with a blank: "是" finds "是 ".
                 const std::string* text = scenegraph::textOf(node);
-                return text && *text == what;
+                return text && text->substr(0, text->find_last_not_of(' ') + 1) == what;
             }())
             other = node;
     }
