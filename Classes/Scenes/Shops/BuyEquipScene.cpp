@@ -2,6 +2,12 @@
 
 #include "Data/GlobalData.h"
 #include "engine/base/String.h"
+#include "engine/ui/SpriteFrame.h"
+
+engine::Scene* BuyEquipScene::scene() {
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kFrameSheet);
+    return LayoutScreen::scene();
+}
 
 bool BuyEquipScene::onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) {
     LAYOUT_ASSIGN_MEMBER(this, "m_lblRequestLv", engine::LabelTTF, m_lblRequestLv);

@@ -15,6 +15,10 @@ public:
     static constexpr const char* kClassName = "BuyEquipScene";
     static constexpr int kTierCount = GLOBAL_ITEM_DETAIL_INFO::kBonusCount;
     static constexpr const char* kLitStarFrame = "BES_Light_Star.png";
+    // The sheet of the stars, loaded before the layout is read.
+    static constexpr const char* kFrameSheet = "Scene/Common/Common.plist";
+
+    static engine::Scene* scene();
 
     bool onAssignMember(engine::Ref* target, const std::string& name, engine::Node* node) override;
 
