@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "Shell/GameApplication.h"
+#include "Tutorial/ManualManager.h"
+#include "Widgets/TipsDialog.h"
 #include "devserver/AccountStore.h"
 #include "devserver/DevServer.h"
 #include "devserver/DevWorld.h"
 #include "devserver/PasswordHasher.h"
-#include "Tutorial/ManualManager.h"
-#include "Widgets/TipsDialog.h"
 #include "scenes/Relay.h"
 #include "scenes/ScenesFixture.h"
 
@@ -47,9 +47,7 @@ protected:
     // The server on the shipped world (with a change), an account with a
     // character on the server the client recommends, and the application
     // launched on the login screen.
-    void start(const std::string& from = "", const std::string& to = "") {
-        startWorld(FC_DEVSERVER_WORLD, from, to);
-    }
+    void start(const std::string& from = "", const std::string& to = "") { startWorld(FC_DEVSERVER_WORLD, from, to); }
     // The same on another world file.
     void startWorld(const std::string& file, const std::string& from = "", const std::string& to = "") {
         std::string error;

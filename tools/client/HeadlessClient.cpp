@@ -143,12 +143,14 @@ std::optional<coreframework::CFDeviceDate> hostDate() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (!localtime_r(&now, &local)) return std::nullopt;
-    return coreframework::CFDeviceDate{static_cast<std::uint32_t>(local.tm_year + 1900),
-                                       static_cast<std::uint32_t>(local.tm_mon + 1),
-                                       static_cast<std::uint32_t>(local.tm_mday),
-                                       static_cast<std::uint32_t>(local.tm_hour),
-                                       static_cast<std::uint32_t>(local.tm_min),
-                                       static_cast<std::uint32_t>(local.tm_sec)};
+    coreframework::CFDeviceDate date;
+    date.year = static_cast<std::uint32_t>(local.tm_year + 1900);
+    date.month = static_cast<std::uint32_t>(local.tm_mon + 1);
+    date.day = static_cast<std::uint32_t>(local.tm_mday);
+    date.hour = static_cast<std::uint32_t>(local.tm_hour);
+    date.minute = static_cast<std::uint32_t>(local.tm_min);
+    date.second = static_cast<std::uint32_t>(local.tm_sec);
+    return date;
 }
 
 struct LogFile {

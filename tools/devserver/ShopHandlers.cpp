@@ -182,13 +182,16 @@ void onBuyItem(ServerContext& server, Session& session, const CFMessageReader& i
     if (charm && std::uint32_t{charmCount(c->avatar, charm->field)} + count > 0xffff)
         return answer(kGameRefused, "no more charms can be held");
 
-    order.currency = kind == kSilverShop ? Currency::Silver : kind == kGlamourShop ? Currency::Prestige : Currency::Gold;
+    order.currency = kind == kSilverShop    ? Currency::Silver
+                     : kind == kGlamourShop ? Currency::Prestige
+                                            : Currency::Gold;
     order.unitPrice = unitPrice(world, kind, order, *item, index);
     const std::uint64_t total = order.unitPrice * count;
     if (balanceOf(*c, order.currency) < total)
-        return answer(kGameRefused, "it costs " + number(total) + (order.currency == Currency::Silver ? " silver"
-                                                                   : order.currency == Currency::Gold ? " stones"
-                                                                                                      : " prestige"));
+        return answer(kGameRefused, "it costs " + number(total) +
+                                        (order.currency == Currency::Silver ? " silver"
+                                         : order.currency == Currency::Gold ? " stones"
+                                                                            : " prestige"));
 
     const CharacterState before = *c;
     const auto price = static_cast<std::uint32_t>(total);

@@ -60,9 +60,8 @@ std::string DiscountMallScene::remainTimeText(const CFDate* end, const CFDate* n
 void DiscountMallScene::updateRemainTime() {
     GlobalData* data = GlobalData::sharedData();
     const GLOBAL_OPERATION_INFO operation = data->getOperationInfo(kOperationID);
-    const CFDate* end = operation.OperationID != 0
-                            ? data->getDateFromGameTime(operation.EndMoment, operation.Timetype)
-                            : nullptr;
+    const CFDate* end =
+        operation.OperationID != 0 ? data->getDateFromGameTime(operation.EndMoment, operation.Timetype) : nullptr;
     const CFDate* now = CFDate::getCurrentDate();
     if (!end || !now)
         engine::log("DiscountMallScene: no time left to show (%s)", end ? "no current date" : "no end of the event");

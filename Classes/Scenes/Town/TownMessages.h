@@ -99,7 +99,8 @@ constexpr std::uint8_t kRewardSymbol = 2;
 // Server messages the town and the building screen read: id, size, fields.
 constexpr std::uint8_t kBuildingUpgradeAck = 57;     // (21,57)
 constexpr std::size_t kBuildingUpgradeAckSize = 11;  // result u8 at 10: 0 upgraded
-using itemmsg::kItemResult;  // (21,17), shared with the other screens that buy and handle items
+// (21,17) is shared with the other screens that buy and handle items.
+using itemmsg::kItemResult;
 using itemmsg::kItemResultSize;
 constexpr std::uint32_t kItemHandleBuyTroop = itemmsg::ITEM_HANDLE_BUY_TROOP;
 constexpr std::uint8_t kAddItem = 20;       // (21,20)

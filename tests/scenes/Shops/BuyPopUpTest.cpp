@@ -1,7 +1,7 @@
 // The purchase pop-ups: what they show of the good, their checks of bag and
 // currency for each shop, the recharge question and their host.
-#include "scenes/Shops/ShopsFixture.h"
 #include "engine/ui/Sprite.h"
+#include "scenes/Shops/ShopsFixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;

@@ -26,8 +26,8 @@ TEST_F(MallScenesTest, TheStonesMallListsItsTabHotGoodsFirst) {
     EXPECT_EQ(shop()->getCommodityCount(), 25);
     EXPECT_EQ(labelText("m_lblPageNum"), "1 / 3");
     // The hot goods of rows 10001, 10002 and 10003, then the rest in table order.
-    EXPECT_THAT(shownGoods(), ElementsAre(12300001, 12110003, 12140003, 12300002, 12600001, 12600002, 11400106,
-                                          12110001, 12110002));
+    EXPECT_THAT(shownGoods(),
+                ElementsAre(12300001, 12110003, 12140003, 12300002, 12600001, 12600002, 11400106, 12110001, 12110002));
     EXPECT_EQ(cell(12300001)->getPriceLabel()->getString(), "50仙石");
     EXPECT_EQ(labelText("m_lblGlod"), "100");
     EXPECT_EQ(labelText("m_lblCoin"), "5000");

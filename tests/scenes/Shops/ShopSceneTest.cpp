@@ -45,7 +45,8 @@ TEST_F(ShopSceneTest, PagesHoldNineGoodsAndTheEndsSayWhereTheyAre) {
         const char* first;  // the label on the first page
         const char* last;   // the label on the last page
         std::size_t onLast;
-    } cases[] = {{0, "1 / 1", "1 / 1", 0}, {9, "1 / 1", "1 / 1", 9}, {10, "1 / 2", "2 / 2", 1}, {18, "1 / 2", "2 / 2", 9}};
+    } cases[] = {
+        {0, "1 / 1", "1 / 1", 0}, {9, "1 / 1", "1 / 1", 9}, {10, "1 / 2", "2 / 2", 1}, {18, "1 / 2", "2 / 2", 9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.goods);
         useShopGoods(equipment(c.goods));

@@ -97,7 +97,8 @@ protected:
         std::vector<std::uint32_t> ids;
         for (engine::Ref* object : *shop()->getCommodityMenus()) {
             auto* menu = dynamic_cast<engine::Menu*>(object);
-            if (menu && menu->getChildrenCount()) ids.push_back(static_cast<std::uint32_t>(menu->getChildAt(0)->getTag()));
+            if (menu && menu->getChildrenCount())
+                ids.push_back(static_cast<std::uint32_t>(menu->getChildAt(0)->getTag()));
         }
         return ids;
     }
@@ -150,8 +151,9 @@ protected:
     // The clock the discount mall reads.
     static void setNow(std::uint32_t y, std::uint32_t mo, std::uint32_t d, std::uint32_t h, std::uint32_t mi,
                        std::uint32_t s) {
-        coreframework::CFDatePlatform::setSource(
-            [=] { return std::optional<coreframework::CFDeviceDate>(coreframework::CFDeviceDate{y, mo, d, h, mi, s}); });
+        coreframework::CFDatePlatform::setSource([=] {
+            return std::optional<coreframework::CFDeviceDate>(coreframework::CFDeviceDate{y, mo, d, h, mi, s});
+        });
     }
 
     static Bytes buyRequest(std::uint8_t shop, std::uint16_t row, std::uint16_t index, std::uint16_t count = 1) {
