@@ -226,7 +226,7 @@ TEST_F(ListCellsTest, TheShownUnitPriceIsTheColumnTimesTheDiscountWithTheFractio
         {BUY_COMMODITY_COST_GOLD, 0, 4294967295u, 1.0f, 4294967295u},
         {BUY_COMMODITY_COST_GOLD, 0, 4000000000u, 1.5f, 4294967295u},  // past 32 bits: the largest
         {BUY_COMMODITY_COST_PRESTIGE, 350, 0, 0.5f, 350},
-        {static_cast<BUY_COMMODITY_COST_TYPE>(7), 350, 350, 1.0f, 0},
+        {static_cast<BUY_COMMODITY_COST_TYPE>(3), 350, 350, 1.0f, 0},  // no kind of the three
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
