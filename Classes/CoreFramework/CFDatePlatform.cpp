@@ -9,7 +9,19 @@
 
 namespace coreframework {
 
+namespace {
+
+CFDatePlatform::Source& source() {
+    static CFDatePlatform::Source instance;
+    return instance;
+}
+
+}  // namespace
+
+void CFDatePlatform::setSource(Source newSource) { source() = std::move(newSource); }
+
 std::optional<CFDeviceDate> CFDatePlatform::getCurrentDate() {
+    if (source()) return source()();
     CFJniMethod method = CFJniMethod::findStatic(kJavaCombineClass, "getCurrentDate", "()Ljava/lang/String;");
     if (!method) return std::nullopt;
     const std::string text = method.callStaticString();

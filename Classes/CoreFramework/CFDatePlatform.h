@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,7 +28,14 @@ class CFDatePlatform {
 public:
     // The current local date and time; none when the Java part does not offer
     // it (no Java VM, no method) or sends something other than six numbers.
+    // A source set below answers instead of the Java part.
     static std::optional<CFDeviceDate> getCurrentDate();
+
+    // Where the date comes from when the app has no Java part (the headless
+    // client's host clock, a test's fixed date); an empty source gives the
+    // Java part back. Render thread only.
+    using Source = std::function<std::optional<CFDeviceDate>()>;
+    static void setSource(Source source);
     // The Java part's text: year, month, day, hour, minute and second as
     // decimal numbers separated by ":" ("2024:5:17:9:30:5").
     static std::optional<CFDeviceDate> parseDate(const std::string& text);

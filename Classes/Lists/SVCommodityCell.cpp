@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Data/GlobalData.h"
+#include "Data/RuleArithmetic.h"
 #include "Lists/SVScrollSupport.h"
 #include "engine/core/Node.h"
 
@@ -24,40 +25,44 @@ struct PriceTexts {
     std::string full;  // empty: no full price
 };
 
-PriceTexts priceTexts(const GLOBAL_ITEM_INFO& item, BUY_COMMODITY_COST_TYPE costType, float discount) {
-    const char* pattern = nullptr;
-    std::uint32_t value = 0;
-    bool discounted = true;
+const char* pricePattern(BUY_COMMODITY_COST_TYPE costType) {
     switch (costType) {
         case BUY_COMMODITY_COST_COIN:
-            pattern = "%u银两";
-            value = item.Coin_cost;
-            break;
+            return "%u银两";
         case BUY_COMMODITY_COST_GOLD:
-            pattern = "%u仙石";
-            value = item.Gold_cost;
-            break;
+            return "%u仙石";
         case BUY_COMMODITY_COST_PRESTIGE:
-            pattern = "%u声望值";
-            value = item.Coin_cost;
-            discounted = false;
-            break;
+            return "%u声望值";
     }
+    return nullptr;
+}
+
+// The price column of the kind; prestige is the glamour shop's row price,
+// which its goods carry in "Coin_cost".
+std::uint32_t fullPrice(const GLOBAL_ITEM_INFO& item, BUY_COMMODITY_COST_TYPE costType) {
+    return costType == BUY_COMMODITY_COST_GOLD ? item.Gold_cost : item.Coin_cost;
+}
+
+PriceTexts priceTexts(const GLOBAL_ITEM_INFO& item, BUY_COMMODITY_COST_TYPE costType, float discount) {
     PriceTexts texts;
+    const char* pattern = pricePattern(costType);
     if (!pattern) return texts;
     texts.known = true;
-    if (!discounted) {
-        texts.shown = engine::formatString(pattern, value);
-        return texts;
-    }
-    // Single precision, the fraction dropped, as the server prices it.
-    const float price = static_cast<float>(value) * discount;
-    texts.shown = engine::formatString(pattern, static_cast<unsigned int>(price));
-    texts.full = engine::formatString(pattern, value);
+    texts.shown = engine::formatString(pattern, SVCommodityCell::shownPrice(item, costType, discount));
+    if (costType != BUY_COMMODITY_COST_PRESTIGE) texts.full = engine::formatString(pattern, fullPrice(item, costType));
     return texts;
 }
 
 }  // namespace
+
+std::uint32_t SVCommodityCell::shownPrice(const GLOBAL_ITEM_INFO& item, BUY_COMMODITY_COST_TYPE costType,
+                                          float discount) {
+    if (!pricePattern(costType)) return 0;
+    const std::uint32_t full = fullPrice(item, costType);
+    if (costType == BUY_COMMODITY_COST_PRESTIGE || discount == 1.0f) return full;
+    // Single precision, the fraction dropped, as the server prices it.
+    return rulemath::clampU32(rulemath::toInt64(static_cast<float>(full) * discount));
+}
 
 SVCommodityCell* SVCommodityCell::create(const GLOBAL_ITEM_INFO& item, Ref* target, SEL_MenuHandler selector,
                                          BUY_COMMODITY_COST_TYPE costType, float discount) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "CoreFramework/CFLabelStroke.h"
 #include "Data/ConfigRecordsItems.h"
 #include "engine/ui/Menu.h"
@@ -24,6 +26,12 @@ public:
                                    BUY_COMMODITY_COST_TYPE costType, float discount);
     bool init(const GLOBAL_ITEM_INFO& item, engine::Ref* target, engine::SEL_MenuHandler selector,
               BUY_COMMODITY_COST_TYPE costType, float discount);
+
+    // The unit price a cell of that kind and discount shows for the item, the
+    // one a shop asks for: the price column times the discount in single
+    // precision, the fraction dropped (prestige is never discounted); 0 for
+    // a kind the cell does not know.
+    static std::uint32_t shownPrice(const GLOBAL_ITEM_INFO& item, BUY_COMMODITY_COST_TYPE costType, float discount);
 
     engine::Sprite* getIcon() const { return m_spIcon; }
     coreframework::CFLabelStroke* getNameLabel() const { return m_lblName; }

@@ -7,6 +7,10 @@
 #include "Scenes/Account/ReconnectScene.h"
 #include "Scenes/Account/SelectServerScene.h"
 #include "Scenes/PlaceholderScene.h"
+#include "Scenes/Shops/DiscountMallScene.h"
+#include "Scenes/Shops/GlamourShopScene.h"
+#include "Scenes/Shops/MallScene.h"
+#include "Scenes/Shops/ShopScene.h"
 #include "Scenes/Town/BuildingScene.h"
 #include "Scenes/Town/MainScene.h"
 #include "Scenes/Town/TownNeighbours.h"
@@ -70,7 +74,7 @@ void registerGameScreens() {
         {"InheritScene", placeholder("InheritScene")},
         {"LuckyEggScene", placeholder("LuckyEggScene")},
         {"MailScene", placeholder("MailScene")},
-        {"MallScene", placeholder("MallScene")},
+        {"MallScene", &MallScene::scene},
         {"MissionScene", placeholder("MissionScene")},
         {"MyCustodianScene", placeholder("MyCustodianScene")},
         {"OgreDetailScene", placeholder("OgreDetailScene")},
@@ -82,7 +86,7 @@ void registerGameScreens() {
         {"SelectPetScene", placeholder("SelectPetScene")},
         {"SelectServerScene", &SelectServerScene::scene},
         {"SettingScene", placeholder("SettingScene")},
-        {"ShopScene", placeholder("ShopScene")},
+        {"ShopScene", &ShopScene::scene},
         {"StrengthenScene", placeholder("StrengthenScene")},
         {"TalentScene", placeholder("TalentScene")},
         {"TradeEggScene", placeholder("TradeEggScene")},
@@ -90,14 +94,14 @@ void registerGameScreens() {
         {"TradeSaleScene", placeholder("TradeSaleScene")},
         {"UpgradeScene", placeholder("UpgradeScene")},
         {"VipScene", placeholder("VipScene")},
-        {"DiscountMallScene", placeholder("DiscountMallScene")},
+        {"DiscountMallScene", &DiscountMallScene::scene},
         {"SpiritScene", placeholder("SpiritScene")},
         {"TeamBattleScene", placeholder("TeamBattleScene")},
         {"AlchemyScene", placeholder("AlchemyScene")},
         {"HuntingLifeScene", placeholder("HuntingLifeScene")},
         {"SmeltScene", placeholder("SmeltScene")},
         {"LoginScene", &LoginScene::scene},
-        {"GlamourShopScene", placeholder("GlamourShopScene")},
+        {"GlamourShopScene", &GlamourShopScene::scene},
     };
     for (const Screen& screen : screens) SceneRegistry::add(screen.name, screen.factory);
 

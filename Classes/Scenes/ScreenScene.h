@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 
 #include "engine/base/Ref.h"
 #include "engine/core/Node.h"
@@ -33,10 +34,15 @@ public:
 
 // The screen T, named by its `T::kClassName` and read from the layout of
 // that name: `class BuildingScene : public LayoutScreen<BuildingScene>`, and
-// beside it `using BuildingSceneLoader = BuildingScene::Loader;`.
-template <class T>
-class LayoutScreen : public LayoutLayer {
+// beside it `using BuildingSceneLoader = BuildingScene::Loader;`. Screens
+// that share their workings derive from a common LayoutLayer given as `Base`.
+template <class T, class Base = LayoutLayer>
+class LayoutScreen : public Base {
+    static_assert(std::is_base_of<LayoutLayer, Base>::value, "a screen is a layout layer");
+
 public:
+    using Base::Base;
+
     // Builds T through T::create() for the layout reader.
     using Loader = engine::NodeFactoryLoader<T, engine::LayerLoader>;
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -46,8 +47,16 @@ class ClientTest : public AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
+        startServer(FC_DEVSERVER_WORLD);
+    }
+    // The server on a world file, with an accounts file of its own.
+    void startServer(const std::string& worldFile) {
+        if (m_server) m_server->stop();
+        m_server.reset();
         std::string error;
-        ASSERT_TRUE(m_world.load(FC_DEVSERVER_WORLD, FC_DEVSERVER_RESOURCES, error)) << error;
+        m_world = devserver::DevWorld();
+        ASSERT_TRUE(m_world.load(worldFile, FC_DEVSERVER_RESOURCES, error)) << error;
+        std::filesystem::remove(tempDir() + "/accounts.txt");
         m_accounts = std::make_unique<devserver::AccountStore>(
             tempDir() + "/accounts.txt", devserver::PasswordHasher(devserver::PasswordHasher::Cost::Minimum));
         ASSERT_TRUE(m_accounts->load(error)) << error;
@@ -149,16 +158,17 @@ constexpr const char* kNewPlayerScript =
     "tap m_okBtn\n"
     "expect-scene MainScene 30\n";
 
-TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityAndRefillsVigour) {
+TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourAndBuysInTheShop) {
     const ClientRun run = playFile(FC_DEMO_SCRIPT);
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events,
                 ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
-                            "scene SelectServerScene", "scene CreateScene", "scene MainScene",
-                            "layer SettingScene", "scene BuildingScene",
-                            "scene MainScene", "dialog 活力购买: 是否消耗10仙石补充所有活力? ", "tip 恭喜,购买成功!"));
+                            "scene SelectServerScene", "scene CreateScene", "scene MainScene", "layer SettingScene",
+                            "scene BuildingScene", "scene MainScene", "dialog 活力购买: 是否消耗10仙石补充所有活力? ",
+                            "tip 恭喜,购买成功!", "scene MallScene", "scene ShopScene", "layer BuyCommodityScene",
+                            "tip 恭喜,购买成功!", "scene MainScene"));
     for (const char* svg : {"01-login.svg", "03-select-server.svg", "04-create.svg", "06-town.svg", "07-settings.svg",
-                            "08-building.svg", "09-upgraded.svg", "10-refilled.svg"})
+                            "08-building.svg", "09-upgraded.svg", "10-refilled.svg", "12-shop.svg", "14-bought.svg"})
         EXPECT_THAT(readFile(tempDir() + "/" + svg), HasSubstr("<svg")) << svg;
     EXPECT_THAT(readFile(tempDir() + "/01-login.svg"), HasSubstr("m_loginBtn"));
     EXPECT_THAT(readFile(tempDir() + "/07-settings.svg"), HasSubstr("SettingScene"));
@@ -172,11 +182,31 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityAndRefillsVigour) {
         character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
     ASSERT_NE(character, nullptr) << "the character is kept";
     EXPECT_EQ(character->buildings.mainCity, 1001002u);
-    EXPECT_EQ(character->avatar.silver, 19000u);
+    EXPECT_EQ(character->avatar.silver, 18700u) << "a 灵草 for 300";
+    EXPECT_EQ(character->items.back().itemType, 11400101u);
     EXPECT_EQ(character->avatar.vigour, 104u);
     EXPECT_EQ(character->avatar.vigourPurchases, 1);
     EXPECT_EQ(character->account.giftGold, 90u) << "gift gold is spent first";
     EXPECT_EQ(character->account.boughtGold, 50u);
+}
+
+TEST_F(ClientTest, TheShopsTourBuysInEveryShopOnItsWorld) {
+    startServer(std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/shops-world.plist");
+    const ClientRun run = playFile(FC_SHOPS_SCRIPT);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events, testing::Contains("dialog 提示: 需要VIP等级3才能购买该物品!"));
+    EXPECT_THAT(run.events, testing::Contains("dialog 提示: 您的仙石不足,是否充值？ "))
+        << "and \"tap 否\" pressed \"否 \"";
+    EXPECT_THAT(run.events, testing::Contains("dialog 提示: 已经是最后一页"));
+    EXPECT_EQ(std::count(run.events.begin(), run.events.end(), "tip 恭喜,购买成功!"), 4);
+    EXPECT_THAT(readFile(tempDir() + "/12-discount-mall.svg"), HasSubstr("m_lblRemainTime &quot;还剩下"));
+    m_server->stop();
+    const devserver::CharacterState* character = m_accounts->character(devserver::AccountStore::kFirstAccountId, 1);
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->avatar.silver, 46000u);
+    EXPECT_EQ(character->avatar.charmPoints, 650u);
+    EXPECT_EQ(character->account.giftGold, 0u);
+    EXPECT_EQ(character->account.boughtGold, 46u);
 }
 
 TEST_F(ClientTest, TypedPasswordsShowAsTheirMaskInPicturesDumpsAndMessages) {

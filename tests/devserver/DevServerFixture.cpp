@@ -179,11 +179,12 @@ void DevServerTest::SetUp() { startServer(); }
 
 void DevServerTest::TearDown() { stopServer(); }
 
-void DevServerTest::startServer(const std::string& worldText, Millis heartbeat, const Adjust& adjust) {
+void DevServerTest::startServer(const std::string& worldText, Millis heartbeat, const Adjust& adjust,
+                                const std::string& resources) {
     stopServer();
     std::string error;
     m_world = devserver::DevWorld();
-    ASSERT_TRUE(m_world.loadFromText(worldText, FC_DEVSERVER_RESOURCES, error)) << error;
+    ASSERT_TRUE(m_world.loadFromText(worldText, resources, error)) << error;
     engine::AutoreleasePool::shared().drain();
     m_accounts = std::make_unique<devserver::AccountStore>(
         accountsFile(), devserver::PasswordHasher(devserver::PasswordHasher::Cost::Minimum));

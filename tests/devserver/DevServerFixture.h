@@ -110,8 +110,9 @@ protected:
     using Adjust = std::function<void(devserver::ServerOptions&)>;
     // (Re)starts the server on the given world text; heartbeats only on
     // request unless an interval is given; `adjust` has the last word on
-    // the options.
-    void startServer(const std::string& worldText, Millis heartbeat = Millis(0), const Adjust& adjust = nullptr);
+    // the options; the tables are read from `resources`.
+    void startServer(const std::string& worldText, Millis heartbeat = Millis(0), const Adjust& adjust = nullptr,
+                     const std::string& resources = FC_DEVSERVER_RESOURCES);
     void startServer() { startServer(shippedWorldText()); }
     // (Re)starts the server on the shipped world and the test's clock, which
     // stands still until advanceClock.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CoreFramework/CFDate.h"
+#include "CoreFramework/CFDatePlatform.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
 
@@ -224,4 +225,19 @@ TEST(CalendarDate, WithoutTheJavaPartThereIsNoCurrentDate) {
     engine::setLogSink(previous);
     EXPECT_THAT(lines, ::testing::ElementsAre(
                            "Java Class com.core.coreframework.CoreFrameworkCombine.getCurrentDate() not exist!"));
+}
+
+TEST(CalendarDate, ASourceSetInPlaceOfTheJavaPartGivesTheCurrentDateUntilItIsTakenAway) {
+    using coreframework::CFDatePlatform;
+    using coreframework::CFDeviceDate;
+    CFDatePlatform::setSource([] { return CFDeviceDate{2024, 2, 29, 23, 59, 61}; });
+    CFDate* now = CFDate::getCurrentDate();
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(text(now), "2024-03-01 00:00:01 w5") << "made like any date";
+    CFDatePlatform::setSource([] { return std::optional<CFDeviceDate>(); });
+    EXPECT_EQ(CFDate::getCurrentDate(), nullptr) << "a source may know no date";
+    CFDatePlatform::setSource(nullptr);
+    const engine::LogSink previous = engine::setLogSink([](const std::string&) {});
+    EXPECT_EQ(CFDate::getCurrentDate(), nullptr) << "the Java part again";
+    engine::setLogSink(previous);
 }

@@ -212,6 +212,28 @@ TEST_F(ListCellsTest, ShopCellsPriceByKindAndStrikeTheFullPriceWhenDiscounted) {
     }
 }
 
+TEST_F(ListCellsTest, TheShownUnitPriceIsTheColumnTimesTheDiscountWithTheFractionDropped) {
+    struct Case {
+        BUY_COMMODITY_COST_TYPE kind;
+        std::uint32_t coin, gold;
+        float discount;
+        std::uint32_t shown;
+    } cases[] = {
+        {BUY_COMMODITY_COST_GOLD, 0, 30, 0.8f, 24},
+        {BUY_COMMODITY_COST_GOLD, 0, 5, 0.8f, 4},
+        {BUY_COMMODITY_COST_COIN, 999, 0, 0.9f, 899},
+        {BUY_COMMODITY_COST_COIN, 16777217, 0, 1.0f, 16777217},  // past single precision, undiscounted
+        {BUY_COMMODITY_COST_GOLD, 0, 4294967295u, 1.0f, 4294967295u},
+        {BUY_COMMODITY_COST_GOLD, 0, 4000000000u, 1.5f, 4294967295u},  // past 32 bits: the largest
+        {BUY_COMMODITY_COST_PRESTIGE, 350, 0, 0.5f, 350},
+        {static_cast<BUY_COMMODITY_COST_TYPE>(3), 350, 350, 1.0f, 0},  // no kind of the three
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(SVCommodityCell::shownPrice(goods(c.coin, c.gold), c.kind, c.discount), c.shown);
+    }
+}
+
 TEST_F(ListCellsTest, AShopCellShowsThePictureAndTheNameThatShrinksToFit) {
     GLOBAL_ITEM_INFO row = goods(10, 0);
     std::strcpy(row.Name, "一个名字非常非常长的宝物");

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "CoreFramework/CFDatePlatform.h"
 #include "CoreFramework/CFDialog.h"
 #include "Scenes/AppEntry.h"
 #include "Shell/LoadingDialog.h"
@@ -137,6 +139,20 @@ engine::Ref* configValue(engine::Ref* old, const std::string& text) {
     return engine::String::create(text);
 }
 
+std::optional<coreframework::CFDeviceDate> hostDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) return std::nullopt;
+    coreframework::CFDeviceDate date;
+    date.year = static_cast<std::uint32_t>(local.tm_year + 1900);
+    date.month = static_cast<std::uint32_t>(local.tm_mon + 1);
+    date.day = static_cast<std::uint32_t>(local.tm_mday);
+    date.hour = static_cast<std::uint32_t>(local.tm_hour);
+    date.minute = static_cast<std::uint32_t>(local.tm_min);
+    date.second = static_cast<std::uint32_t>(local.tm_sec);
+    return date;
+}
+
 struct LogFile {
     std::mutex mutex;
     std::ofstream out;
@@ -149,6 +165,7 @@ HeadlessClient::HeadlessClient(Options options, std::ostream& events, std::ostre
     : m_options(std::move(options)), m_events(events), m_errors(errors) {}
 
 HeadlessClient::~HeadlessClient() {
+    coreframework::CFDatePlatform::setSource(nullptr);
     // What a last frame would release (a start that failed ran none).
     engine::AutoreleasePool::shared().drain();
     engine::setLogSink(nullptr);
@@ -183,6 +200,9 @@ bool HeadlessClient::start() {
     files->setWritablePath(data);
     engine::UserDefault::getInstance()->setStoragePath(data);
     if ((!m_options.server.empty() || !m_options.config.empty()) && !writeConfiguration()) return false;
+
+    // No Java part tells the date: the host's clock does.
+    coreframework::CFDatePlatform::setSource(hostDate);
 
     engine::Director* director = engine::Director::getInstance();
     director->setClock([this] { return m_gameTime; });
@@ -415,8 +435,9 @@ engine::Node* HeadlessClient::find(const std::string& what, bool touchable) cons
         }
         if (node->getName() == what) byName = node;
         if (byTag ? node->getTag() == tag : [&] {
+                // A script cannot end a word with a blank: "是" finds "是 ".
                 const std::string* text = scenegraph::textOf(node);
-                return text && *text == what;
+                return text && text->substr(0, text->find_last_not_of(' ') + 1) == what;
             }())
             other = node;
     }

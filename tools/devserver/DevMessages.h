@@ -89,6 +89,10 @@ constexpr MessageKey kPlayerTrade{32, 3};
 constexpr MessageKey kTradeResult{32, 10};
 constexpr MessageKey kTradeList{32, 17};
 
+// The purchase in the shops (and of the catch screen's charms and the
+// strengthening stones); the item it adds is (21,20).
+constexpr MessageKey kBuyItem{21, 8};
+
 }  // namespace msg
 
 // Results and reasons the client tells apart.
@@ -109,7 +113,9 @@ constexpr std::uint8_t kCreateError = 3;
 
 constexpr std::uint8_t kGameDone = 0;     // (21,17), (21,57), (21,67), (32,10)
 constexpr std::uint8_t kGameRefused = 1;  // any refusal of those
+constexpr std::uint32_t kItemHandleBuy = 5;          // (21,17) operation
 constexpr std::uint32_t kItemHandleBuyTroop = 9;     // (21,17) operation
+constexpr std::uint8_t kBagFull = 3;                 // (21,17) result: no bag room for a purchase
 constexpr std::uint32_t kNpcHandleComposeInfo = 12;  // (21,44) operation
 constexpr std::uint32_t kNpcHandleNotFound = 6;      // (21,44) result: no refining running
 constexpr std::uint8_t kTradeRequestPlayer = 3;      // (32,10) request id of (32,3)

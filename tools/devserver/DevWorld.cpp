@@ -213,7 +213,10 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
     ConfigTable* vip = maps ? table("vip.txt") : nullptr;
     ConfigTable* times = vip ? table("times.txt") : nullptr;
     ConfigTable* online = times ? table("onlineaward.txt") : nullptr;
-    if (!online) return false;
+    ConfigTable* shops = online ? table("shop.txt") : nullptr;
+    ConfigTable* malls = shops ? table("mall.txt") : nullptr;
+    ConfigTable* glamour = malls ? table("Charmall.txt") : nullptr;
+    if (!glamour) return false;
 
     m_npcs.clear();
     for (const ConfigRow* row : *npc) {
@@ -225,7 +228,39 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
         m_npcs.emplace(row->getUInt("npctype"), r);
     }
     m_items.clear();
-    for (const ConfigRow* row : *items) m_items.insert(row->getUInt("Itemtype"));
+    for (const ConfigRow* row : *items) {
+        ItemRow r;
+        r.subtype = row->getUInt("Subtype");
+        r.coinCost = row->getUInt("Coin_cost");
+        r.goldCost = row->getUInt("Gold_cost");
+        m_items.emplace(row->getUInt("Itemtype"), r);
+    }
+    m_shopRows.clear();
+    for (const ConfigRow* row : *shops) {
+        GoodsRow r;
+        r.id = row->getUInt("ShopID");
+        r.petRoomLevel = row->getUInt("PethouseLv");
+        r.items = configcell::uintList(row->text("Itemlist"));
+        m_shopRows.emplace(r.id, r);
+    }
+    m_mallRows.clear();
+    for (const ConfigRow* row : *malls) {
+        GoodsRow r;
+        r.id = row->getUInt("MallID");
+        r.vipLevel = row->getUInt("VIPLvReq");
+        r.items = configcell::uintList(row->text("Itemlist"));
+        r.discount = row->getUInt("Discount");
+        m_mallRows.emplace(r.id, r);
+    }
+    m_glamourRows.clear();
+    for (const ConfigRow* row : *glamour) {
+        GoodsRow r;
+        r.id = row->getUInt("CharMallID");
+        r.vipLevel = row->getUInt("VIPLvReq");
+        r.items = configcell::uintList(row->text("Itemlist"));
+        r.prices = configcell::uintList(row->text("CharmCostlist"));
+        m_glamourRows.emplace(r.id, r);
+    }
     for (const ConfigRow* row : *missions) {
         tables.missions.insert(row->getUInt("MissionID"));
         if (!tables.firstMission) tables.firstMission = row->getUInt("MissionID");
@@ -348,6 +383,8 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     fields.integer("OnlineMinutes", m_onlineMinutes, 0, kMostCountedMinutes);
     fields.integer("TalismanGift", m_talismanGift, 0, 255);
     fields.integer("TalismanMinutes", m_talismanMinutes, 0, kMostCountedMinutes);
+    fields.integer("CharmPoints", m_charmPoints);
+    fields.flag("DiscountMallOpened", m_discountMallOpened);
     if (!fields.ok()) return false;
 
     if (roles.size() != m_roles.size()) {
@@ -449,6 +486,8 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
     c.avatar.manualFinished = m_tutorialFinished ? 1 : 0;
     c.account.giftGold = m_giftGold;
     c.account.boughtGold = m_boughtGold;
+    c.avatar.charmPoints = m_charmPoints;
+    c.discountMallOpened = m_discountMallOpened;
     c.avatar.onlineGift = static_cast<std::uint8_t>(m_onlineGift);
     c.avatar.talismanGift = static_cast<std::uint8_t>(m_talismanGift);
     c.cooldowns.onlineGiftTime = m_onlineMinutes * 60000u;
@@ -499,6 +538,30 @@ std::uint32_t DevWorld::vigourPrice(std::uint32_t mainCityLevel, std::uint32_t n
 const OnlineAwardRow* DevWorld::onlineAward(std::uint32_t awardId) const {
     const auto row = m_onlineAwards.find(awardId);
     return row == m_onlineAwards.end() ? nullptr : &row->second;
+}
+
+const ItemRow* DevWorld::item(std::uint32_t itemType) const {
+    const auto row = m_items.find(itemType);
+    return row == m_items.end() ? nullptr : &row->second;
+}
+
+namespace {
+
+const GoodsRow* findRow(const std::map<std::uint32_t, GoodsRow>& rows, std::uint32_t id) {
+    const auto row = rows.find(id);
+    return row == rows.end() ? nullptr : &row->second;
+}
+
+}  // namespace
+
+const GoodsRow* DevWorld::shopRow(std::uint32_t shopId) const { return findRow(m_shopRows, shopId); }
+const GoodsRow* DevWorld::mallRow(std::uint32_t mallId) const { return findRow(m_mallRows, mallId); }
+const GoodsRow* DevWorld::glamourRow(std::uint32_t charMallId) const { return findRow(m_glamourRows, charMallId); }
+
+const GoodsRow* DevWorld::firstMallRow(std::uint32_t tab) const {
+    for (const auto& [id, row] : m_mallRows)
+        if (id / 10000 == tab) return &row;
+    return nullptr;
 }
 
 std::uint32_t DevWorld::bagCells(std::uint32_t warehouseValue) const {

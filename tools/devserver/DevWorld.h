@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +28,23 @@ struct BuildingRow {
     std::uint32_t vigour = 0;     // "Lvup_Trop_Req"
     std::uint32_t mapPassed = 0;  // "Lvup_Map_Req": main-line map to pass first, 0 none
     std::uint32_t vigourMax = 0;  // "Trop_Store_Max"
+};
+
+// What the shops need of an item (itemtype.txt).
+struct ItemRow {
+    std::uint32_t subtype = 0;
+    std::uint32_t coinCost = 0;  // "Coin_cost", silver
+    std::uint32_t goldCost = 0;  // "Gold_cost", stones
+};
+
+// A row of the goods of a shop (shop.txt, mall.txt, Charmall.txt).
+struct GoodsRow {
+    std::uint32_t id = 0;               // "ShopID", "MallID", "CharMallID"
+    std::uint32_t petRoomLevel = 0;     // "PethouseLv" (shop.txt)
+    std::uint32_t vipLevel = 0;         // "VIPLvReq" (the malls)
+    std::vector<std::uint32_t> items;   // "Itemlist"
+    std::vector<std::uint32_t> prices;  // "CharmCostlist", prestige by position (Charmall.txt)
+    std::uint32_t discount = 100;       // "Discount", percent (mall.txt)
 };
 
 // A timed gift (onlineaward.txt): the online-time gifts of the day and the
@@ -92,6 +108,14 @@ public:
     std::uint32_t bagCells(std::uint32_t warehouseValue) const;
     // Whether itemtype.txt has the item.
     bool isItem(std::uint32_t itemType) const { return m_items.count(itemType) != 0; }
+    // The item's row, or nullptr.
+    const ItemRow* item(std::uint32_t itemType) const;
+    // A row of shop.txt, mall.txt or Charmall.txt by its key, or nullptr.
+    const GoodsRow* shopRow(std::uint32_t shopId) const;
+    const GoodsRow* mallRow(std::uint32_t mallId) const;
+    const GoodsRow* glamourRow(std::uint32_t charMallId) const;
+    // The first mall.txt row of a tab (MallID / 10000), or nullptr.
+    const GoodsRow* firstMallRow(std::uint32_t tab) const;
 
 private:
     struct NpcRow {
@@ -129,6 +153,8 @@ private:
     std::uint32_t m_onlineMinutes = 0;
     std::uint32_t m_talismanGift = 255;
     std::uint32_t m_talismanMinutes = 0;
+    std::uint32_t m_charmPoints = 0;
+    bool m_discountMallOpened = false;
 
     std::map<std::uint32_t, NpcRow> m_npcs;
     std::map<std::uint32_t, BuildingRow> m_buildings;
@@ -136,7 +162,10 @@ private:
     std::map<std::uint32_t, std::uint32_t> m_prices;         // times.txt "TimesID" -> "T_Value"
     std::map<std::uint32_t, OnlineAwardRow> m_onlineAwards;  // by "AwardID"
     std::map<std::uint32_t, std::uint32_t> m_bagCells;       // warehouse value -> cells
-    std::set<std::uint32_t> m_items;
+    std::map<std::uint32_t, ItemRow> m_items;
+    std::map<std::uint32_t, GoodsRow> m_shopRows;  // ordered by key, as the client reads them
+    std::map<std::uint32_t, GoodsRow> m_mallRows;
+    std::map<std::uint32_t, GoodsRow> m_glamourRows;
     std::vector<std::string> m_sensitiveWords;
 };
 

@@ -25,6 +25,8 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kClickSecretary, onClickNotice},
         {Listener::Gateway, msg::kOpenedActivities, onOpenedActivities},
         {Listener::Gateway, msg::kPlayerTrade, onPlayerTrade},
+        // The shops (ShopScene, MallScene, DiscountMallScene, GlamourShopScene).
+        {Listener::Gateway, msg::kBuyItem, onBuyItem},
     };
     return table;
 }

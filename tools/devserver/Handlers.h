@@ -8,6 +8,8 @@
 
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFMessageWriter.h"
+#include "Data/PlayerStateTypes.h"
+#include "devserver/CharacterState.h"
 #include "devserver/DevMessages.h"
 
 namespace devserver {
@@ -86,6 +88,8 @@ struct HandlerEntry {
 // The character of an in-game session, for a change; nullptr otherwise (the
 // request, named by `what`, is logged as dropped).
 CharacterState* playingCharacter(ServerContext& server, Session& session, const char* what);
+// Takes a price in gold the character has, gift gold first (TownHandlers.cpp).
+void spendGold(CharacterState& character, std::uint32_t price);
 
 // The messages the server handles, by port and (category, id). To handle one
 // more: add its row here (HandlerTable.cpp), its entry to the catalogue
@@ -117,5 +121,8 @@ void onPlayerTrade(ServerContext& server, Session& session, const coreframework:
 
 // The timed gifts (RewardHandlers.cpp).
 void onGetReward(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+
+// The shops, the catch screen's charms and the strengthening stones (ShopHandlers.cpp).
+void onBuyItem(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
 }  // namespace devserver

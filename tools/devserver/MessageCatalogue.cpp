@@ -142,6 +142,10 @@ std::string building(const CFMessageReader& in) { return "building " + num(in.u8
 std::string typeAndValue(const CFMessageReader& in) { return "type " + num(in.u8(10)) + ", value " + num(in.u32(11)); }
 std::string rewardType(const CFMessageReader& in) { return "type " + num(in.u8(10)); }
 std::string rewardResult(const CFMessageReader& in) { return "result " + num(in.u8(10)) + ", type " + num(in.u8(11)); }
+std::string buyItem(const CFMessageReader& in) {
+    return "shop " + num(in.u8(10)) + ", row " + num(in.u16(11)) + ", index " + num(in.u16(13)) + ", count " +
+           num(in.u16(15));
+}
 std::string tradeResult(const CFMessageReader& in) {
     return "result " + num(in.u8(10)) + ", request " + num(in.u8(11));
 }
@@ -174,10 +178,13 @@ const MessageSpec kCatalogue[] = {
     {msg::kHeartbeatAnswer, "MSG_CLIENT2GATEWAY_HAERTBEAT_CLIENT_ACK_GATEWAY_ASK_HAERTBEAT", 2, 0, none},
     {msg::kKick, "MSG_CLIENT2GATEWAY_LOGOUT_GATEWAY_NOTIFY_CLIENT_KICK", 2, 0, none},
     {msg::kConfiguration, "MSG_CLIENT2GAME_DATA_CLIENT_NOTIFY_GAME_CONFIGURATION", 73, 0, configuration},
+    // The shops (ShopScene, MallScene, DiscountMallScene, GlamourShopScene): the purchase.
+    {msg::kBuyItem, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_ITEM", 17, 0, buyItem},
     {msg::kBuyTroop, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_TROOP", 10, 0, none},
     {msg::kItemResult, "MSG_CLIENT2GAME_DATA_GAME_REPLY_ITEM_RESULT", 18, 0, handleResult},
     {msg::kItemList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ITEM_LIST", 11, sizeof(SItemInfoToClient), itemList},
-    // The timed gifts' rewards (the town's and the welfare panel's claims) and their count's reset.
+    // The timed gifts' rewards (the town's and the welfare panel's claims) and their count's reset, and what
+    // the shops' purchases add.
     {msg::kAddItem, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_ITEM", 10 + sizeof(SItemInfoToClient), 0, addItem},
     {msg::kSearchCompose, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SEARCH_COMPOSE", 47, 0, playerName},
     {msg::kNpcResult, "MSG_CLIENT2GAME_DATA_GAME_REPLY_NPC_RESULT", 18, 0, handleResult},

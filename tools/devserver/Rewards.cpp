@@ -20,7 +20,8 @@ std::uint32_t added(std::uint32_t value, std::uint32_t more) {
     return more > room ? std::numeric_limits<std::uint32_t>::max() : value + more;
 }
 
-// The bag cells the character may use that hold nothing, in order.
+}  // namespace
+
 std::vector<std::uint16_t> freeBagCells(const DevWorld& world, const CharacterState& c) {
     std::set<std::uint16_t> taken;
     for (const SItemInfoToClient& item : c.items) taken.insert(item.position);
@@ -32,8 +33,6 @@ std::vector<std::uint16_t> freeBagCells(const DevWorld& world, const CharacterSt
     }
     return out;
 }
-
-}  // namespace
 
 CFMessageWriter avatarUpdate(eUPDATE_AVATAR_INFO_TYPE type, std::uint32_t value) {
     return messageOf(msg::kUpdateAvatar).u8(static_cast<std::uint8_t>(type)).u32(value);

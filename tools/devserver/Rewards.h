@@ -24,6 +24,9 @@ coreframework::CFMessageWriter avatarUpdate(eUPDATE_AVATAR_INFO_TYPE type, std::
 coreframework::CFMessageWriter accountUpdate(eUPDATE_ACCOUNT_TYPE type, std::uint32_t value);
 coreframework::CFMessageWriter cooldownUpdate(eUPDATE_AVATAR_CD_TYPE type, std::uint32_t value);
 
+// The bag cells the character may use that hold nothing, lowest first.
+std::vector<std::uint16_t> freeBagCells(const DevWorld& world, const CharacterState& character);
+
 // Gives the character a reward list of the tables: silver, vigour and coupons
 // are added to its records (capped at the field's largest value), each item
 // takes the next free cell of the bag. Appends the pushes that tell the

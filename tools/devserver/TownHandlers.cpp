@@ -34,6 +34,12 @@ CharacterState* playingCharacter(ServerContext& server, Session& session, const 
     return character;
 }
 
+void spendGold(CharacterState& c, std::uint32_t price) {
+    const std::uint32_t fromGift = c.account.giftGold < price ? c.account.giftGold : price;
+    c.account.giftGold -= fromGift;
+    c.account.boughtGold -= price - fromGift;
+}
+
 void onBuyTroop(ServerContext& server, Session& session, const CFMessageReader&) {
     CharacterState* c = playingCharacter(server, session, "a vigour refill");
     if (!c) return;
@@ -54,10 +60,7 @@ void onBuyTroop(ServerContext& server, Session& session, const CFMessageReader&)
     if (stones < price) return answer(kGameRefused, "it costs " + std::to_string(price) + " stones");
 
     const CharacterState before = *c;
-    // Gift gold is spent first.
-    const std::uint32_t fromGift = c->account.giftGold < price ? c->account.giftGold : price;
-    c->account.giftGold -= fromGift;
-    c->account.boughtGold -= price - fromGift;
+    spendGold(*c, price);
     c->avatar.vigour = limit;
     c->avatar.vigourPurchases = static_cast<std::uint8_t>(next);
     if (!server.accounts().save()) {

@@ -11,6 +11,7 @@
 
 #include "CoreFramework/CFMessage.h"
 #include "CoreFramework/CFNetwork.h"
+#include "Scenes/ItemMessages.h"
 #include "engine/base/ByteBuffer.h"
 
 namespace townmsg {
@@ -98,9 +99,10 @@ constexpr std::uint8_t kRewardSymbol = 2;
 // Server messages the town and the building screen read: id, size, fields.
 constexpr std::uint8_t kBuildingUpgradeAck = 57;     // (21,57)
 constexpr std::size_t kBuildingUpgradeAckSize = 11;  // result u8 at 10: 0 upgraded
-constexpr std::uint8_t kItemResult = 17;             // (21,17)
-constexpr std::size_t kItemResultSize = 18;          // result u32 at 10, operation u32 at 14
-constexpr std::uint32_t kItemHandleBuyTroop = 9;
+// (21,17) is shared with the other screens that buy and handle items.
+using itemmsg::kItemResult;
+using itemmsg::kItemResultSize;
+constexpr std::uint32_t kItemHandleBuyTroop = itemmsg::ITEM_HANDLE_BUY_TROOP;
 constexpr std::uint8_t kAddItem = 20;       // (21,20)
 constexpr std::uint8_t kNpcResult = 44;     // (21,44)
 constexpr std::size_t kNpcResultSize = 18;  // result u32 at 10, operation u32 at 14

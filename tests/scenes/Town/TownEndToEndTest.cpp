@@ -1,12 +1,8 @@
 // The town against the development server: the launched application (its
 // dispatcher keeps the store current), a player who logs in to a character
 // of the shipped world, and the town's requests answered by the server.
-#include "Shell/GameApplication.h"
 #include "Widgets/Billboard.h"
-#include "devserver/AccountStore.h"
-#include "devserver/DevServer.h"
-#include "devserver/DevWorld.h"
-#include "devserver/PasswordHasher.h"
+#include "scenes/PlayerEndToEnd.h"
 #include "scenes/Town/TownFixture.h"
 
 using ::testing::ElementsAre;
@@ -15,114 +11,9 @@ using ::testing::IsEmpty;
 
 namespace {
 
-constexpr const char* kPlayer = "云中客";
+constexpr const char* kPlayer = PlayerEndToEndTest::kPlayerName;
 
-class TownEndToEndTest : public ScenesTest {
-protected:
-    void SetUp() override {
-        ScenesTest::SetUp();
-        GlobalData::releaseData();
-        ManualManager::releaseManager();
-    }
-    void TearDown() override {
-        m_app.reset();
-        coreframework::CFNetwork::sharedNetwork()->disconnect();
-        if (m_server) m_server->stop();
-        TipsDialog::releaseTipsDialog();
-        ScenesTest::TearDown();
-        GlobalData::releaseData();
-        ManualManager::releaseManager();
-    }
-
-    // The server on the shipped world (with a change), an account with a
-    // character on the server the client recommends, and the application
-    // launched on the login screen.
-    void start(const std::string& from = "", const std::string& to = "") {
-        std::string error;
-        std::string world;
-        {
-            std::ifstream in(FC_DEVSERVER_WORLD);
-            world.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        if (!from.empty()) {
-            const std::size_t at = world.find(from);
-            ASSERT_NE(at, std::string::npos) << from;
-            world.replace(at, from.size(), to);
-        }
-        ASSERT_TRUE(m_world.loadFromText(world, FC_DEVSERVER_RESOURCES, error)) << error;
-        m_accounts = std::make_unique<devserver::AccountStore>(
-            tempDir() + "/accounts.txt", devserver::PasswordHasher(devserver::PasswordHasher::Cost::Minimum));
-        ASSERT_TRUE(m_accounts->load(error)) << error;
-        std::int64_t id = 0;
-        ASSERT_EQ(m_accounts->registerAccount("hero", "pw", &id), devserver::AccountStore::Registration::Registered);
-        ASSERT_TRUE(m_accounts->addCharacter(id, 13, m_world.newCharacter(kPlayer, 1)));
-        devserver::ServerOptions options;
-        options.heartbeatInterval = std::chrono::milliseconds(0);
-        options.verbose = true;
-        options.log = [this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(m_logMutex);
-            m_serverLog.push_back(line);
-        };
-        m_server = std::make_unique<devserver::DevServer>(m_world, *m_accounts, options);
-        ASSERT_TRUE(m_server->listen(error)) << error;
-        m_server->start();
-        writeConfig(m_server->accountPort());
-
-        m_app = std::make_unique<GameApplication>();
-        ASSERT_EQ(m_app->run(), 0);
-        stepFrames(1);
-    }
-    // Logs in and enters the recommended server: the town.
-    MainScene* enterTown() {
-        EXPECT_EQ(runningScreen(), "LoginScene");
-        type(findByName<engine::TextField>("m_inputAccount"), "hero");
-        type(findByName<engine::TextField>("m_inputPassword"), "pw");
-        tap(findByName("m_loginBtn"));
-        EXPECT_TRUE(awaitScreen("SelectServerScene", 3000));
-        tap(findByName("m_enterBtn"));
-        EXPECT_TRUE(awaitScreen("MainScene", 3000));
-        // The answer to the entry's activity request is in.
-        EXPECT_TRUE(serverSaid("MSG_CLIENT2GAME_ACTIVITY_GAME_ACK_OPENED_ACTIVITY"));
-        stepSeconds(0.3);
-        return MainScene::sharedTown();
-    }
-    // Frames until the server's log has `times` lines holding the text.
-    bool serverSaid(const std::string& part, int times = 1) {
-        return stepUntil([&] {
-            std::lock_guard<std::mutex> lock(m_logMutex);
-            int n = 0;
-            for (const std::string& line : m_serverLog) n += line.find(part) != std::string::npos;
-            return n >= times;
-        });
-    }
-    bool serverSaidAlready(const std::string& part) {
-        std::lock_guard<std::mutex> lock(m_logMutex);
-        for (const std::string& line : m_serverLog)
-            if (line.find(part) != std::string::npos) return true;
-        return false;
-    }
-    std::string labelText(const std::string& member) const {
-        engine::Node* node = findByName(member);
-        const std::string* text = node ? testkit::textOf(node) : nullptr;
-        return text ? *text : std::string("<no " + member + ">");
-    }
-    bool awaitLabel(const std::string& member, const std::string& text) {
-        return stepUntil([&] { return labelText(member) == text; });
-    }
-    engine::MenuItem* item(const std::string& member) const { return findByName<engine::MenuItem>(member); }
-    std::string toast() const {
-        for (TipsDialog* tip : findAll<TipsDialog>())
-            if (tip->getParent()) return tip->getTipsLabel()->getString();
-        return "";
-    }
-
-    devserver::DevWorld m_world;
-    std::unique_ptr<devserver::AccountStore> m_accounts;
-    std::unique_ptr<devserver::DevServer> m_server;
-    std::unique_ptr<GameApplication> m_app;
-    std::mutex m_logMutex;
-    std::vector<std::string> m_serverLog;
-};
+class TownEndToEndTest : public PlayerEndToEndTest {};
 
 TEST_F(TownEndToEndTest, TheHeaderAfterTheInitialDataAndTheLocks) {
     start();

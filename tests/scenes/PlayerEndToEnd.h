@@ -1,0 +1,165 @@
+#pragma once
+
+// The screens against the development server: the launched application (its
+// dispatcher keeps the store current) and a player who logs in to a
+// character of a world and enters the town.
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Shell/GameApplication.h"
+#include "Tutorial/ManualManager.h"
+#include "Widgets/TipsDialog.h"
+#include "devserver/AccountStore.h"
+#include "devserver/DevServer.h"
+#include "devserver/DevWorld.h"
+#include "devserver/PasswordHasher.h"
+#include "scenes/Relay.h"
+#include "scenes/ScenesFixture.h"
+
+class PlayerEndToEndTest : public ScenesTest {
+public:
+    static constexpr const char* kPlayerName = "云中客";
+
+protected:
+    void SetUp() override {
+        ScenesTest::SetUp();
+        GlobalData::releaseData();
+        ManualManager::releaseManager();
+    }
+    void TearDown() override {
+        m_app.reset();
+        coreframework::CFNetwork::sharedNetwork()->disconnect();
+        m_gatewayConnection.reset();
+        m_accountRelay.reset();
+        m_gatewayRelay.reset();
+        if (m_server) m_server->stop();
+        TipsDialog::releaseTipsDialog();
+        ScenesTest::TearDown();
+        GlobalData::releaseData();
+        ManualManager::releaseManager();
+    }
+
+    // The server on the shipped world (with a change), an account with a
+    // character on the server the client recommends, and the application
+    // launched on the login screen.
+    void start(const std::string& from = "", const std::string& to = "") { startWorld(FC_DEVSERVER_WORLD, from, to); }
+    // The same on another world file.
+    void startWorld(const std::string& file, const std::string& from = "", const std::string& to = "") {
+        std::string error;
+        std::string world;
+        {
+            std::ifstream in(file);
+            world.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        ASSERT_FALSE(world.empty()) << file;
+        if (!from.empty()) {
+            const std::size_t at = world.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            world.replace(at, from.size(), to);
+        }
+        ASSERT_TRUE(m_world.loadFromText(world, FC_DEVSERVER_RESOURCES, error)) << error;
+        m_accounts = std::make_unique<devserver::AccountStore>(
+            tempDir() + "/accounts.txt", devserver::PasswordHasher(devserver::PasswordHasher::Cost::Minimum));
+        ASSERT_TRUE(m_accounts->load(error)) << error;
+        std::int64_t id = 0;
+        ASSERT_EQ(m_accounts->registerAccount("hero", "pw", &id), devserver::AccountStore::Registration::Registered);
+        // The client recommends the server of the highest id.
+        std::uint16_t recommended = 0;
+        for (const devserver::ServerEntry& server : m_world.servers()) recommended = std::max(recommended, server.id);
+        ASSERT_TRUE(m_accounts->addCharacter(id, recommended, m_world.newCharacter(kPlayerName, 1)));
+        devserver::ServerOptions options;
+        options.heartbeatInterval = std::chrono::milliseconds(0);
+        options.verbose = true;
+        options.log = [this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(m_logMutex);
+            m_serverLog.push_back(line);
+        };
+        m_server = std::make_unique<devserver::DevServer>(m_world, *m_accounts, options);
+        ASSERT_TRUE(m_server->listen(error)) << error;
+        m_server->start();
+        if (!m_recordSends) {
+            writeConfig(m_server->accountPort());
+        } else {
+            // Both ports through relays that keep what the client sends; the
+            // gateway address the account server gives names the gateway's relay.
+            m_gatewayRelay = std::make_unique<Relay>(m_server->gatewayPort());
+            const std::uint16_t relayPort = m_gatewayRelay->port();
+            m_accountRelay = std::make_unique<Relay>(m_server->accountPort(), [relayPort](Bytes& body) {
+                if (body.size() == 28 && body[0] == 1 && body[1] == 3) {
+                    body[26] = static_cast<std::uint8_t>(relayPort & 0xff);
+                    body[27] = static_cast<std::uint8_t>(relayPort >> 8);
+                }
+            });
+            writeConfig(m_accountRelay->port());
+        }
+
+        m_app = std::make_unique<GameApplication>();
+        ASSERT_EQ(m_app->run(), 0);
+        stepFrames(1);
+    }
+    // Logs in and enters the recommended server: the town.
+    MainScene* enterTown() {
+        EXPECT_EQ(runningScreen(), "LoginScene");
+        type(findByName<engine::TextField>("m_inputAccount"), "hero");
+        type(findByName<engine::TextField>("m_inputPassword"), "pw");
+        tap(findByName("m_loginBtn"));
+        EXPECT_TRUE(awaitScreen("SelectServerScene", 3000));
+        tap(findByName("m_enterBtn"));
+        EXPECT_TRUE(awaitScreen("MainScene", 3000));
+        // The answer to the entry's activity request is in.
+        EXPECT_TRUE(serverSaid("MSG_CLIENT2GAME_ACTIVITY_GAME_ACK_OPENED_ACTIVITY"));
+        stepSeconds(0.3);
+        return MainScene::sharedTown();
+    }
+    // Frames until the server's log has `times` lines holding the text.
+    bool serverSaid(const std::string& part, int times = 1) {
+        return stepUntil([&] {
+            std::lock_guard<std::mutex> lock(m_logMutex);
+            int n = 0;
+            for (const std::string& line : m_serverLog) n += line.find(part) != std::string::npos;
+            return n >= times;
+        });
+    }
+    bool serverSaidAlready(const std::string& part) {
+        std::lock_guard<std::mutex> lock(m_logMutex);
+        for (const std::string& line : m_serverLog)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+    std::string labelText(const std::string& member) const {
+        engine::Node* node = findByName(member);
+        const std::string* text = node ? testkit::textOf(node) : nullptr;
+        return text ? *text : std::string("<no " + member + ">");
+    }
+    bool awaitLabel(const std::string& member, const std::string& text) {
+        return stepUntil([&] { return labelText(member) == text; });
+    }
+    engine::MenuItem* item(const std::string& member) const { return findByName<engine::MenuItem>(member); }
+    // With m_recordSends set before start(): the bodies the client has sent
+    // on its gateway connection so far.
+    std::vector<Bytes> gatewaySent() {
+        if (!m_gatewayConnection && m_gatewayRelay) m_gatewayConnection = m_gatewayRelay->awaitConnection();
+        return m_gatewayConnection ? bodies(*m_gatewayConnection) : std::vector<Bytes>();
+    }
+    std::string toast() const {
+        for (TipsDialog* tip : findAll<TipsDialog>())
+            if (tip->getParent()) return tip->getTipsLabel()->getString();
+        return "";
+    }
+
+    devserver::DevWorld m_world;
+    std::unique_ptr<devserver::AccountStore> m_accounts;
+    std::unique_ptr<devserver::DevServer> m_server;
+    std::unique_ptr<GameApplication> m_app;
+    std::mutex m_logMutex;
+    std::vector<std::string> m_serverLog;
+    bool m_recordSends = false;
+    std::unique_ptr<Relay> m_gatewayRelay;
+    std::unique_ptr<Relay> m_accountRelay;
+    std::shared_ptr<loopback::Connection> m_gatewayConnection;
+};
