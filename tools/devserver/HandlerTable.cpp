@@ -25,6 +25,10 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kClickSecretary, onClickNotice},
         {Listener::Gateway, msg::kOpenedActivities, onOpenedActivities},
         {Listener::Gateway, msg::kPlayerTrade, onPlayerTrade},
+
+        // The settings screen.
+        {Listener::Gateway, msg::kModifyPassword, onModifyPassword},
+        {Listener::Gateway, msg::kLogout, onLogout},
     };
     return table;
 }

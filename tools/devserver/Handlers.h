@@ -118,4 +118,8 @@ void onPlayerTrade(ServerContext& server, Session& session, const coreframework:
 // The timed gifts (RewardHandlers.cpp).
 void onGetReward(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
+// The settings screen (SettingHandlers.cpp).
+void onModifyPassword(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onLogout(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+
 }  // namespace devserver

@@ -142,6 +142,12 @@ std::string building(const CFMessageReader& in) { return "building " + num(in.u8
 std::string typeAndValue(const CFMessageReader& in) { return "type " + num(in.u8(10)) + ", value " + num(in.u32(11)); }
 std::string rewardType(const CFMessageReader& in) { return "type " + num(in.u8(10)); }
 std::string rewardResult(const CFMessageReader& in) { return "result " + num(in.u8(10)) + ", type " + num(in.u8(11)); }
+std::string modifyPassword(const CFMessageReader& in) {
+    return "account " + text(in, 10, kAccountNameField) + ", passwords (not shown)";
+}
+std::string modifyPasswordAck(const CFMessageReader& in) {
+    return "result " + num(in.u8(10)) + ", password (not shown)";
+}
 std::string tradeResult(const CFMessageReader& in) {
     return "result " + num(in.u8(10)) + ", request " + num(in.u8(11));
 }
@@ -173,7 +179,12 @@ const MessageSpec kCatalogue[] = {
     {msg::kHeartbeatAsk, "MSG_CLIENT2GATEWAY_HAERTBEAT_GATEWAY_ASK_CLIENT_HAERTBEAT", 2, 0, none},
     {msg::kHeartbeatAnswer, "MSG_CLIENT2GATEWAY_HAERTBEAT_CLIENT_ACK_GATEWAY_ASK_HAERTBEAT", 2, 0, none},
     {msg::kKick, "MSG_CLIENT2GATEWAY_LOGOUT_GATEWAY_NOTIFY_CLIENT_KICK", 2, 0, none},
+    // The settings screen's logout.
+    {msg::kLogout, "MSG_CLIENT2GATEWAY_LOGOUT_CLIENT_NOTIFY_GATEWAY_DISCONNECT", 2, 0, none},
     {msg::kConfiguration, "MSG_CLIENT2GAME_DATA_CLIENT_NOTIFY_GAME_CONFIGURATION", 73, 0, configuration},
+    // The settings screen's password change.
+    {msg::kModifyPassword, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_UPDATEA_PASSWORD", 85, 0, modifyPassword},
+    {msg::kModifyPasswordAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_GAME_UPDATEA_PASSWORD", 36, 0, modifyPasswordAck},
     {msg::kBuyTroop, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_TROOP", 10, 0, none},
     {msg::kItemResult, "MSG_CLIENT2GAME_DATA_GAME_REPLY_ITEM_RESULT", 18, 0, handleResult},
     {msg::kItemList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ITEM_LIST", 11, sizeof(SItemInfoToClient), itemList},
