@@ -9,6 +9,7 @@
 #include "Scenes/PlaceholderScene.h"
 #include "Scenes/Town/BuildingScene.h"
 #include "Scenes/Town/MainScene.h"
+#include "Scenes/Town/SettingScene.h"
 #include "Scenes/Town/TownNeighbours.h"
 #include "Shell/SceneRegistry.h"
 #include "Widgets/WidgetScreens.h"
@@ -81,7 +82,7 @@ void registerGameScreens() {
         {"SelBattleScene", placeholder("SelBattleScene")},
         {"SelectPetScene", placeholder("SelectPetScene")},
         {"SelectServerScene", &SelectServerScene::scene},
-        {"SettingScene", placeholder("SettingScene")},
+        {"SettingScene", &SettingScene::scene},
         {"ShopScene", placeholder("ShopScene")},
         {"StrengthenScene", placeholder("StrengthenScene")},
         {"TalentScene", placeholder("TalentScene")},

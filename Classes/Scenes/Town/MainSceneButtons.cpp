@@ -2,6 +2,7 @@
 #include "Scenes/Town/MainScene.h"
 
 #include "Scenes/Town/QuickEnterScene.h"
+#include "Scenes/Town/SettingScene.h"
 #include "Scenes/Town/TownNeighbours.h"
 #include "Shell/SaveData.h"
 #include "engine/actions/Actions.h"
@@ -33,7 +34,7 @@ void MainScene::pressedButton(engine::Ref* sender) {
             setForbidTouch(false);
         }
     } else if (is(m_settingBtn)) {
-        openOverlay(townneighbours::settingsPanel());
+        openOverlay(SettingScene::scene());
     } else if (is(m_emailBtn)) {
         replace("MailScene");
     } else if (is(m_taskBtn)) {

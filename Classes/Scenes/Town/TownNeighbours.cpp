@@ -41,7 +41,6 @@ constexpr std::uint8_t kMostLevelGifts = 5;
 namespace townneighbours {
 
 engine::Node* friendPanel() { return placeholderHolder("FriendScene"); }
-engine::Node* settingsPanel() { return placeholderHolder("SettingScene"); }
 engine::Node* goldenCatPanel() { return placeholderHolder("GoldenCatScene"); }
 
 engine::Node* announcementOverlay() {

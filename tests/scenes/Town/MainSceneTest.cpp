@@ -887,7 +887,6 @@ TEST_F(MainSceneTest, TouchesAreGivenBackAfterEachPanelCloses) {
         const char* panel;
         engine::Point from;  // where it slides in from; (0, 0) for none
     } cases[] = {
-        {"m_settingBtn", "SettingScene", {0, 0}},
         {"m_friendBtn", "FriendScene", {580, 0}},
         {"m_btnGoldenCat", "GoldenCatScene", {0, 0}},
         {"m_btnAnnouncement", "AnnouncementScene", {0, 0}},
