@@ -7,6 +7,7 @@
 #include "Scenes/Account/ReconnectScene.h"
 #include "Scenes/Account/SelectServerScene.h"
 #include "Scenes/PlaceholderScene.h"
+#include "Scenes/Town/AnnouncementScene.h"
 #include "Scenes/Town/BuildingScene.h"
 #include "Scenes/Town/MainScene.h"
 #include "Scenes/Town/SettingScene.h"
@@ -108,9 +109,7 @@ void registerGameScreens() {
         MainScene::sharedScene();
         if (MainScene* town = MainScene::sharedTown()) town->setForbidTouch(true);
     };
-    hooks.removeAnnouncementOverlay = [] {
-        if (engine::Node* overlay = townneighbours::announcementOverlay()) overlay->removeFromParentAndCleanup(true);
-    };
+    hooks.removeAnnouncementOverlay = [] { AnnouncementScene::sharedScene()->removeFromParentAndCleanup(true); };
     hooks.reconnectScene = [] { return ReconnectScene::scene(); };
 
     // The pop-ups the shared widgets open (WidgetScreens.h); each real pop-up

@@ -1,6 +1,7 @@
 // The town: its buttons, the overlays they open and the buildings.
 #include "Scenes/Town/MainScene.h"
 
+#include "Scenes/Town/AnnouncementScene.h"
 #include "Scenes/Town/QuickEnterScene.h"
 #include "Scenes/Town/SettingScene.h"
 #include "Scenes/Town/TownNeighbours.h"
@@ -83,7 +84,7 @@ void MainScene::pressedButton(engine::Ref* sender) {
     } else if (is(m_btnGoldenCat)) {
         openOverlay(townneighbours::goldenCatPanel());
     } else if (is(m_btnAnnouncement)) {
-        openOverlay(townneighbours::announcementOverlay());
+        openOverlay(AnnouncementScene::sharedScene());
     } else if (is(m_btnLucyEgg)) {
         replace("LuckyEggScene");
     }
