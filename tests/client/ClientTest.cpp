@@ -336,8 +336,8 @@ TEST_F(ClientTest, AScreensLayerOverTheTownIsAnEventAndCanBeAwaitedAndSeenGone) 
                                "\n"
                                "tap m_settingBtn\n"
                                "expect-layer SettingScene 2\n"
-                               "tap SettingScene\n"
-                               "expect-gone SettingScene 2\n"
+                               "tap m_btnCloseSet\n"
+                               "expect-gone m_btnCloseSet 2\n"
                                "expect-layer SettingScene 0.5\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.events, testing::Contains("layer SettingScene"));
