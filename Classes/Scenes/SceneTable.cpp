@@ -9,6 +9,7 @@
 #include "Scenes/PlaceholderScene.h"
 #include "Scenes/Town/AnnouncementScene.h"
 #include "Scenes/Town/BuildingScene.h"
+#include "Scenes/Town/ExplainScene.h"
 #include "Scenes/Town/MainScene.h"
 #include "Scenes/Town/SettingScene.h"
 #include "Scenes/Town/TownNeighbours.h"
@@ -115,7 +116,7 @@ void registerGameScreens() {
     // The pop-ups the shared widgets open (WidgetScreens.h); each real pop-up
     // replaces its placeholder here, e.g. popUps.npcInfoScene = &NPCInfoScene::scene.
     WidgetScreenHooks& popUps = WidgetScreenHooks::shared();
-    popUps.explainScene = [] { return PlaceholderScene::scene("ExplainScene"); };
+    popUps.explainScene = &ExplainScene::scene;
     popUps.npcInfoScene = [] { return PlaceholderScene::scene("NPCInfoScene"); };
     popUps.equipInfoScene = [] { return PlaceholderScene::scene("EquipInfoScene"); };
     popUps.commodityInfoScene = [] { return PlaceholderScene::scene("CommodityInfoScene"); };
