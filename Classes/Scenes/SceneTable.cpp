@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Scenes/Account/CreateScene.h"
+#include "Scenes/Account/KestrumScene.h"
 #include "Scenes/Account/LoginScene.h"
 #include "Scenes/Account/ReconnectScene.h"
 #include "Scenes/Account/SelectServerScene.h"
@@ -112,6 +113,7 @@ void registerGameScreens() {
     };
     hooks.removeAnnouncementOverlay = [] { AnnouncementScene::sharedScene()->removeFromParentAndCleanup(true); };
     hooks.reconnectScene = [] { return ReconnectScene::scene(); };
+    hooks.partnerStartMenu = &KestrumScene::scene;
 
     // The pop-ups the shared widgets open (WidgetScreens.h); each real pop-up
     // replaces its placeholder here, e.g. popUps.npcInfoScene = &NPCInfoScene::scene.

@@ -1,17 +1,12 @@
 // The announcement overlay's web view, against the app's Java view class.
 #include <gmock/gmock.h>
 
-#include <sys/stat.h>
-
-#include <fstream>
-
 #include "Data/GlobalData.h"
 #include "Scenes/SceneTable.h"
 #include "Scenes/Town/AnnouncementScene.h"
 #include "Shell/ApplicationConfig.h"
 #include "Shell/SceneRegistry.h"
 #include "engine/core/Director.h"
-#include "engine/io/FileUtils.h"
 #include "jni/support/JavaTestKit.h"
 
 using ::testing::ElementsAre;
@@ -32,22 +27,7 @@ protected:
         director()->reset();
         stepFrames();
         GlobalData::sharedData()->setServerID(0);
-        ApplicationConfig::releaseConfig();
         JniTest::TearDown();
-    }
-    // A configuration in force with these extra keys, ahead of the shipped one.
-    void useConfig(const std::string& extra) {
-        const std::string folder = tempDir() + "/config";
-        ::mkdir(folder.c_str(), 0700);
-        std::ofstream(folder + "/ApplicationConfig.plist")
-            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-               "<key>ApplyConfigIndex</key><integer>0</integer><key>ConfigList</key><array><dict>"
-               "<key>SERVER_LOGIN_IP</key><string>127.0.0.1</string>"
-            << extra << "</dict></array></dict></plist>\n";
-        std::vector<std::string> paths = engine::FileUtils::getInstance()->getSearchPaths();
-        paths.insert(paths.begin(), folder + "/");
-        engine::FileUtils::getInstance()->setSearchPaths(paths);
-        ApplicationConfig::releaseConfig();
     }
     static std::string initCall(int index) {
         const int id = testkit::callStaticInt("com/core/coreframework/CoreFrameworkWebView", "listIdOf", "(I)I",

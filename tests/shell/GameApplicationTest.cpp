@@ -281,6 +281,21 @@ TEST_F(GameApplicationTest, WithoutAConfigurationStartUpStops) {
     EXPECT_EQ(messageBoxes()[0].title, "Assert error");
 }
 
+TEST_F(GameApplicationTest, ThePartnersBuildOpensOnItsStartMenuWhoseStartLeadsToTheLogin) {
+    useConfig("<key>SCREEN_ADAPT</key><integer>2</integer><key>PARTNER_START_MENU</key><true/>");
+    launch();
+    ASSERT_TRUE(m_launched);
+    EXPECT_EQ(runningScreen(), "KestrumScene");
+    EXPECT_TRUE(messageBoxes().empty()) << "every member is bound with its kind";
+    tap(findByName("m_btnLogin"));
+    stepSeconds(0.3);
+    EXPECT_EQ(runningScreen(), "LoginScene");
+
+    useConfig("<key>SCREEN_ADAPT</key><integer>2</integer><key>PARTNER_START_MENU</key><false/>");
+    launch();
+    EXPECT_EQ(runningScreen(), "LoginScene");
+}
+
 TEST_F(GameApplicationTest, WithMusicOffStartUpIsSilentYetTheForegroundResumesTheMusic) {
     SaveData::sharedData()->setMusicEnabled(false);
     SaveData::sharedData()->save();

@@ -281,6 +281,7 @@ void SettingScene::dialogClickedButtonAtIndex(CFDialog* dialog, int index) {
             if (index == 1) backLogin(true);
             return;
         case kPortalDialogTag: {
+            if (index != 0 && index != 1) return;
             engine::Director::getInstance()->end();
             const std::string& portal = ApplicationConfig::sharedConfig()->getPartnerPortalURL();
             if (index == 1 && !portal.empty()) coreframework::CFWebView::openURL(portal);
