@@ -239,6 +239,31 @@ TEST_F(ClientTest, IdleSocketsAndSlowSendersDoNotKeepANewPlayerOut) {
     EXPECT_EQ(serverLogged("refused a connection"), 0);
 }
 
+TEST_F(ClientTest, TheTownOverlaysTourChangesThePasswordLogsOutAndInAgainAndTheBackKeyClosesOnlyTheExplanation) {
+    const std::string tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
+    const ClientRun run = playFile(tours + "/town-overlays.script");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events,
+                ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
+                            "scene SelectServerScene", "scene CreateScene", "scene MainScene", "layer SettingScene",
+                            "music Music/zhucheng_PEZN.mp3", "dialog 提示: 修改密码成功!",
+                            "dialog 提示: 是否返回登陆？", "scene LoginScene", "scene SelectServerScene",
+                            "scene MainScene", "layer AnnouncementScene", "scene BuildingScene",
+                            "layer ExplainScene"));
+    m_server->stop();  // the store is the server thread's while it runs
+    EXPECT_NE(m_accounts->authenticate("hero2024", "dragon99"), nullptr) << "the new password is the account's";
+    EXPECT_EQ(m_accounts->authenticate("hero2024", "dragon88"), nullptr);
+}
+
+TEST_F(ClientTest, ThePartnerMenuTourStartsOnTheStartMenuAndLeadsToTheLogin) {
+    const std::string tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
+    const ClientRun run = playFile(tours + "/partner-menu.script", "--config PARTNER_START_MENU=true");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events, ElementsAre("scene KestrumScene", "music Music/zhucheng_PEZN.mp3",
+                                        "music Music/zhucheng_PEZN.mp3", "music Music/zhucheng_PEZN.mp3",
+                                        "scene LoginScene"));
+}
+
 TEST_F(ClientTest, TextExpectationsWaitForANamedNode) {
     const ClientRun run = play(
         "expect-scene LoginScene\n"
