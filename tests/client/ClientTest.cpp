@@ -248,8 +248,7 @@ TEST_F(ClientTest, TheTownOverlaysTourChangesThePasswordLogsOutAndInAgainAndTheB
                             "scene SelectServerScene", "scene CreateScene", "scene MainScene", "layer SettingScene",
                             "music Music/zhucheng_PEZN.mp3", "dialog 提示: 修改密码成功!",
                             "dialog 提示: 是否返回登陆？", "scene LoginScene", "scene SelectServerScene",
-                            "scene MainScene", "layer AnnouncementScene", "scene BuildingScene",
-                            "layer ExplainScene"));
+                            "scene MainScene", "layer AnnouncementScene", "scene BuildingScene", "layer ExplainScene"));
     m_server->stop();  // the store is the server thread's while it runs
     EXPECT_NE(m_accounts->authenticate("hero2024", "dragon99"), nullptr) << "the new password is the account's";
     EXPECT_EQ(m_accounts->authenticate("hero2024", "dragon88"), nullptr);
@@ -259,9 +258,9 @@ TEST_F(ClientTest, ThePartnerMenuTourStartsOnTheStartMenuAndLeadsToTheLogin) {
     const std::string tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
     const ClientRun run = playFile(tours + "/partner-menu.script", "--config PARTNER_START_MENU=true");
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_THAT(run.events, ElementsAre("scene KestrumScene", "music Music/zhucheng_PEZN.mp3",
-                                        "music Music/zhucheng_PEZN.mp3", "music Music/zhucheng_PEZN.mp3",
-                                        "scene LoginScene"));
+    EXPECT_THAT(run.events,
+                ElementsAre("scene KestrumScene", "music Music/zhucheng_PEZN.mp3", "music Music/zhucheng_PEZN.mp3",
+                            "music Music/zhucheng_PEZN.mp3", "scene LoginScene"));
 }
 
 TEST_F(ClientTest, TextExpectationsWaitForANamedNode) {

@@ -21,10 +21,7 @@ protected:
     }
     static CFMessageWriter change(const std::string& account, const std::string& oldPassword,
                                   const std::string& newPassword) {
-        return devserver::messageOf(msg::kModifyPassword)
-            .text(account, 25)
-            .text(oldPassword, 25)
-            .text(newPassword, 25);
+        return devserver::messageOf(msg::kModifyPassword).text(account, 25).text(oldPassword, 25).text(newPassword, 25);
     }
     // The result byte of the (21,2) answer and the text at 11; "none" without one.
     std::string answer() {

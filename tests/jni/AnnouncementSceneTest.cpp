@@ -43,10 +43,10 @@ TEST_F(Announcement, EachShowingMakesAViewOverTheContentFrameWithTheServersPageA
     engine::Scene* holder = runNode(AnnouncementScene::sharedScene());
     stepFrames();
     // m_lyrContent: 360 x 230 at (60, 40), at twice the design size from the top left.
-    EXPECT_THAT(testkit::takeJavaCalls(),
-                ElementsAre("createView()", initCall(0), "view0.setFrame(120, 100, 720, 460)",
-                            "view0.loadRequest(\"https://notice.example.cn/index.php?game=fc&sid=7\")",
-                            "view0.show()"));
+    EXPECT_THAT(
+        testkit::takeJavaCalls(),
+        ElementsAre("createView()", initCall(0), "view0.setFrame(120, 100, 720, 460)",
+                    "view0.loadRequest(\"https://notice.example.cn/index.php?game=fc&sid=7\")", "view0.show()"));
 
     AnnouncementScene::sharedScene()->removeFromParentAndCleanup(true);
     EXPECT_THAT(testkit::takeJavaCalls(), ElementsAre("view0.hide()", "view0.reload()", "view0.destroy()"));
@@ -54,10 +54,10 @@ TEST_F(Announcement, EachShowingMakesAViewOverTheContentFrameWithTheServersPageA
     GlobalData::sharedData()->setServerID(12);
     holder->addChild(AnnouncementScene::sharedScene());
     stepFrames();
-    EXPECT_THAT(testkit::takeJavaCalls(),
-                ElementsAre("createView()", initCall(1), "view1.setFrame(120, 100, 720, 460)",
-                            "view1.loadRequest(\"https://notice.example.cn/index.php?game=fc&sid=12\")",
-                            "view1.show()"))
+    EXPECT_THAT(
+        testkit::takeJavaCalls(),
+        ElementsAre("createView()", initCall(1), "view1.setFrame(120, 100, 720, 460)",
+                    "view1.loadRequest(\"https://notice.example.cn/index.php?game=fc&sid=12\")", "view1.show()"))
         << "a new view, and the page of the server now chosen";
     // The return from the background takes the overlay off.
     registerGameScreens();

@@ -132,10 +132,8 @@ TEST_F(PartnerMenu, EachButtonDoesItsPart) {
         const char* shown;  // a part that shows after the press, or nullptr
         std::vector<bool> enabled;
     } cases[] = {
-        {"m_btnAbout", {}, "m_spAbout", kNoneEnabled},
-        {"m_btnHelp", {}, "m_spHelp", kNoneEnabled},
-        {"m_btnSetting", {}, "m_lyrSetting", kNoneEnabled},
-        {"m_btnMore", {"viewMoreGames()"}, nullptr, kAllEnabled},
+        {"m_btnAbout", {}, "m_spAbout", kNoneEnabled},      {"m_btnHelp", {}, "m_spHelp", kNoneEnabled},
+        {"m_btnSetting", {}, "m_lyrSetting", kNoneEnabled}, {"m_btnMore", {"viewMoreGames()"}, nullptr, kAllEnabled},
         {"m_btnExit", {"exit()"}, nullptr, kAllEnabled},
     };
     for (const Case& c : cases) {
@@ -200,7 +198,8 @@ TEST_F(PartnerMenu, ATouchOnAShownPictureClosesItAndOneBesideItDoesNot) {
     for (const char* button : {"m_btnAbout", "m_btnHelp"}) {
         SCOPED_TRACE(button);
         tap(item(button));
-        engine::Sprite* picture = std::string(button) == "m_btnAbout" ? menu->getAboutPicture() : menu->getHelpPicture();
+        engine::Sprite* picture =
+            std::string(button) == "m_btnAbout" ? menu->getAboutPicture() : menu->getHelpPicture();
         tapAt(engine::Point(10, 10));  // the picture spans (40, 20) to (440, 300)
         EXPECT_TRUE(picture->isVisible());
         EXPECT_EQ(sixEnabled(), kNoneEnabled);
@@ -265,7 +264,10 @@ TEST_F(PartnerMenu, ThePortalDialogEndsTheProgramAndItsSecondButtonOpensThePorta
         bool ends;
         std::vector<std::string> java;
     } cases[] = {
-        {"https://portal.example.cn/", KestrumScene::kPortalDialogTag, 1, true,
+        {"https://portal.example.cn/",
+         KestrumScene::kPortalDialogTag,
+         1,
+         true,
          {"openURL(\"https://portal.example.cn/\")"}},
         {"https://portal.example.cn/", KestrumScene::kPortalDialogTag, 0, true, {}},
         {"", KestrumScene::kPortalDialogTag, 1, true, {}},

@@ -310,7 +310,7 @@ const Account* AccountStore::authenticate(const std::string& name, const std::st
 }
 
 AccountStore::PasswordChange AccountStore::changePassword(std::int64_t accountId, const std::string& oldPassword,
-                                                         const std::string& newPassword) {
+                                                          const std::string& newPassword) {
     auto it = m_accounts.find(accountId);
     if (it == m_accounts.end() || !m_hasher.verify(it->second.passwordHash, oldPassword))
         return PasswordChange::WrongPassword;

@@ -253,9 +253,10 @@ void KestrumScene::setShowLayer(bool sound, bool loading, bool menu) {
     if (m_lyrLoading) m_lyrLoading->setVisible(loading);
     if (m_lyrMenu) m_lyrMenu->setVisible(menu);
     if (!loading) return;
-    runAction(engine::Sequence::create(engine::CallFunc::create(this, callfunc_selector(KestrumScene::showLoadingLayerAnimate)),
-                                       engine::DelayTime::create(kLoadingSeconds),
-                                       engine::CallFunc::create(this, callfunc_selector(KestrumScene::showMenuLayer))));
+    runAction(engine::Sequence::create(
+        engine::CallFunc::create(this, callfunc_selector(KestrumScene::showLoadingLayerAnimate)),
+        engine::DelayTime::create(kLoadingSeconds),
+        engine::CallFunc::create(this, callfunc_selector(KestrumScene::showMenuLayer))));
 }
 
 void KestrumScene::showLoadingLayerAnimate() {

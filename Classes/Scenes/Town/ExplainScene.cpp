@@ -66,10 +66,9 @@ void ExplainScene::setDescription(std::uint32_t descriptionId) {
     const int lineCount = static_cast<int>(lines);
 
     if (m_lblText) m_lblText->removeFromParentAndCleanup(true);
-    m_lblText = engine::LabelTTF::create(text, kFont, kFontSize,
-                                         engine::Size(static_cast<float>(width),
-                                                      static_cast<float>(lineCount * lineHeight)),
-                                         engine::TextAlignment::Left, engine::VerticalTextAlignment::Top);
+    m_lblText = engine::LabelTTF::create(
+        text, kFont, kFontSize, engine::Size(static_cast<float>(width), static_cast<float>(lineCount * lineHeight)),
+        engine::TextAlignment::Left, engine::VerticalTextAlignment::Top);
     if (!m_lblText) return;
     m_lblText->setName("m_lblText");
     m_lblText->setColor(kTextColor);

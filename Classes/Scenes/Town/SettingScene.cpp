@@ -109,9 +109,8 @@ void SettingScene::initModifyPasswordLayer() {
         m_lyrModifyPassword->addChild(background);
     }
     auto field = [&](const char* placeholder, const engine::Point& at, const char* name) {
-        engine::TextField* input = engine::TextField::create(placeholder, kPasswordFieldSize,
-                                                             engine::TextAlignment::Center, kPasswordFont,
-                                                             kPasswordFontSize);
+        engine::TextField* input = engine::TextField::create(
+            placeholder, kPasswordFieldSize, engine::TextAlignment::Center, kPasswordFont, kPasswordFontSize);
         if (!input) return input;
         input->setName(name);
         input->setSecureTextEntry(true);
@@ -175,10 +174,9 @@ engine::MenuItem* SettingScene::addItem(engine::Node* parent, const char* frame,
     engine::Sprite* normal = engine::Sprite::createWithSpriteFrameName(frame);
     engine::Sprite* selected = engine::Sprite::createWithSpriteFrameName(frame);
     engine::Sprite* disabled = engine::Sprite::createWithSpriteFrameName(frame);
-    engine::MenuItemSprite* item =
-        normal ? engine::MenuItemSprite::create(normal, selected, disabled, this,
-                                                menu_selector(SettingScene::pressedButton))
-               : nullptr;
+    engine::MenuItemSprite* item = normal ? engine::MenuItemSprite::create(normal, selected, disabled, this,
+                                                                           menu_selector(SettingScene::pressedButton))
+                                          : nullptr;
     if (!item) {
         engine::log("SettingScene: no item of the frame %s", frame);
         return nullptr;
@@ -292,7 +290,11 @@ void SettingScene::dialogClickedButtonAtIndex(CFDialog* dialog, int index) {
     }
 }
 
-void SettingScene::keyBackClicked() { closeOverlay(); }
+void SettingScene::keyBackClicked() {
+    // Closed now, the overlay would miss the answer to the change it asked for.
+    if (m_bPasswordChangeOut) return;
+    closeOverlay();
+}
 
 void SettingScene::closeOverlay() {
     engine::Node* container = getParent();
@@ -406,8 +408,7 @@ bool SettingScene::onTextFieldInsertText(engine::TextField* field, const char* t
 
 void SettingScene::touchesEnded(const std::vector<engine::Touch*>& touches) {
     for (engine::Touch* touch : touches) {
-        if (m_spHelp && m_spHelp->isVisible() &&
-            m_spHelp->containsWorldPoint(touch->getLocation())) {
+        if (m_spHelp && m_spHelp->isVisible() && m_spHelp->containsWorldPoint(touch->getLocation())) {
             m_spHelp->setVisible(false);
             setButtonEnabled(true);
         }

@@ -123,9 +123,9 @@ private:
     engine::RefPtr<engine::MenuItem> m_btnCloseSet, m_btnBackLogin, m_btn91Communtity, m_btn91Gold;
 
     Tick m_tickMusic, m_tickSound, m_tickGoldTips;
-    engine::Sprite* m_spHelp = nullptr;                  // a child
-    engine::LayerColor* m_lyrModifyPassword = nullptr;   // a child
-    engine::TextField* m_inputNewPassword = nullptr;     // a child of the password layer
+    engine::Sprite* m_spHelp = nullptr;                   // a child
+    engine::LayerColor* m_lyrModifyPassword = nullptr;    // a child
+    engine::TextField* m_inputNewPassword = nullptr;      // a child of the password layer
     engine::TextField* m_inputConfirmPassword = nullptr;  // a child of the password layer
     std::vector<engine::RefPtr<engine::MenuItem>> m_items;
     std::vector<engine::RefPtr<engine::ControlButton>> m_ticks;

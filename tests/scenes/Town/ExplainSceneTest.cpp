@@ -78,7 +78,7 @@ TEST_F(ExplainSceneTest, ThreeShortLinesFillTheViewFromTheTop) {
 }
 
 TEST_F(ExplainSceneTest, ALineWiderThanTheViewCountsAsSeveral) {
-    const std::string wide(75, 'a');                                     // 600 points
+    const std::string wide(75, 'a');                                         // 600 points
     const std::string wideChinese = "主城等级决定其他建筑能升到的最高等级";  // 18 x 16 = 288 points
     struct Case {
         std::string overview;

@@ -230,8 +230,8 @@ TEST_F(SettingSceneTest, ThePasswordLayerShowsEmptyAndCancelHidesIt) {
     EXPECT_FALSE(tick("m_btnSoundTick")->isEnabled());
     ASSERT_TRUE(type(field("m_inputNewPassword"), "abc"));
     EXPECT_EQ(field("m_inputNewPassword")->getDisplayedString(), std::string(engine::TextField::kMaskCharacter) +
-                                                                      engine::TextField::kMaskCharacter +
-                                                                      engine::TextField::kMaskCharacter);
+                                                                     engine::TextField::kMaskCharacter +
+                                                                     engine::TextField::kMaskCharacter);
     // A touch away from both fields takes the keyboard away.
     tapAt(engine::Point(20, 300));
     EXPECT_EQ(engine::TextField::getKeyboardOwner(), nullptr);
@@ -284,8 +284,10 @@ TEST_F(SettingSceneTest, ThePasswordChecksComeBeforeTheRequest) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.saved) saveAccount(kAccount, kOldPassword);
-        else SaveData::sharedData()->setLastActiveUser("someone else");
+        if (c.saved)
+            saveAccount(kAccount, kOldPassword);
+        else
+            SaveData::sharedData()->setLastActiveUser("someone else");
         ASSERT_NE(openSettings(), nullptr);
         changePassword(c.typed, c.repeated);
         EXPECT_THAT(dialogMessages(), ElementsAre(c.dialog));
@@ -314,6 +316,11 @@ TEST_F(SettingSceneTest, AnAgreedChangeStoresTheTypedPasswordProtectedAndARefusa
     changePassword("newpw1", "newpw1");
     EXPECT_THAT(newBodies(1), ElementsAre(passwordRequest(kAccount, kOldPassword, "newpw1")));
     ASSERT_TRUE(settings->isPasswordChangeOutstanding());
+    pressBack();
+    EXPECT_EQ(findAll<SettingScene>().size(), 1u) << "the back key waits for the answer";
+    // The town's own question, if any, is not the overlay's business here.
+    for (coreframework::CFDialog* d : dialogs()) d->dismiss(0, false);
+    stepSeconds(0.2);
 
     // A short answer is dropped; the request stays out.
     serverSends(*m_game, game(21, 2));
