@@ -397,7 +397,7 @@ TEST_F(ClientTest, ADragWantsANameAndTwoDistances) {
 }
 
 TEST_F(ClientTest, ConfigurationKeysAreReplacedKeepingTheirKind) {
-    ClientRun run = play("expect-scene LoginScene\n",
+    ClientRun run = play("expect-scene KestrumScene\n",
                          "--config SERVER_TIMEOUT=45 --config PARTNER_START_MENU=true --config NEW_TEXT=a=b");
     EXPECT_EQ(run.status, 0) << run.errors;
     engine::Dictionary* root = engine::PlistReader::parse(

@@ -26,6 +26,8 @@ protected:
     }
     void TearDown() override {
         m_app.reset();
+        // The launch set the inactivity timeout: it would end a later test's long connection.
+        coreframework::CFNetwork::sharedNetwork()->setTimeout(0);
         coreframework::CFNetwork::sharedNetwork()->disconnect();
         if (m_server) m_server->stop();
         TipsDialog::releaseTipsDialog();
