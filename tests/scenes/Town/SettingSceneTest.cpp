@@ -154,9 +154,7 @@ TEST_F(SettingSceneTest, TheCloseButtonAndTheBackKeyGiveTheTownItsTouchesBack) {
         EXPECT_TRUE(findAll<SettingScene>().empty());
         EXPECT_TRUE(MainScene::sharedTown()->isTouchGiven());
         EXPECT_TRUE(findByName<engine::ControlButton>("m_btnMain")->isTouchEnabled());
-        // The town's own question, if any, is not the overlay's business here.
-        for (coreframework::CFDialog* d : dialogs()) d->dismiss(0, false);
-        stepSeconds(0.2);
+        EXPECT_TRUE(dialogs().empty()) << "the town below asks nothing";
     }
     EXPECT_THAT(newBodies(), IsEmpty());
 }
@@ -318,9 +316,7 @@ TEST_F(SettingSceneTest, AnAgreedChangeStoresTheTypedPasswordProtectedAndARefusa
     ASSERT_TRUE(settings->isPasswordChangeOutstanding());
     pressBack();
     EXPECT_EQ(findAll<SettingScene>().size(), 1u) << "the back key waits for the answer";
-    // The town's own question, if any, is not the overlay's business here.
-    for (coreframework::CFDialog* d : dialogs()) d->dismiss(0, false);
-    stepSeconds(0.2);
+    EXPECT_TRUE(dialogs().empty());
 
     // A short answer is dropped; the request stays out.
     serverSends(*m_game, game(21, 2));
