@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Scenes/Account/CreateScene.h"
+#include "Scenes/Account/KestrumScene.h"
 #include "Scenes/Account/LoginScene.h"
 #include "Scenes/Account/ReconnectScene.h"
 #include "Scenes/Account/SelectServerScene.h"
@@ -11,8 +12,11 @@
 #include "Scenes/Shops/GlamourShopScene.h"
 #include "Scenes/Shops/MallScene.h"
 #include "Scenes/Shops/ShopScene.h"
+#include "Scenes/Town/AnnouncementScene.h"
 #include "Scenes/Town/BuildingScene.h"
+#include "Scenes/Town/ExplainScene.h"
 #include "Scenes/Town/MainScene.h"
+#include "Scenes/Town/SettingScene.h"
 #include "Scenes/Town/TownNeighbours.h"
 #include "Shell/SceneRegistry.h"
 #include "Widgets/WidgetScreens.h"
@@ -85,7 +89,7 @@ void registerGameScreens() {
         {"SelBattleScene", placeholder("SelBattleScene")},
         {"SelectPetScene", placeholder("SelectPetScene")},
         {"SelectServerScene", &SelectServerScene::scene},
-        {"SettingScene", placeholder("SettingScene")},
+        {"SettingScene", &SettingScene::scene},
         {"ShopScene", &ShopScene::scene},
         {"StrengthenScene", placeholder("StrengthenScene")},
         {"TalentScene", placeholder("TalentScene")},
@@ -111,15 +115,14 @@ void registerGameScreens() {
         MainScene::sharedScene();
         if (MainScene* town = MainScene::sharedTown()) town->setForbidTouch(true);
     };
-    hooks.removeAnnouncementOverlay = [] {
-        if (engine::Node* overlay = townneighbours::announcementOverlay()) overlay->removeFromParentAndCleanup(true);
-    };
+    hooks.removeAnnouncementOverlay = [] { AnnouncementScene::sharedScene()->removeFromParentAndCleanup(true); };
     hooks.reconnectScene = [] { return ReconnectScene::scene(); };
+    hooks.partnerStartMenu = &KestrumScene::scene;
 
     // The pop-ups the shared widgets open (WidgetScreens.h); each real pop-up
     // replaces its placeholder here, e.g. popUps.npcInfoScene = &NPCInfoScene::scene.
     WidgetScreenHooks& popUps = WidgetScreenHooks::shared();
-    popUps.explainScene = [] { return PlaceholderScene::scene("ExplainScene"); };
+    popUps.explainScene = &ExplainScene::scene;
     popUps.npcInfoScene = [] { return PlaceholderScene::scene("NPCInfoScene"); };
     popUps.equipInfoScene = [] { return PlaceholderScene::scene("EquipInfoScene"); };
     popUps.commodityInfoScene = [] { return PlaceholderScene::scene("CommodityInfoScene"); };

@@ -63,6 +63,9 @@ void ApplicationConfig::read() {
     m_testAccountMarker = config->valueForKey("TEST_ACCOUNT_MARKER");
     m_testAccountPassword = config->valueForKey("TEST_ACCOUNT_PASSWORD");
     m_servicePhone = config->valueForKey("SERVICE_PHONE");
+    m_partnerStartMenu = config->objectForKey("PARTNER_START_MENU") &&
+                         engine::String::create(config->valueForKey("PARTNER_START_MENU"))->boolValue();
+    m_partnerPortalURL = config->valueForKey("PARTNER_PORTAL_URL");
     coreframework::CBIAppPaySDK::sharedSDK()->setApplicationInfo(m_payAppID, m_payAppKey);
 }
 

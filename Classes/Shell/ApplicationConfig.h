@@ -45,6 +45,10 @@ public:
     const std::string& getTestAccountMarker() const { return m_testAccountMarker; }
     const std::string& getTestAccountPassword() const { return m_testAccountPassword; }
     const std::string& getServicePhone() const { return m_servicePhone; }
+    // The distribution partner's build: its start menu comes before the login
+    // screen; its game portal opens on the way out ("" opens nothing).
+    bool isPartnerStartMenu() const { return m_partnerStartMenu; }
+    const std::string& getPartnerPortalURL() const { return m_partnerPortalURL; }
 
     bool isLoaded() const { return m_config != nullptr; }
 
@@ -69,4 +73,6 @@ private:
     std::string m_testAccountMarker;
     std::string m_testAccountPassword;
     std::string m_servicePhone;
+    bool m_partnerStartMenu = false;
+    std::string m_partnerPortalURL;
 };

@@ -136,6 +136,12 @@ void GameApplication::createResponder() {
 void GameApplication::loadSavedSettings() { SaveData::sharedData()->load(); }
 
 void GameApplication::runFirstScreen() {
+    // The partner's build opens on its start menu, which leads to the login.
+    const auto& startMenu = ShellScreenHooks::shared().partnerStartMenu;
+    if (ApplicationConfig::sharedConfig()->isPartnerStartMenu() && startMenu) {
+        if (engine::Scene* menu = startMenu()) return Director::getInstance()->runWithScene(menu);
+        engine::log("GameApplication: no partner start menu; the login screen opens");
+    }
     if (engine::Scene* login = SceneRegistry::create("LoginScene"))
         Director::getInstance()->runWithScene(login);
     else

@@ -38,6 +38,8 @@ struct ShellScreenHooks {
     std::function<void()> removeAnnouncementOverlay;
     // A new silent re-login screen.
     std::function<engine::Scene*()> reconnectScene;
+    // A new start menu of the distribution partner's build.
+    std::function<engine::Scene*()> partnerStartMenu;
 
     static ShellScreenHooks& shared();
 };

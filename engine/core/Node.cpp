@@ -336,7 +336,7 @@ bool Layer::init() {
 void Layer::onEnter() {
     if (m_touchEnabled) registerWithTouchDispatcher();
     if (m_keypadEnabled) {
-        Director::getInstance()->getKeypadDispatcher()->addDelegate(this);
+        Director::getInstance()->getKeypadDispatcher()->addDelegate(this, m_claimsBackKey);
         m_keypadRegistered = true;
     }
     Node::onEnter();
@@ -401,12 +401,17 @@ void Layer::setKeypadEnabled(bool enabled) {
     if (!m_running) return;
     KeypadDispatcher* dispatcher = Director::getInstance()->getKeypadDispatcher();
     if (enabled) {
-        dispatcher->addDelegate(this);
+        dispatcher->addDelegate(this, m_claimsBackKey);
         m_keypadRegistered = true;
     } else {
         dispatcher->removeDelegate(this);
         m_keypadRegistered = false;
     }
+}
+
+void Layer::setClaimsBackKey(bool claims) {
+    m_claimsBackKey = claims;
+    if (m_keypadRegistered) Director::getInstance()->getKeypadDispatcher()->addDelegate(this, claims);
 }
 
 // LayerColor

@@ -196,9 +196,13 @@ public:
     virtual void registerWithTouchDispatcher();
     virtual void unregisterWithTouchDispatcher();
 
-    // The back key reaches every layer on the stage that enabled it.
+    // The back key reaches every layer on the stage that enabled it, unless
+    // one of them claims it: then the newest claiming layer alone hears it
+    // (a pop-up over a screen that answers the back key too).
     virtual void setKeypadEnabled(bool enabled);
     bool isKeypadEnabled() const { return m_keypadEnabled; }
+    void setClaimsBackKey(bool claims);
+    bool isClaimsBackKey() const { return m_claimsBackKey; }
 
 protected:
     bool m_touchEnabled = false;
@@ -206,6 +210,7 @@ protected:
     int m_touchPriority = 0;
     bool m_swallowsTouches = true;
     bool m_keypadEnabled = false;
+    bool m_claimsBackKey = false;
     bool m_touchRegistered = false;
     bool m_keypadRegistered = false;
 };

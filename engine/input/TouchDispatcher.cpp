@@ -190,9 +190,14 @@ void TouchDispatcher::dispatch(TouchPhase phase, std::vector<Touch*>& touches) {
     }
 }
 
-void KeypadDispatcher::addDelegate(KeypadDelegate* delegate) {
-    if (!delegate || isRegistered(delegate)) return;
-    m_delegates.push_back(Entry{delegate, false});
+void KeypadDispatcher::addDelegate(KeypadDelegate* delegate, bool claimsBackKey) {
+    if (!delegate) return;
+    for (Entry& e : m_delegates) {
+        if (e.delegate != delegate || e.removed) continue;
+        e.claimsBackKey = claimsBackKey;
+        return;
+    }
+    m_delegates.push_back(Entry{delegate, false, claimsBackKey});
 }
 
 void KeypadDispatcher::removeDelegate(KeypadDelegate* delegate) {
@@ -208,6 +213,11 @@ bool KeypadDispatcher::isRegistered(const KeypadDelegate* delegate) const {
                        [&](const Entry& e) { return e.delegate == delegate && !e.removed; });
 }
 
+bool KeypadDispatcher::claimsBackKey(const KeypadDelegate* delegate) const {
+    return std::any_of(m_delegates.begin(), m_delegates.end(),
+                       [&](const Entry& e) { return e.delegate == delegate && !e.removed && e.claimsBackKey; });
+}
+
 void KeypadDispatcher::removeAllDelegates() {
     for (Entry& e : m_delegates) e.removed = true;
     if (m_depth == 0) m_delegates.clear();
@@ -219,8 +229,16 @@ void KeypadDispatcher::dispatchMenuKey() { dispatch(false); }
 void KeypadDispatcher::dispatch(bool back) {
     ++m_depth;
     const std::size_t count = m_delegates.size();  // added during the pass wait for the next key
+    // The newest claim of the back key, if any, is the only receiver.
+    std::size_t claimant = count;
+    if (back)
+        for (std::size_t i = count; i-- > 0;)
+            if (!m_delegates[i].removed && m_delegates[i].claimsBackKey) {
+                claimant = i;
+                break;
+            }
     for (std::size_t i = 0; i < count; ++i) {
-        if (m_delegates[i].removed) continue;
+        if (m_delegates[i].removed || (claimant != count && i != claimant)) continue;
         KeypadDelegate* d = m_delegates[i].delegate;
         KeepAlive keep(d);
         if (back) {

@@ -57,12 +57,18 @@ private:
 };
 
 // The back and menu keys, sent to every registered receiver in the order of
-// registration.
+// registration. A receiver that claims the back key (a pop-up over a screen
+// that answers it too) takes it alone while it is registered: the back key
+// goes to the newest claiming receiver and to nobody else, as a swallowing
+// touch receiver keeps its touch from those behind it. The menu key still
+// reaches everyone.
 class KeypadDispatcher {
 public:
-    void addDelegate(KeypadDelegate* delegate);
+    // A receiver added again keeps its place and takes the new claim.
+    void addDelegate(KeypadDelegate* delegate, bool claimsBackKey = false);
     void removeDelegate(KeypadDelegate* delegate);
     bool isRegistered(const KeypadDelegate* delegate) const;
+    bool claimsBackKey(const KeypadDelegate* delegate) const;
     void removeAllDelegates();
     void dispatchBackKey();
     void dispatchMenuKey();
@@ -72,6 +78,7 @@ private:
     struct Entry {
         KeypadDelegate* delegate;
         bool removed;
+        bool claimsBackKey;
     };
     std::vector<Entry> m_delegates;
     int m_depth = 0;

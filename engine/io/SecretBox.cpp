@@ -57,4 +57,8 @@ std::optional<std::string> SecretBox::open(const Key& key, const std::string& se
 
 void SecretBox::wipe(std::string& secret) { sodium_memzero(secret.data(), secret.size()); }
 
+void SecretBox::wipe(void* bytes, std::size_t size) {
+    if (bytes) sodium_memzero(bytes, size);
+}
+
 }  // namespace engine

@@ -46,6 +46,7 @@ public:
 
     // Overwrites the bytes of a secret the caller is done with.
     static void wipe(std::string& secret);
+    static void wipe(void* bytes, std::size_t size);
 };
 
 }  // namespace engine

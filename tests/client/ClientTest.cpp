@@ -269,6 +269,30 @@ TEST_F(ClientTest, IdleSocketsAndSlowSendersDoNotKeepANewPlayerOut) {
     EXPECT_EQ(serverLogged("refused a connection"), 0);
 }
 
+TEST_F(ClientTest, TheTownOverlaysTourChangesThePasswordLogsOutAndInAgainAndTheBackKeyClosesOnlyTheExplanation) {
+    const std::string tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
+    const ClientRun run = playFile(tours + "/town-overlays.script");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events,
+                ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
+                            "scene SelectServerScene", "scene CreateScene", "scene MainScene", "layer SettingScene",
+                            "music Music/zhucheng_PEZN.mp3", "dialog 提示: 修改密码成功!",
+                            "dialog 提示: 是否返回登陆？", "scene LoginScene", "scene SelectServerScene",
+                            "scene MainScene", "layer AnnouncementScene", "scene BuildingScene", "layer ExplainScene"));
+    m_server->stop();  // the store is the server thread's while it runs
+    EXPECT_NE(m_accounts->authenticate("hero2024", "dragon99"), nullptr) << "the new password is the account's";
+    EXPECT_EQ(m_accounts->authenticate("hero2024", "dragon88"), nullptr);
+}
+
+TEST_F(ClientTest, ThePartnerMenuTourStartsOnTheStartMenuAndLeadsToTheLogin) {
+    const std::string tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
+    const ClientRun run = playFile(tours + "/partner-menu.script", "--config PARTNER_START_MENU=true");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events,
+                ElementsAre("scene KestrumScene", "music Music/zhucheng_PEZN.mp3", "music Music/zhucheng_PEZN.mp3",
+                            "music Music/zhucheng_PEZN.mp3", "scene LoginScene"));
+}
+
 TEST_F(ClientTest, TextExpectationsWaitForANamedNode) {
     const ClientRun run = play(
         "expect-scene LoginScene\n"
@@ -366,8 +390,8 @@ TEST_F(ClientTest, AScreensLayerOverTheTownIsAnEventAndCanBeAwaitedAndSeenGone) 
                                "\n"
                                "tap m_settingBtn\n"
                                "expect-layer SettingScene 2\n"
-                               "tap SettingScene\n"
-                               "expect-gone SettingScene 2\n"
+                               "tap m_btnCloseSet\n"
+                               "expect-gone m_btnCloseSet 2\n"
                                "expect-layer SettingScene 0.5\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.events, testing::Contains("layer SettingScene"));
@@ -403,7 +427,7 @@ TEST_F(ClientTest, ADragWantsANameAndTwoDistances) {
 }
 
 TEST_F(ClientTest, ConfigurationKeysAreReplacedKeepingTheirKind) {
-    ClientRun run = play("expect-scene LoginScene\n",
+    ClientRun run = play("expect-scene KestrumScene\n",
                          "--config SERVER_TIMEOUT=45 --config PARTNER_START_MENU=true --config NEW_TEXT=a=b");
     EXPECT_EQ(run.status, 0) << run.errors;
     engine::Dictionary* root = engine::PlistReader::parse(

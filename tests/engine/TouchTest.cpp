@@ -182,3 +182,98 @@ TEST_F(TouchTest, ChildrenOfEqualPriorityHearTouchesBeforeTheirParent) {
     tap(Point(6, 6));
     EXPECT_EQ(g_calls, (std::vector<std::string>{"layer:began@6"}));
 }
+
+namespace {
+// A back-key receiver that records the keys it hears.
+class KeyProbe : public Ref, public KeypadDelegate {
+public:
+    explicit KeyProbe(std::string name) : m_name(std::move(name)) {}
+    void keyBackClicked() override { g_calls.push_back(m_name + ":back"); }
+    void keyMenuClicked() override { g_calls.push_back(m_name + ":menu"); }
+
+private:
+    std::string m_name;
+};
+
+class BackKeyLayer : public Layer {
+public:
+    static BackKeyLayer* create(const std::string& name) {
+        return createAutoreleasedWith<BackKeyLayer>([&](BackKeyLayer* layer) {
+            layer->m_name = name;
+            return layer->init();
+        });
+    }
+    void keyBackClicked() override { g_calls.push_back(m_name + ":back"); }
+
+private:
+    std::string m_name;
+};
+}  // namespace
+
+TEST_F(TouchTest, TheNewestClaimOfTheBackKeyTakesItAloneAndTheMenuKeyStillReachesEveryone) {
+    KeyProbe screen("screen"), popUp("popUp"), later("later"), top("top");
+    KeypadDispatcher* keys = director()->getKeypadDispatcher();
+    keys->addDelegate(&screen);
+    keys->addDelegate(&popUp, true);
+    keys->addDelegate(&later);
+    auto press = [&](bool back) {
+        g_calls.clear();
+        back ? keys->dispatchBackKey() : keys->dispatchMenuKey();
+        return g_calls;
+    };
+    using Calls = std::vector<std::string>;
+    EXPECT_EQ(press(true), Calls{"popUp:back"}) << "not those before it, nor those after";
+    EXPECT_EQ(press(false), (Calls{"screen:menu", "popUp:menu", "later:menu"}));
+
+    keys->addDelegate(&top, true);
+    EXPECT_EQ(press(true), Calls{"top:back"}) << "the newest claim";
+    keys->removeDelegate(&top);
+    EXPECT_EQ(press(true), Calls{"popUp:back"});
+    keys->removeDelegate(&popUp);
+    EXPECT_EQ(press(true), (Calls{"screen:back", "later:back"})) << "no claim left: everyone, in order";
+
+    // A receiver added again keeps its place and takes the new claim.
+    keys->addDelegate(&screen, true);
+    EXPECT_TRUE(keys->claimsBackKey(&screen));
+    EXPECT_EQ(press(true), Calls{"screen:back"});
+    EXPECT_EQ(press(false), (Calls{"screen:menu", "later:menu"}));
+    keys->addDelegate(&screen, false);
+    EXPECT_EQ(press(true), (Calls{"screen:back", "later:back"}));
+    keys->removeAllDelegates();
+}
+
+TEST_F(TouchTest, AClaimRemovedDuringTheKeyIsNotHeardAgainAndALayerClaimsWhileOnTheStage) {
+    KeyProbe popUp("popUp"), screen("screen");
+    KeypadDispatcher* keys = director()->getKeypadDispatcher();
+    keys->addDelegate(&screen);
+    keys->addDelegate(&popUp, true);
+    g_calls.clear();
+    keys->dispatchBackKey();
+    keys->removeDelegate(&popUp);
+    keys->dispatchBackKey();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"popUp:back", "screen:back"}));
+    keys->removeAllDelegates();
+
+    BackKeyLayer* below = BackKeyLayer::create("below");
+    BackKeyLayer* over = BackKeyLayer::create("over");
+    for (BackKeyLayer* layer : {below, over}) layer->setKeypadEnabled(true);
+    over->setClaimsBackKey(true);
+    Scene* scene = Scene::create();
+    scene->addChild(below);
+    scene->addChild(over);
+    director()->runWithScene(scene);
+    step();
+    g_calls.clear();
+    keys->dispatchBackKey();
+    EXPECT_EQ(g_calls, std::vector<std::string>{"over:back"});
+
+    over->setClaimsBackKey(false);
+    g_calls.clear();
+    keys->dispatchBackKey();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"below:back", "over:back"})) << "a claim given up while registered";
+    over->setClaimsBackKey(true);
+    over->removeFromParent();
+    g_calls.clear();
+    keys->dispatchBackKey();
+    EXPECT_EQ(g_calls, std::vector<std::string>{"below:back"}) << "the claim left with the layer";
+}

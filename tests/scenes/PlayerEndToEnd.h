@@ -33,6 +33,8 @@ protected:
     }
     void TearDown() override {
         m_app.reset();
+        // The launch set the inactivity timeout: it would end a later test's long connection.
+        coreframework::CFNetwork::sharedNetwork()->setTimeout(0);
         coreframework::CFNetwork::sharedNetwork()->disconnect();
         m_gatewayConnection.reset();
         m_accountRelay.reset();

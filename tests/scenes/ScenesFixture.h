@@ -13,6 +13,7 @@
 #include "Data/GlobalData.h"
 #include "Scenes/PlaceholderScene.h"
 #include "Scenes/SceneTable.h"
+#include "Scenes/Town/AnnouncementScene.h"
 #include "Scenes/Town/MainScene.h"
 #include "Scenes/Town/TownNeighbours.h"
 #include "Shell/ApplicationConfig.h"
@@ -105,7 +106,7 @@ protected:
         GlobalData::sharedData()->setGatewayIP(nullptr);
         GlobalData::sharedData()->setGatewayPort(0);
         MainScene::releasedScene();
-        townneighbours::releaseAnnouncementOverlay();
+        AnnouncementScene::releasedScene();
         PlaceholderScene::releasedScene("WorldMapScene");
         ApplicationConfig::releaseConfig();
         AppTest::TearDown();

@@ -36,6 +36,8 @@ TEST_F(ApplicationConfigTest, TheShippedFilePointsAtTheLocalDevelopmentServer) {
     EXPECT_GT(config()->getServerTimeout(), 0);
     EXPECT_EQ(config()->getScreenAdapt(), 2);
     EXPECT_FALSE(config()->getIncentiveWallEnabled());
+    EXPECT_FALSE(config()->isPartnerStartMenu());
+    EXPECT_EQ(config()->getPartnerPortalURL(), "");
     EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(config()->getAthleticsBG() + ".jpg"))
         << "the arena background is a generated resource";
     // Nothing secret ships: no payment credentials, no test accounts.
@@ -60,7 +62,9 @@ TEST_F(ApplicationConfigTest, TheIndexChoosesTheConfigurationInForce) {
                     "<key>PAY_APP_KEY</key><string>a2V5</string>"
                     "<key>TEST_ACCOUNT_MARKER</key><string>tester1</string>"
                     "<key>TEST_ACCOUNT_PASSWORD</key><string>x</string>"
-                    "<key>SERVICE_PHONE</key><string>400-000-0000</string>"});
+                    "<key>SERVICE_PHONE</key><string>400-000-0000</string>"
+                    "<key>PARTNER_START_MENU</key><true/>"
+                    "<key>PARTNER_PORTAL_URL</key><string>https://portal.example.cn/</string>"});
     ASSERT_TRUE(config()->isLoaded());
     EXPECT_EQ(config()->getServerLoginIP(), "second.example");
     EXPECT_EQ(config()->getServerLoginPort(), 2002);
@@ -74,6 +78,8 @@ TEST_F(ApplicationConfigTest, TheIndexChoosesTheConfigurationInForce) {
     EXPECT_EQ(config()->getTestAccountMarker(), "tester1");
     EXPECT_EQ(config()->getTestAccountPassword(), "x");
     EXPECT_EQ(config()->getServicePhone(), "400-000-0000");
+    EXPECT_TRUE(config()->isPartnerStartMenu());
+    EXPECT_EQ(config()->getPartnerPortalURL(), "https://portal.example.cn/");
     for (const std::string& line : logLines()) EXPECT_EQ(line.find("a2V5"), std::string::npos) << line;
 }
 
@@ -89,6 +95,8 @@ TEST_F(ApplicationConfigTest, ValuesAreReadWithTheEngineConversionsAndMissingOne
     EXPECT_EQ(config()->getServerLoginIP(), "");
     EXPECT_FALSE(config()->getIncentiveWallEnabled());
     EXPECT_EQ(config()->getTestAccountMarker(), "");
+    EXPECT_FALSE(config()->isPartnerStartMenu()) << "false when absent";
+    EXPECT_EQ(config()->getPartnerPortalURL(), "");
 }
 
 TEST_F(ApplicationConfigTest, TheAnnouncementAddressCarriesTheServerId) {

@@ -198,11 +198,12 @@ TEST_F(GameApplicationTest, TheLaunchLeavesTheClientOnTheLoginScreenWithEverythi
     // The town and the world map are built with the scene manager, before the login screen.
     const std::vector<std::string> lines = logLines();
     auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
-    // Every screen's set-up line is the same: the town's comes first, the login screen's last.
+    // Every screen's set-up line is the same: the town's comes first (then its
+    // cached announcement's), the login screen's last.
     const std::string setUp = "loading.....successed!";
     const auto loginBuilt = std::find(lines.rbegin(), lines.rend(), setUp).base() - 1 - lines.begin();
     EXPECT_NE(MainScene::sharedTown(), nullptr);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), setUp), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), setUp), 3);
     EXPECT_LT(at(setUp), loginBuilt);
     EXPECT_LT(at("WorldMapScene: placeholder screen created"), loginBuilt);
     // Four device lines (empty without the Java part), after the first screen.
@@ -279,6 +280,21 @@ TEST_F(GameApplicationTest, WithoutAConfigurationStartUpStops) {
     EXPECT_EQ(runningScene(), nullptr);
     ASSERT_FALSE(messageBoxes().empty());
     EXPECT_EQ(messageBoxes()[0].title, "Assert error");
+}
+
+TEST_F(GameApplicationTest, ThePartnersBuildOpensOnItsStartMenuWhoseStartLeadsToTheLogin) {
+    useConfig("<key>SCREEN_ADAPT</key><integer>2</integer><key>PARTNER_START_MENU</key><true/>");
+    launch();
+    ASSERT_TRUE(m_launched);
+    EXPECT_EQ(runningScreen(), "KestrumScene");
+    EXPECT_TRUE(messageBoxes().empty()) << "every member is bound with its kind";
+    tap(findByName("m_btnLogin"));
+    stepSeconds(0.3);
+    EXPECT_EQ(runningScreen(), "LoginScene");
+
+    useConfig("<key>SCREEN_ADAPT</key><integer>2</integer><key>PARTNER_START_MENU</key><false/>");
+    launch();
+    EXPECT_EQ(runningScreen(), "LoginScene");
 }
 
 TEST_F(GameApplicationTest, WithMusicOffStartUpIsSilentYetTheForegroundResumesTheMusic) {

@@ -10,6 +10,7 @@
 #include "Data/GlobalData.h"
 #include "Scenes/PlaceholderScene.h"
 #include "Scenes/SceneTable.h"
+#include "Scenes/Town/AnnouncementScene.h"
 #include "Scenes/Town/MainScene.h"
 #include "Shell/ApplicationConfig.h"
 #include "Shell/LoadingDialog.h"
@@ -36,6 +37,7 @@ protected:
         SceneRegistry::clear();
         registerGameScreens();
         MainScene::releasedScene();
+        AnnouncementScene::releasedScene();
         PlaceholderScene::releasedScene("WorldMapScene");
         GlobalData::sharedData()->clear();
         coreframework::CFNetwork::sharedNetwork()->addDelegate(&m_reads, true);
@@ -50,6 +52,7 @@ protected:
         GlobalData::sharedData()->clear();
         GlobalData::sharedData()->setIgnoreCloseSocket(false);
         MainScene::releasedScene();
+        AnnouncementScene::releasedScene();
         PlaceholderScene::releasedScene("WorldMapScene");
         ApplicationConfig::releaseConfig();
         AppTest::TearDown();

@@ -309,6 +309,21 @@ const Account* AccountStore::authenticate(const std::string& name, const std::st
     return account && m_hasher.verify(account->passwordHash, password) ? account : nullptr;
 }
 
+AccountStore::PasswordChange AccountStore::changePassword(std::int64_t accountId, const std::string& oldPassword,
+                                                          const std::string& newPassword) {
+    auto it = m_accounts.find(accountId);
+    if (it == m_accounts.end() || !m_hasher.verify(it->second.passwordHash, oldPassword))
+        return PasswordChange::WrongPassword;
+    if (newPassword.empty() || newPassword.size() > kNameMaxBytes || newPassword.find('\0') != std::string::npos)
+        return PasswordChange::Unacceptable;
+    std::string hash = m_hasher.hash(newPassword);
+    if (hash.empty()) return PasswordChange::Unacceptable;
+    hash.swap(it->second.passwordHash);
+    if (save()) return PasswordChange::Changed;
+    it->second.passwordHash.swap(hash);
+    return PasswordChange::SaveFailed;
+}
+
 const Account* AccountStore::find(std::int64_t id) const {
     auto it = m_accounts.find(id);
     return it == m_accounts.end() ? nullptr : &it->second;

@@ -37,6 +37,12 @@ public:
 
     // The account when the name exists and the password matches.
     const Account* authenticate(const std::string& name, const std::string& password) const;
+    enum class PasswordChange { Changed, WrongPassword, Unacceptable, SaveFailed };
+    // Replaces the password of the account when `oldPassword` matches and the
+    // new one is 1 to 24 bytes without a 0 byte; saved, and undone when the
+    // save fails.
+    PasswordChange changePassword(std::int64_t accountId, const std::string& oldPassword,
+                                  const std::string& newPassword);
     const Account* find(std::int64_t id) const;
     bool exists(const std::string& name) const;
     std::size_t count() const { return m_accounts.size(); }

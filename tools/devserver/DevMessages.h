@@ -49,6 +49,7 @@ constexpr MessageKey kCreatePlayerResult{11, 6};
 constexpr MessageKey kHeartbeatAsk{12, 0};
 constexpr MessageKey kHeartbeatAnswer{12, 1};
 constexpr MessageKey kKick{13, 0};
+constexpr MessageKey kLogout{13, 1};
 
 // Game data (category 21): the pushes after entering, and the client's configuration.
 constexpr MessageKey kConfiguration{21, 0};
@@ -92,6 +93,9 @@ constexpr MessageKey kTradeList{32, 17};
 // The purchase in the shops (and of the catch screen's charms and the
 // strengthening stones); the item it adds is (21,20).
 constexpr MessageKey kBuyItem{21, 8};
+// The settings screen: the password change and its answer.
+constexpr MessageKey kModifyPassword{21, 1};
+constexpr MessageKey kModifyPasswordAck{21, 2};
 
 }  // namespace msg
 

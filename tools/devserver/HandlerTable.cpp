@@ -27,6 +27,10 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kPlayerTrade, onPlayerTrade},
         // The shops (ShopScene, MallScene, DiscountMallScene, GlamourShopScene).
         {Listener::Gateway, msg::kBuyItem, onBuyItem},
+
+        // The settings screen.
+        {Listener::Gateway, msg::kModifyPassword, onModifyPassword},
+        {Listener::Gateway, msg::kLogout, onLogout},
     };
     return table;
 }

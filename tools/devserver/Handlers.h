@@ -124,5 +124,8 @@ void onGetReward(ServerContext& server, Session& session, const coreframework::C
 
 // The shops, the catch screen's charms and the strengthening stones (ShopHandlers.cpp).
 void onBuyItem(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// The settings screen (SettingHandlers.cpp).
+void onModifyPassword(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onLogout(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
 }  // namespace devserver

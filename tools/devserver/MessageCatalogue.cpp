@@ -146,6 +146,12 @@ std::string buyItem(const CFMessageReader& in) {
     return "shop " + num(in.u8(10)) + ", row " + num(in.u16(11)) + ", index " + num(in.u16(13)) + ", count " +
            num(in.u16(15));
 }
+std::string modifyPassword(const CFMessageReader& in) {
+    return "account " + text(in, 10, kAccountNameField) + ", passwords (not shown)";
+}
+std::string modifyPasswordAck(const CFMessageReader& in) {
+    return "result " + num(in.u8(10)) + ", password (not shown)";
+}
 std::string tradeResult(const CFMessageReader& in) {
     return "result " + num(in.u8(10)) + ", request " + num(in.u8(11));
 }
@@ -177,7 +183,12 @@ const MessageSpec kCatalogue[] = {
     {msg::kHeartbeatAsk, "MSG_CLIENT2GATEWAY_HAERTBEAT_GATEWAY_ASK_CLIENT_HAERTBEAT", 2, 0, none},
     {msg::kHeartbeatAnswer, "MSG_CLIENT2GATEWAY_HAERTBEAT_CLIENT_ACK_GATEWAY_ASK_HAERTBEAT", 2, 0, none},
     {msg::kKick, "MSG_CLIENT2GATEWAY_LOGOUT_GATEWAY_NOTIFY_CLIENT_KICK", 2, 0, none},
+    // The settings screen's logout.
+    {msg::kLogout, "MSG_CLIENT2GATEWAY_LOGOUT_CLIENT_NOTIFY_GATEWAY_DISCONNECT", 2, 0, none},
     {msg::kConfiguration, "MSG_CLIENT2GAME_DATA_CLIENT_NOTIFY_GAME_CONFIGURATION", 73, 0, configuration},
+    // The settings screen's password change.
+    {msg::kModifyPassword, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_UPDATEA_PASSWORD", 85, 0, modifyPassword},
+    {msg::kModifyPasswordAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_GAME_UPDATEA_PASSWORD", 36, 0, modifyPasswordAck},
     // The shops (ShopScene, MallScene, DiscountMallScene, GlamourShopScene): the purchase.
     {msg::kBuyItem, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_ITEM", 17, 0, buyItem},
     {msg::kBuyTroop, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_TROOP", 10, 0, none},

@@ -9,15 +9,11 @@
 #include "Shell/SceneManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
+#include "engine/io/SecretBox.h"
 
 namespace accountmsg {
 
-void wipe(void* bytes, std::size_t size) {
-    // Through a volatile pointer: a store to memory that is about to be freed
-    // is otherwise fair game for the optimiser.
-    volatile unsigned char* p = static_cast<volatile unsigned char*>(bytes);
-    while (size--) *p++ = 0;
-}
+void wipe(void* bytes, std::size_t size) { engine::SecretBox::wipe(bytes, size); }
 
 void wipe(std::string& text) {
     if (!text.empty()) wipe(&text[0], text.size());

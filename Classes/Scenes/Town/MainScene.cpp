@@ -7,6 +7,7 @@
 #include "CoreFramework/CFNetwork.h"
 #include "Data/GlobalData.h"
 #include "Scenes/ScreenScene.h"
+#include "Scenes/Town/AnnouncementScene.h"
 #include "Scenes/Town/TownNeighbours.h"
 #include "Shell/LoadingDialog.h"
 #include "Shell/SaveData.h"
@@ -98,7 +99,7 @@ MainScene::MainScene() {
         m_billboard->setVisible(false);
     }
     // Built ahead of its first use.
-    townneighbours::announcementOverlay();
+    AnnouncementScene::sharedScene();
     CFNetwork::sharedNetwork()->addDelegate(this, false);
 }
 
@@ -208,7 +209,7 @@ void MainScene::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
 
 void MainScene::onEnter() {
     Layer::onEnter();
-    if (engine::Node* overlay = townneighbours::announcementOverlay()) overlay->removeFromParentAndCleanup(true);
+    AnnouncementScene::sharedScene()->removeFromParentAndCleanup(true);
     setForbidTouch(true);
     GlobalData* data = GlobalData::sharedData();
     data->setFunctionEnterID(0);

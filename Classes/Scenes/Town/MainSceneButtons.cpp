@@ -1,7 +1,9 @@
 // The town: its buttons, the overlays they open and the buildings.
 #include "Scenes/Town/MainScene.h"
 
+#include "Scenes/Town/AnnouncementScene.h"
 #include "Scenes/Town/QuickEnterScene.h"
+#include "Scenes/Town/SettingScene.h"
 #include "Scenes/Town/TownNeighbours.h"
 #include "Shell/SaveData.h"
 #include "engine/actions/Actions.h"
@@ -33,7 +35,7 @@ void MainScene::pressedButton(engine::Ref* sender) {
             setForbidTouch(false);
         }
     } else if (is(m_settingBtn)) {
-        openOverlay(townneighbours::settingsPanel());
+        openOverlay(SettingScene::scene());
     } else if (is(m_emailBtn)) {
         replace("MailScene");
     } else if (is(m_taskBtn)) {
@@ -82,7 +84,7 @@ void MainScene::pressedButton(engine::Ref* sender) {
     } else if (is(m_btnGoldenCat)) {
         openOverlay(townneighbours::goldenCatPanel());
     } else if (is(m_btnAnnouncement)) {
-        openOverlay(townneighbours::announcementOverlay());
+        openOverlay(AnnouncementScene::sharedScene());
     } else if (is(m_btnLucyEgg)) {
         replace("LuckyEggScene");
     }

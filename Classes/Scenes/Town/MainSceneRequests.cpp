@@ -5,6 +5,7 @@
 
 #include "CoreFramework/CFMessageReader.h"
 #include "Data/GlobalData.h"
+#include "Scenes/Town/AnnouncementScene.h"
 #include "Scenes/Town/TownNeighbours.h"
 #include "Shell/LoadingDialog.h"
 #include "Shell/SaveData.h"
@@ -164,7 +165,7 @@ void MainScene::sendBuyTroop() {
 // ------------------------------------------------------------------ messages
 
 void MainScene::onSocketWillDisconnectWithError(coreframework::NetSocketError) {
-    if (engine::Node* overlay = townneighbours::announcementOverlay()) overlay->removeFromParentAndCleanup(true);
+    AnnouncementScene::sharedScene()->removeFromParentAndCleanup(true);
     setForbidTouch(true);
     // Whatever was asked went down with the connection.
     m_awaiting = Awaiting::Nothing;

@@ -15,12 +15,6 @@ engine::Node* placeholderHolder(const std::string& className) {
     return holder;
 }
 
-engine::RefPtr<engine::Node>& cachedAnnouncement() {
-    // Never destroyed: the engine may outlive static destruction order.
-    static auto* overlay = new engine::RefPtr<engine::Node>();
-    return *overlay;
-}
-
 // The welfare gifts asked of the welfare screen, in its order.
 enum OnlineRewardType {
     ONLINE_REWARD_ONLINE = 0,
@@ -41,20 +35,7 @@ constexpr std::uint8_t kMostLevelGifts = 5;
 namespace townneighbours {
 
 engine::Node* friendPanel() { return placeholderHolder("FriendScene"); }
-engine::Node* settingsPanel() { return placeholderHolder("SettingScene"); }
 engine::Node* goldenCatPanel() { return placeholderHolder("GoldenCatScene"); }
-
-engine::Node* announcementOverlay() {
-    engine::RefPtr<engine::Node>& cached = cachedAnnouncement();
-    if (!cached) cached = placeholderHolder("AnnouncementScene");
-    return cached.get();
-}
-
-void releaseAnnouncementOverlay() {
-    engine::RefPtr<engine::Node>& cached = cachedAnnouncement();
-    if (cached && cached->getParent()) cached->removeFromParentAndCleanup(true);
-    cached.reset();
-}
 
 void setBackgroundMask(engine::Node* panelLayer) {
     if (auto* panel = dynamic_cast<PlaceholderPanel*>(panelLayer)) panel->setBackgroundMask();

@@ -15,11 +15,7 @@ namespace townneighbours {
 // town adds the node to itself. Every overlay gives the town its touches
 // back (MainScene::setForbidTouch with true) when it closes.
 engine::Node* friendPanel();     // FriendScene::scene()
-engine::Node* settingsPanel();   // SettingScene::scene()
 engine::Node* goldenCatPanel();  // GoldenCatScene::scene()
-// The announcement overlay is cached: built on first use, kept until released.
-engine::Node* announcementOverlay();  // AnnouncementScene::sharedScene()
-void releaseAnnouncementOverlay();
 // The end of a slide-in: the panel's layer dims what lies behind it
 // (FriendScene::setBackgroundMask).
 void setBackgroundMask(engine::Node* panelLayer);

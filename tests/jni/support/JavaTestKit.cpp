@@ -3,8 +3,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "CoreFramework/CFJniHelper.h"
+#include "Shell/ApplicationConfig.h"
+#include "engine/io/FileUtils.h"
 
 namespace testkit {
 
@@ -174,8 +178,22 @@ void JniTest::SetUp() {
 }
 
 void JniTest::TearDown() {
+    ApplicationConfig::releaseConfig();
     ScreenTest::TearDown();
     EXPECT_EQ(takeJvmMessages(), "") << "the JVM reported JNI misuse";
+}
+
+void JniTest::useConfig(const std::string& entries) {
+    const std::string folder = tempDir() + "/config";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/" + ApplicationConfig::kFileName)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>ApplyConfigIndex</key><integer>0</integer><key>ConfigList</key><array><dict>"
+        << entries << "</dict></array></dict></plist>\n";
+    std::vector<std::string> paths = engine::FileUtils::getInstance()->getSearchPaths();
+    paths.insert(paths.begin(), folder + "/");
+    engine::FileUtils::getInstance()->setSearchPaths(paths);
+    ApplicationConfig::releaseConfig();
 }
 
 std::vector<std::string> JniTest::takeLog() {

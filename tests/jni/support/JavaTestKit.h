@@ -53,6 +53,9 @@ protected:
 
     // The log lines since the last call.
     std::vector<std::string> takeLog();
+    // An application configuration in force with these plist entries, found
+    // ahead of the shipped one until the test ends.
+    void useConfig(const std::string& entries);
 };
 
 }  // namespace testkit

@@ -63,7 +63,8 @@ TEST_F(MainSceneTest, TheAnnouncementOpensByItselfUnderItsRule) {
     runTown();
     EXPECT_TRUE(announcementShown()) << "from level 20, once";
     EXPECT_FALSE(town()->isTouchGiven());
-    tapAt(engine::Point(240, 160));
+    tap(item("m_btnClose"));
+    EXPECT_TRUE(town()->isTouchGiven());
     runScreen("PetScene");
     runTown();
     EXPECT_FALSE(announcementShown());
@@ -887,10 +888,8 @@ TEST_F(MainSceneTest, TouchesAreGivenBackAfterEachPanelCloses) {
         const char* panel;
         engine::Point from;  // where it slides in from; (0, 0) for none
     } cases[] = {
-        {"m_settingBtn", "SettingScene", {0, 0}},
         {"m_friendBtn", "FriendScene", {580, 0}},
         {"m_btnGoldenCat", "GoldenCatScene", {0, 0}},
-        {"m_btnAnnouncement", "AnnouncementScene", {0, 0}},
     };
     setBuildingLevel(10);  // the golden cat's
     enterTown();

@@ -119,11 +119,42 @@ TEST_F(TownEndToEndTest, APanelTakesTheTouchesAndGivesThemBack) {
     tap(findByName("m_btnMain"));
     stepSeconds(0.3);
     EXPECT_EQ(runningScreen(), "MainScene") << "the panel took the touch";
-    tapAt(engine::Point(240, 160));
+    tap(findByName("m_btnCloseSet"));
     EXPECT_TRUE(findAllByClassName("SettingScene").empty());
     EXPECT_TRUE(town->isTouchGiven());
     tap(findByName("m_btnMain"));
     EXPECT_TRUE(awaitScreen("BuildingScene"));
+}
+
+TEST_F(TownEndToEndTest, TheSettingsChangeThePasswordAndTheLogoutReturnsToTheLoginWithTheSavedAccount) {
+    start();
+    enterTown();
+    tap(item("m_settingBtn"));
+    tap(findByName("m_btnModifyPassword"));
+    ASSERT_TRUE(type(findByName<engine::TextField>("m_inputNewPassword"), "dragon99"));
+    ASSERT_TRUE(type(findByName<engine::TextField>("m_inputConfirmPassword"), "dragon99"));
+    tap(findByName("m_btnConfirmPassword"));
+    ASSERT_TRUE(stepUntil([&] { return findByText("修改密码成功!") != nullptr; }));
+    EXPECT_TRUE(serverSaid("changed its password"));
+    tap(findByText("OK"));
+    stepSeconds(0.2);
+
+    tap(item("m_btnBackLogin"));
+    tap(findByText("是"));
+    EXPECT_TRUE(serverSaid("the client logged out of the game"));
+    ASSERT_TRUE(awaitScreen("LoginScene"));
+    stepSeconds(1);
+    EXPECT_TRUE(dialogs().empty()) << "no lost-connection dialog";
+    EXPECT_EQ(MainScene::sharedTown(), nullptr);
+    EXPECT_EQ(findByName<engine::TextField>("m_inputAccount")->getString(), "hero");
+    EXPECT_EQ(findByName<engine::TextField>("m_inputPassword")->getString(), "dragon99") << "the saved account";
+    EXPECT_FALSE(serverSaidAlready("dragon99")) << "no password in the server's log";
+
+    tap(findByName("m_loginBtn"));
+    ASSERT_TRUE(awaitScreen("SelectServerScene", 3000));
+    tap(findByName("m_enterBtn"));
+    EXPECT_TRUE(awaitScreen("MainScene", 3000));
+    EXPECT_NE(MainScene::sharedTown(), nullptr);
 }
 
 TEST_F(TownEndToEndTest, TheTownSurvivesAScreenChangeWithItsTimerCounting) {
