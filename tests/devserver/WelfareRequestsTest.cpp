@@ -194,8 +194,7 @@ TEST_F(WelfareRequestsTest, TheWorldsWelfareFieldsAreChecked) {
         {"<integer>12110001</integer>", "<integer>1</integer>", "NewCharacter: DailyEgg 1 is not in itemtype.txt"},
         {"<key>SignInDay</key>\n\t\t<integer>101</integer>", "<key>SignInDay</key>\n\t\t<integer>108</integer>",
          "NewCharacter: SignInDay 108 is not in SignAward.txt"},
-        {"<integer>200001</integer>", "<integer>100001</integer>",
-         "DailyMissions 0: ID 100001 is not a daily mission"},
+        {"<integer>200001</integer>", "<integer>100001</integer>", "DailyMissions 0: ID 100001 is not a daily mission"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);

@@ -35,10 +35,11 @@ void onOverMission(ServerContext& server, Session& session, const CFMessageReade
         server.log(session, "mission claim of slot " + std::to_string(key) + " refused: " + why);
         server.send(session, messageOf(msg::kOverMissionAck).u8(kGameRefused));
     };
-    auto slot = std::find_if(c->missions.begin(), c->missions.end(),
-                             [key](const SMissionInfo& m) { return m.key == key; });
+    auto slot =
+        std::find_if(c->missions.begin(), c->missions.end(), [key](const SMissionInfo& m) { return m.key == key; });
     if (slot == c->missions.end()) return refuse("no mission in that slot");
-    if (slot->state != kStateCompleted) return refuse("mission " + std::to_string(slot->missionId) + " is not completed");
+    if (slot->state != kStateCompleted)
+        return refuse("mission " + std::to_string(slot->missionId) + " is not completed");
     const DevWorld& world = server.world();
     const MissionRow* row = world.mission(slot->missionId);
     if (!row) return refuse("mission " + std::to_string(slot->missionId) + " is not in mission.txt");

@@ -121,7 +121,7 @@ void DailyScene::onSocketDidReadData(engine::ByteBuffer* message) {
         return;
     }
     const GLOBAL_ITEM_INFO item = GlobalData::sharedData()->getItemInfo(m_claimed.RewardType);
-    TipsDialog::sharedTipsDialog(engine::formatString("%s获得%s%u个　", "领取签到奖励成功! \n", item.Name,
-                                                      m_claimed.ForReward))
+    TipsDialog::sharedTipsDialog(
+        engine::formatString("%s获得%s%u个　", "领取签到奖励成功! \n", item.Name, m_claimed.ForReward))
         ->show(this);
 }

@@ -31,12 +31,11 @@ struct Jump {
 };
 // The go-to codes that name a screen; 1801 and any other code open the area hub.
 constexpr Jump kJumps[] = {
-    {1101, "PetScene"},        {1102, "EquipScene"},     {1103, "SkillScene"},
-    {1104, "EmbattleScene"},   {1201, "BuildingScene"},  {1202, "CureScene"},
-    {1203, "GlodenScene"},     {1301, "UpgradeScene"},   {1302, "ArtificeInfoScene"},
-    {1401, "TalentScene"},     {1501, "StrengthenScene"}, {1502, "InheritScene"},
-    {1601, "CommodityScene"},  {1701, "AthleticsScene"}, {1901, "OgreFormulaScene"},
-    {1902, "CustodianScene"},  {2001, "ShopScene"},
+    {1101, "PetScene"},          {1102, "EquipScene"},     {1103, "SkillScene"},       {1104, "EmbattleScene"},
+    {1201, "BuildingScene"},     {1202, "CureScene"},      {1203, "GlodenScene"},      {1301, "UpgradeScene"},
+    {1302, "ArtificeInfoScene"}, {1401, "TalentScene"},    {1501, "StrengthenScene"},  {1502, "InheritScene"},
+    {1601, "CommodityScene"},    {1701, "AthleticsScene"}, {1901, "OgreFormulaScene"}, {1902, "CustodianScene"},
+    {2001, "ShopScene"},
 };
 constexpr std::uint32_t kJumpBattle = 1801;
 

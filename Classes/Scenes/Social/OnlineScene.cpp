@@ -72,8 +72,8 @@ std::uint32_t OnlineScene::vigourAmount() { return GlobalData::getDailyVigourGif
 std::int64_t OnlineScene::onlineCountdownStart(const GLOBAL_ONLINEAWARD_INFO& gift) {
     const auto needed = static_cast<std::int32_t>(gift.Lastingonline * 60000u);
     const auto counted = static_cast<std::int32_t>(data()->getAvatarCDInfo().onlineGiftTime);
-    return std::max<std::int32_t>(0, static_cast<std::int32_t>(static_cast<std::uint32_t>(needed) -
-                                                               static_cast<std::uint32_t>(counted)));
+    return std::max<std::int32_t>(
+        0, static_cast<std::int32_t>(static_cast<std::uint32_t>(needed) - static_cast<std::uint32_t>(counted)));
 }
 
 std::int64_t OnlineScene::symbolCountdownStart() {
@@ -81,8 +81,8 @@ std::int64_t OnlineScene::symbolCountdownStart() {
     const GLOBAL_ONLINEAWARD_INFO row = store->getOnlineAwardInfo(store->getAvatarInfo().talismanGift);
     const auto needed = static_cast<std::int32_t>(row.Lastingonline * 60000u);
     const auto counted = static_cast<std::int32_t>(store->getAvatarCDInfo().talismanGiftTime);
-    return std::max<std::int32_t>(0, static_cast<std::int32_t>(static_cast<std::uint32_t>(needed) -
-                                                               static_cast<std::uint32_t>(counted)));
+    return std::max<std::int32_t>(
+        0, static_cast<std::int32_t>(static_cast<std::uint32_t>(needed) - static_cast<std::uint32_t>(counted)));
 }
 
 std::string OnlineScene::remainingTimeText(std::int64_t countdown) {
@@ -145,8 +145,8 @@ void OnlineScene::placeLabel(CFLabelStroke* label, engine::Node* row, const engi
 }
 
 void OnlineScene::initTimeLabel() {
-    for (CFLabelStroke* label : {m_lblOnlineTime.get(), m_lblSymbolTime.get(), m_lblFruit.get(),
-                                 m_lblOnlineReward.get()})
+    for (CFLabelStroke* label :
+         {m_lblOnlineTime.get(), m_lblSymbolTime.get(), m_lblFruit.get(), m_lblOnlineReward.get()})
         if (label && label->getParent()) label->removeFromParentAndCleanup(true);
     m_lblOnlineTime = makeLabel("00:00:00", 160);
     m_lblSymbolTime = makeLabel("00:00:00", 160);
@@ -437,9 +437,9 @@ void OnlineScene::getOnlineReward(engine::Ref* sender) {
     MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_GET_EVERYDAYLOGINREWARD loginGift;
     switch (button->getTag()) {
         case ONLINE_REWARD_ONLINE: {
-            const int items = static_cast<int>(
-                std::count_if(m_onlineGift.Rewards.begin(), m_onlineGift.Rewards.end(),
-                              [](const GLOBAL_ITEM_REWARD& r) { return r.ItemID <= kLastRealItem; }));
+            const int items =
+                static_cast<int>(std::count_if(m_onlineGift.Rewards.begin(), m_onlineGift.Rewards.end(),
+                                               [](const GLOBAL_ITEM_REWARD& r) { return r.ItemID <= kLastRealItem; }));
             if (store->checkBackPackFull(items)) return showAlert("背包格子不够，请清理背包！");
             MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GET_REWARD request;
             request.type = kRewardOnline;

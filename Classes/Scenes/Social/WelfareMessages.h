@@ -49,22 +49,21 @@ constexpr std::uint8_t kLoginGiftSilver = 2;
 constexpr std::uint8_t kLoginGiftCoupons = 3;
 
 // Server messages: id, size, fields.
-constexpr std::uint8_t kFruitAck = 69;          // (21,69)
-constexpr std::size_t kFruitAckSize = 11;       // result u8 at 10
-constexpr std::uint8_t kLoginGiftAck = 71;      // (21,71)
-constexpr std::size_t kLoginGiftAckSize = 11;   // result u8 at 10
-constexpr std::uint8_t kLevelGiftAck = 73;      // (21,73)
-constexpr std::size_t kLevelGiftAckSize = 11;   // result u8 at 10
-constexpr std::uint8_t kUpdateAvatar = 85;      // (21,85)
-constexpr std::size_t kUpdateSize = 15;         // type u8 at 10, value u32 at 11
-constexpr std::uint8_t kMissionOverAck = 4;     // (27,4)
+constexpr std::uint8_t kFruitAck = 69;           // (21,69)
+constexpr std::size_t kFruitAckSize = 11;        // result u8 at 10
+constexpr std::uint8_t kLoginGiftAck = 71;       // (21,71)
+constexpr std::size_t kLoginGiftAckSize = 11;    // result u8 at 10
+constexpr std::uint8_t kLevelGiftAck = 73;       // (21,73)
+constexpr std::size_t kLevelGiftAckSize = 11;    // result u8 at 10
+constexpr std::uint8_t kUpdateAvatar = 85;       // (21,85)
+constexpr std::size_t kUpdateSize = 15;          // type u8 at 10, value u32 at 11
+constexpr std::uint8_t kMissionOverAck = 4;      // (27,4)
 constexpr std::size_t kMissionOverAckSize = 11;  // result u8 at 10
 
 // Sends a record on the game connection with write tag 0.
 template <class Record>
 void send(const Record& record) {
-    coreframework::CFNetwork::sharedNetwork()->sendMessage(coreframework::CFMessageWriter().record(record).buffer(),
-                                                           0);
+    coreframework::CFNetwork::sharedNetwork()->sendMessage(coreframework::CFMessageWriter().record(record).buffer(), 0);
 }
 
 }  // namespace welfaremsg

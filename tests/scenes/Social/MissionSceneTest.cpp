@@ -194,8 +194,8 @@ TEST_F(MissionSceneTest, GoToOpensTheScreenOfItsCodeOrTheHubOfItsArea) {
         const char* screen;
         std::uint32_t area;
     } cases[] = {
-        {1101, "PetScene", 0},       {1502, "InheritScene", 0},      {1902, "CustodianScene", 0},
-        {2001, "ShopScene", 0},      {1801, "SelBattleScene", 1001},  {1003, "SelBattleScene", 1003},
+        {1101, "PetScene", 0},  {1502, "InheritScene", 0},      {1902, "CustodianScene", 0},
+        {2001, "ShopScene", 0}, {1801, "SelBattleScene", 1001}, {1003, "SelBattleScene", 1003},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);

@@ -50,8 +50,8 @@ TEST_F(OnlineSceneTest, EachGiftIsClaimableByItsOwnFieldAndCountdown) {
         {"silver taken", ONLINE_REWARD_MONEY, [](SAvatarInfoToClient&) {}, 12, 0, 0, false},
         {"silver open", ONLINE_REWARD_MONEY, [](SAvatarInfoToClient& a) { a.giftsTakenToday = 0xff & ~4; }, 12, 0, 0,
          true},
-        {"vigour open", ONLINE_REWARD_VIGOUR_S, [](SAvatarInfoToClient& a) { a.giftsTakenToday = 0xff & ~2; }, 12, 0,
-         0, true},
+        {"vigour open", ONLINE_REWARD_VIGOUR_S, [](SAvatarInfoToClient& a) { a.giftsTakenToday = 0xff & ~2; }, 12, 0, 0,
+         true},
         {"coupons open", ONLINE_REWARD_GOLD, [](SAvatarInfoToClient& a) { a.giftsTakenToday = 0xff & ~8; }, 12, 0, 0,
          true},
         {"egg open", ONLINE_REWARD_EGG, [](SAvatarInfoToClient& a) { a.giftsTakenToday = 0xff & ~1; }, 12, 0, 0, true},
@@ -63,10 +63,9 @@ TEST_F(OnlineSceneTest, EachGiftIsClaimableByItsOwnFieldAndCountdown) {
          true},
         {"level 35, three taken", ONLINE_REWARD_LV, [](SAvatarInfoToClient& a) { a.levelGiftsTaken = 3; }, 35, 0, 0,
          false},
-        {"level 100, five taken", ONLINE_REWARD_LV, [](SAvatarInfoToClient& a) { a.levelGiftsTaken = 5; }, 100, 0,
-         0, false},
-        {"charm gift due", ONLINE_REWARD_SYMBOL, [](SAvatarInfoToClient& a) { a.talismanGift = 11; }, 12, 1, 0,
-         true},
+        {"level 100, five taken", ONLINE_REWARD_LV, [](SAvatarInfoToClient& a) { a.levelGiftsTaken = 5; }, 100, 0, 0,
+         false},
+        {"charm gift due", ONLINE_REWARD_SYMBOL, [](SAvatarInfoToClient& a) { a.talismanGift = 11; }, 12, 1, 0, true},
         {"charm gift counting", ONLINE_REWARD_SYMBOL, [](SAvatarInfoToClient& a) { a.talismanGift = 11; }, 12, 0, 1,
          false},
         {"charm gift closed", ONLINE_REWARD_SYMBOL, [](SAvatarInfoToClient&) {}, 12, 0, -5, false},
@@ -309,7 +308,10 @@ TEST_F(OnlineSceneTest, TheFruitsAnswers) {
     const struct {
         std::uint8_t result;
         const char* toast;
-    } cases[] = {{1, "不在领取时间范围"}, {2, "已经领取过！"}, {3, "活力达到上限"}, {4, "系统错误"},
+    } cases[] = {{1, "不在领取时间范围"},
+                 {2, "已经领取过！"},
+                 {3, "活力达到上限"},
+                 {4, "系统错误"},
                  {0, "领取成功,恢复了海量活力！ "}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.toast);

@@ -201,7 +201,8 @@ TEST_F(WelfareEndToEndTest, EveryWelfareGiftIsClaimedAndTheSignInToo) {
 TEST_F(WelfareEndToEndTest, TheOnlineCountdownReachingZeroInThePanelLightsTheTownsBadge) {
     start({{"<key>OnlineMinutes</key>\n\t\t<integer>1</integer>", "<key>OnlineMinutes</key>\n\t\t<integer>0</integer>"},
            {"<key>FruitRipe</key>\n\t\t<true/>", "<key>FruitRipe</key>\n\t\t<false/>"},
-           {"<key>TalismanGift</key>\n\t\t<integer>11</integer>", "<key>TalismanGift</key>\n\t\t<integer>255</integer>"}});
+           {"<key>TalismanGift</key>\n\t\t<integer>11</integer>",
+            "<key>TalismanGift</key>\n\t\t<integer>255</integer>"}});
     MainScene* town = enterTown();
     ASSERT_NE(town, nullptr);
     // Every other gift taken, in the store as a day's pushes would leave it.
