@@ -625,6 +625,8 @@ const GoodsRow* DevWorld::firstMallRow(std::uint32_t tab) const {
     for (const auto& [id, row] : m_mallRows)
         if (id / 10000 == tab) return &row;
     return nullptr;
+}
+
 const MissionRow* DevWorld::mission(std::uint32_t missionId) const {
     const auto row = m_missions.find(missionId);
     return row == m_missions.end() ? nullptr : &row->second;
