@@ -469,8 +469,12 @@ public:
     std::uint32_t getTrainingExp(std::uint32_t duration) const;
     std::uint32_t getTrainingFastExp(bool paid) const;
     std::uint32_t getNPCLevelupExp(const GLOBAL_NPC_DETAIL_INFO& pet) const;
-    // The main-city level of the next level gift; 0 when all are taken.
+    // The coupons of the next main-city level gift; 0 when all are taken.
     std::uint32_t getLevelReward() const;
+    // The same after `taken` level gifts.
+    static std::uint32_t getLevelGiftCoupons(std::uint32_t taken);
+    // The daily vigour gift at a vigour cap: 35% of it, rounded up.
+    static std::uint32_t getDailyVigourGift(std::uint32_t vigourCap);
     // The next main-line map to play; 99999 when none is left.
     std::uint32_t getMapUnlocked() const;
     std::uint32_t getAreaUnlocked() const;

@@ -218,10 +218,15 @@ std::uint32_t GlobalData::getNPCLevelupExp(const GLOBAL_NPC_DETAIL_INFO& pet) co
     return rulemath::clampU32(rulemath::ceilOf(static_cast<float>(cost) * factor));
 }
 
-std::uint32_t GlobalData::getLevelReward() const {
-    static constexpr std::uint32_t kGiftLevels[] = {10, 20, 50, 80, 100};
-    const std::size_t taken = m_avatarInfo.levelGiftsTaken;
-    return taken < std::size(kGiftLevels) ? kGiftLevels[taken] : 0;
+std::uint32_t GlobalData::getLevelReward() const { return getLevelGiftCoupons(m_avatarInfo.levelGiftsTaken); }
+
+std::uint32_t GlobalData::getLevelGiftCoupons(std::uint32_t taken) {
+    static constexpr std::uint32_t kGiftCoupons[] = {10, 20, 50, 80, 100};
+    return taken < std::size(kGiftCoupons) ? kGiftCoupons[taken] : 0;
+}
+
+std::uint32_t GlobalData::getDailyVigourGift(std::uint32_t vigourCap) {
+    return static_cast<std::uint32_t>(std::ceil(0.35 * static_cast<double>(vigourCap)));
 }
 
 // ----------------------------------------------------------------- unlocks

@@ -12,6 +12,9 @@
 #include "Scenes/Shops/GlamourShopScene.h"
 #include "Scenes/Shops/MallScene.h"
 #include "Scenes/Shops/ShopScene.h"
+#include "Scenes/Social/DailyScene.h"
+#include "Scenes/Social/MissionScene.h"
+#include "Scenes/Social/OnlineScene.h"
 #include "Scenes/Town/AnnouncementScene.h"
 #include "Scenes/Town/BuildingScene.h"
 #include "Scenes/Town/ExplainScene.h"
@@ -53,7 +56,7 @@ void registerGameScreens() {
         {"PetScene", placeholder("PetScene")},
         {"RndBattleScene", placeholder("RndBattleScene")},
         {"SkillScene", placeholder("SkillScene")},
-        {"OnlineScene", placeholder("OnlineScene")},
+        {"OnlineScene", &OnlineScene::sharedScene},
         // Through scene: a new scene each time.
         {"ActivityScene", placeholder("ActivityScene")},
         {"ArtificeInfoScene", placeholder("ArtificeInfoScene")},
@@ -70,7 +73,7 @@ void registerGameScreens() {
         {"CureScene", placeholder("CureScene")},
         {"CustodianDetailScene", placeholder("CustodianDetailScene")},
         {"CustodianScene", placeholder("CustodianScene")},
-        {"DailyScene", placeholder("DailyScene")},
+        {"DailyScene", &DailyScene::scene},
         {"DragonBallScene", placeholder("DragonBallScene")},
         {"DragonLandScene", placeholder("DragonLandScene")},
         {"FirstChargeScene", placeholder("FirstChargeScene")},
@@ -79,7 +82,7 @@ void registerGameScreens() {
         {"LuckyEggScene", placeholder("LuckyEggScene")},
         {"MailScene", placeholder("MailScene")},
         {"MallScene", &MallScene::scene},
-        {"MissionScene", placeholder("MissionScene")},
+        {"MissionScene", &MissionScene::scene},
         {"MyCustodianScene", placeholder("MyCustodianScene")},
         {"OgreDetailScene", placeholder("OgreDetailScene")},
         {"OgreFormulaScene", placeholder("OgreFormulaScene")},

@@ -35,6 +35,8 @@ void RewardItemTips::show(Node* parent, std::uint32_t itemId, std::uint32_t amou
     if (!getParent() && parent) parent->addChild(this, kZOrder);
     const Size win = Director::getInstance()->getWinSize();
     setPosition(Point(win.width / 2, win.height / 2));
+    m_nItemID = itemId;
+    m_nAmount = amount;
 
     if (!GlobalData::isRewardItem(itemId)) {
         log("ItemID Error!!!");

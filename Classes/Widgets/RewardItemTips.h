@@ -29,6 +29,9 @@ public:
     // Fades each child in (flag other than 0) or out.
     static void fontSpriteSetOpacity(engine::Node* node, std::intptr_t fadeIn);
 
+    // What the last show floated (0 before any).
+    std::uint32_t getItemID() const { return m_nItemID; }
+    std::uint32_t getAmount() const { return m_nAmount; }
     // The icon and the number while they show.
     engine::Sprite* getIcon() const { return m_pIcon; }
     engine::Node* getNumber() const { return m_pNumber; }
@@ -36,4 +39,6 @@ public:
 private:
     engine::Sprite* m_pIcon = nullptr;  // child until it removes itself; not owned
     engine::Node* m_pNumber = nullptr;
+    std::uint32_t m_nItemID = 0;
+    std::uint32_t m_nAmount = 0;
 };

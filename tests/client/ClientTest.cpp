@@ -158,7 +158,7 @@ constexpr const char* kNewPlayerScript =
     "tap m_okBtn\n"
     "expect-scene MainScene 30\n";
 
-TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourAndBuysInTheShop) {
+TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourBuysInTheShopAndClaimsAMission) {
     const ClientRun run = playFile(FC_DEMO_SCRIPT);
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events,
@@ -166,9 +166,11 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourAndBuysIn
                             "scene SelectServerScene", "scene CreateScene", "scene MainScene", "layer SettingScene",
                             "scene BuildingScene", "scene MainScene", "dialog 活力购买: 是否消耗10仙石补充所有活力? ",
                             "tip 恭喜,购买成功!", "scene MallScene", "scene ShopScene", "layer BuyCommodityScene",
-                            "tip 恭喜,购买成功!", "scene MainScene"));
+                            "tip 恭喜,购买成功!", "scene MainScene", "scene MissionScene", "tip 领取奖励成功!",
+                            "scene MainScene"));
     for (const char* svg : {"01-login.svg", "03-select-server.svg", "04-create.svg", "06-town.svg", "07-settings.svg",
-                            "08-building.svg", "09-upgraded.svg", "10-refilled.svg", "12-shop.svg", "14-bought.svg"})
+                            "08-building.svg", "09-upgraded.svg", "10-refilled.svg", "12-shop.svg", "14-bought.svg",
+                            "15-missions.svg", "16-mission-claimed.svg"})
         EXPECT_THAT(readFile(tempDir() + "/" + svg), HasSubstr("<svg")) << svg;
     EXPECT_THAT(readFile(tempDir() + "/01-login.svg"), HasSubstr("m_loginBtn"));
     EXPECT_THAT(readFile(tempDir() + "/07-settings.svg"), HasSubstr("SettingScene"));
@@ -182,12 +184,37 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourAndBuysIn
         character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
     ASSERT_NE(character, nullptr) << "the character is kept";
     EXPECT_EQ(character->buildings.mainCity, 1001002u);
-    EXPECT_EQ(character->avatar.silver, 18700u) << "a 灵草 for 300";
+    EXPECT_EQ(character->avatar.silver, 19100u) << "a 灵草 for 300, then the daily mission's 400";
+    EXPECT_EQ(character->avatar.heroSoul, 50u);
+    ASSERT_EQ(character->missions.size(), 3u);
+    EXPECT_EQ(character->missions[1].state, 2) << "the daily mission is finished";
     EXPECT_EQ(character->items.back().itemType, 11400101u);
     EXPECT_EQ(character->avatar.vigour, 104u);
     EXPECT_EQ(character->avatar.vigourPurchases, 1);
     EXPECT_EQ(character->account.giftGold, 90u) << "gift gold is spent first";
     EXPECT_EQ(character->account.boughtGold, 50u);
+}
+
+TEST_F(ClientTest, TheWelfareTourClaimsEveryGiftTheSignInAndAMissionOnItsWorld) {
+    startServer(std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/rewards-world.plist");
+    const ClientRun run = playFile(std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "rewards.script");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    for (const char* line : {"reward 99000000 1000", "reward 99000001 5", "tip 领取成功,恢复了海量活力！ ",
+                             "tip 领取成功,获得初级捕捉符1个！ ", "tip 领取成功", "reward 99000001 42",
+                             "reward 99000000 50000", "scene DailyScene", "tip 领取奖励成功!", "scene StrengthenScene"})
+        EXPECT_THAT(run.events, testing::Contains(line));
+    // The level gift, the coupons and the sign-in's third day: ten coupons each.
+    EXPECT_EQ(std::count(run.events.begin(), run.events.end(), "reward 98000001 10"), 3);
+    m_server->stop();
+    const devserver::CharacterState* character = nullptr;
+    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
+        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->avatar.giftsTakenToday, 15);
+    EXPECT_EQ(character->avatar.levelGiftsTaken, 1);
+    EXPECT_EQ(character->avatar.flags & kAvatarFlagSignInTaken, kAvatarFlagSignInTaken);
+    EXPECT_EQ(character->avatar.fruitState, 1);
+    EXPECT_EQ(character->account.giftGold, 130u);
 }
 
 TEST_F(ClientTest, TheShopsTourBuysInEveryShopOnItsWorld) {

@@ -137,7 +137,7 @@ TEST_F(GatewayTest, EnteringStreamsTheNewCharactersGameData) {
     } expected[] = {
         {msg::kAvatarInfo, 171},      {msg::kAccountInfo, 23},  {msg::kAvatarCdInfo, 38},
         {msg::kBuildingInfo, 38},     {msg::kTechList, 190},    {msg::kItemList, 11 + 29 * 4},
-        {msg::kNpcList, 11 + 67 * 2}, {msg::kFriendList, 11},   {msg::kMissionList, 11 + 11},
+        {msg::kNpcList, 11 + 67 * 2}, {msg::kFriendList, 11},   {msg::kMissionList, 11 + 11 * 3},
         {msg::kDragonBallList, 11},   {msg::kActivityList, 11}, {msg::kDiscountMallOpened, 11},
         {msg::kDataLoaded, 10},
     };
@@ -196,12 +196,17 @@ TEST_F(GatewayTest, EnteringStreamsTheNewCharactersGameData) {
     EXPECT_EQ(pet.formationPos, 2);
     EXPECT_EQ(pet.skill[0], 2011u);
 
-    // The first mission, a main-line one.
+    // The first mission, a main-line one, then the daily ones, the first completed.
     const auto mission = recordAt<SMissionInfo>(data[8], 11);
-    EXPECT_EQ(data[8][10], 1);
+    EXPECT_EQ(data[8][10], 3);
     EXPECT_EQ(mission.missionId, 100004u);
     EXPECT_EQ(mission.state, 0);
     EXPECT_EQ(mission.kind, 1);
+    const auto daily = recordAt<SMissionInfo>(data[8], 22);
+    EXPECT_EQ(daily.key, 1);
+    EXPECT_EQ(daily.missionId, 200001u);
+    EXPECT_EQ(daily.state, 1);
+    EXPECT_EQ(daily.kind, 3);
     EXPECT_EQ(data[11][10], 0) << "discount mall closed";
 
     // The client's configuration answers the end of the data; a second entry

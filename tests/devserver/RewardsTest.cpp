@@ -49,10 +49,13 @@ TEST_F(RewardsTest, CurrenciesAndItemsAreGivenInListOrder) {
     ASSERT_TRUE(grant({{devserver::kRewardSilver, 1000},
                        {11400101, 2},
                        {devserver::kRewardCoupons, 10},
-                       {devserver::kRewardVigour, 5}}))
+                       {devserver::kRewardVigour, 5},
+                       {devserver::kRewardSouls, 60}}))
         << m_why;
-    EXPECT_THAT(pushes(), ::testing::ElementsAre("(21,85) 0 21000", "(21,20) 11400101 at 104",
-                                                 "(21,20) 11400101 at 105", "(21,86) 1 110", "(21,85) 1 105"));
+    EXPECT_THAT(pushes(),
+                ::testing::ElementsAre("(21,85) 0 21000", "(21,20) 11400101 at 104", "(21,20) 11400101 at 105",
+                                       "(21,86) 1 110", "(21,85) 1 105", "(21,85) 2 60"));
+    EXPECT_EQ(m_character.avatar.heroSoul, 60u);
     EXPECT_EQ(m_character.avatar.silver, 21000u);
     EXPECT_EQ(m_character.avatar.vigour, 105u);
     EXPECT_EQ(m_character.account.giftGold, 110u);
@@ -72,7 +75,7 @@ TEST_F(RewardsTest, WhatCannotBeGivenWholeChangesNothing) {
         const char* why;
     } cases[] = {
         {{{devserver::kRewardSilver, 1000}, {11400101, 27}}, "the bag has 26 free cells for 27 items"},
-        {{{devserver::kRewardSilver, 1000}, {99000003, 1}}, "reward 99000003 is not played here"},
+        {{{devserver::kRewardSilver, 1000}, {99000002, 1}}, "reward 99000002 is not played here"},
         {{{12345, 1}}, "reward 12345 is not played here"},
     };
     for (const auto& c : cases) {

@@ -278,8 +278,7 @@ TEST_F(TownRequestsTest, AClaimWithoutItsGiftDueIsRefusedWithNothingBeforeTheAns
          "<key>TalismanMinutes</key>\n\t\t<integer>9</integer>", 2, "talisman gift 11 is due in 60 s"},
         {"<key>TalismanGift</key>\n\t\t<integer>11</integer>", "<key>TalismanGift</key>\n\t\t<integer>255</integer>", 2,
          "no talisman gift is open"},
-        {"<key>OnlineGift</key>", "<key>OnlineGift</key>", 0,
-         "only the online-time and talisman gifts are played here"},
+        {"<key>OnlineGift</key>", "<key>OnlineGift</key>", 3, "no gift of type 3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

@@ -18,6 +18,7 @@
 #include "Scenes/AppEntry.h"
 #include "Shell/LoadingDialog.h"
 #include "Shell/SceneRegistry.h"
+#include "Widgets/RewardItemTips.h"
 #include "Widgets/TipsDialog.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
@@ -333,9 +334,26 @@ void HeadlessClient::watch() {
         const std::string text = static_cast<TipsDialog*>(tip)->getTipsLabel()
                                      ? static_cast<TipsDialog*>(tip)->getTipsLabel()->getString()
                                      : std::string();
-        if (tip != m_tipShown || text != m_tipText) m_events << "tip " << text << std::endl;
+        if (tip != m_tipShown || text != m_tipText) {
+            m_events << "tip " << text << std::endl;
+            m_tipsUnmatched.push_back(text);
+        }
         m_tipShown = tip;
         m_tipText = text;
+    }
+    // Reward tips: each once, while it floats.
+    std::vector<engine::RefPtr<engine::Ref>> rewardsStill;
+    for (auto& seen : m_rewardTipsSeen)
+        if (static_cast<engine::Node*>(seen.get())->getParent()) rewardsStill.push_back(seen);
+    m_rewardTipsSeen.swap(rewardsStill);
+    for (engine::Node* node : nodes) {
+        auto* reward = dynamic_cast<RewardItemTips*>(node);
+        if (!reward || !reward->getIcon()) continue;
+        bool known = false;
+        for (auto& seen : m_rewardTipsSeen) known = known || seen.get() == node;
+        if (known) continue;
+        m_rewardTipsSeen.emplace_back(node);
+        m_events << "reward " << reward->getItemID() << " " << reward->getAmount() << std::endl;
     }
     // Music.
     const std::vector<engine::AudioCall>& calls = engine::SimpleAudioEngine::getInstance()->getCalls();
@@ -391,7 +409,7 @@ bool HeadlessClient::execute(const std::string& raw) {
         return true;
     }
     if (command == "expect-scene" || command == "expect-layer" || command == "expect-dialog" ||
-        command == "expect-gone") {
+        command == "expect-gone" || command == "expect-tip") {
         std::string text;
         double timeout = kDefaultTimeout;
         textAndTimeout(args, text, timeout);
@@ -399,6 +417,7 @@ bool HeadlessClient::execute(const std::string& raw) {
         if (command == "expect-scene") return expectScene(text, timeout);
         if (command == "expect-layer") return expectLayer(text, timeout);
         if (command == "expect-gone") return expectGone(text, timeout);
+        if (command == "expect-tip") return expectTip(text, timeout);
         return expectDialog(text, timeout);
     }
     if (command == "expect-text") {
@@ -585,6 +604,21 @@ bool HeadlessClient::expectDialog(const std::string& text, double timeout) {
     };
     if (runFrames(timeout, shown)) return true;
     return fail("expected a dialog with \"" + text + "\" within " + std::to_string(timeout) + " s on " +
+                runningScreen());
+}
+
+bool HeadlessClient::expectTip(const std::string& text, double timeout) {
+    // A toast shown since the last match counts, also one that has gone.
+    auto shown = [&] {
+        for (std::size_t i = 0; i < m_tipsUnmatched.size(); ++i) {
+            if (m_tipsUnmatched[i].find(text) == std::string::npos) continue;
+            m_tipsUnmatched.erase(m_tipsUnmatched.begin(), m_tipsUnmatched.begin() + static_cast<long>(i) + 1);
+            return true;
+        }
+        return false;
+    };
+    if (runFrames(timeout, shown)) return true;
+    return fail("expected a toast with \"" + text + "\" within " + std::to_string(timeout) + " s on " +
                 runningScreen());
 }
 

@@ -97,6 +97,7 @@ private:
     bool expectDialog(const std::string& text, double timeout);
     bool expectText(const std::string& name, const std::string& text, double timeout);
     bool expectGone(const std::string& what, double timeout);
+    bool expectTip(const std::string& text, double timeout);
     bool snapshot(const std::string& file);
     bool play(const std::string& file);
     bool writeConfiguration();
@@ -123,6 +124,9 @@ private:
     std::vector<engine::RefPtr<engine::Ref>> m_layersSeen;
     engine::Node* m_tipShown = nullptr;  // identity only
     std::string m_tipText;
+    // The toasts' texts shown and not yet matched by expect-tip, oldest first.
+    std::vector<std::string> m_tipsUnmatched;
+    std::vector<engine::RefPtr<engine::Ref>> m_rewardTipsSeen;
     std::size_t m_audioCallsSeen = 0;
     int m_nextTouchId = 1;
     std::vector<ScriptPlace> m_places;  // the script being played, innermost last

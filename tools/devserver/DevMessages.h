@@ -79,6 +79,18 @@ constexpr MessageKey kBuildingUpgradeAck{21, 57};
 constexpr MessageKey kUpdateBuilding{21, 59};
 constexpr MessageKey kGetReward{21, 66};
 constexpr MessageKey kGetRewardAck{21, 67};
+// The welfare panel's gifts and the mission book's claim, with the mission pushes.
+constexpr MessageKey kGetFruit{21, 68};
+constexpr MessageKey kFruitAck{21, 69};
+constexpr MessageKey kGetLoginGift{21, 70};
+constexpr MessageKey kLoginGiftAck{21, 71};
+constexpr MessageKey kGetLevelGift{21, 72};
+constexpr MessageKey kLevelGiftAck{21, 73};
+constexpr MessageKey kUpdateMission{21, 90};
+constexpr MessageKey kAddMission{21, 94};
+constexpr MessageKey kDeleteMission{21, 98};
+constexpr MessageKey kOverMission{27, 3};
+constexpr MessageKey kOverMissionAck{27, 4};
 constexpr MessageKey kUpdateAvatar{21, 85};
 constexpr MessageKey kUpdateAccount{21, 86};
 constexpr MessageKey kUpdateAvatarCd{21, 87};

@@ -1,6 +1,8 @@
 #include "devserver/DevWorld.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -24,6 +26,11 @@ constexpr std::uint16_t kFirstBagPosition = 100;
 constexpr std::size_t kBagCells = 96;  // positions 100 to 195
 constexpr std::uint32_t kFirstMainLineMission = 100000;
 constexpr std::uint32_t kLastMainLineMission = 199999;
+constexpr std::uint32_t kFirstDailyMission = 200000;
+constexpr std::uint32_t kLastDailyMission = 299999;
+constexpr std::uint8_t kKindMainLine = 1;
+constexpr std::uint8_t kKindDaily = 3;
+constexpr std::uint8_t kFruitNotRipe = 1;
 constexpr int kBuildingTypes = 6;
 constexpr std::uint32_t kNoTalismanGift = 255;
 // Minutes of online time the 32-bit millisecond counters hold.
@@ -216,7 +223,8 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
     ConfigTable* shops = online ? table("shop.txt") : nullptr;
     ConfigTable* malls = shops ? table("mall.txt") : nullptr;
     ConfigTable* glamour = malls ? table("Charmall.txt") : nullptr;
-    if (!glamour) return false;
+    ConfigTable* signIn = glamour ? table("SignAward.txt") : nullptr;
+    if (!signIn) return false;
 
     m_npcs.clear();
     for (const ConfigRow* row : *npc) {
@@ -261,10 +269,24 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
         r.prices = configcell::uintList(row->text("CharmCostlist"));
         m_glamourRows.emplace(r.id, r);
     }
+    m_missions.clear();
     for (const ConfigRow* row : *missions) {
         tables.missions.insert(row->getUInt("MissionID"));
         if (!tables.firstMission) tables.firstMission = row->getUInt("MissionID");
+        MissionRow mission;
+        const std::vector<std::string> rewards = configcell::pieces(row->text("Rewardtype"));
+        const std::vector<std::string> amounts = configcell::pieces(row->text("ForReward"));
+        for (std::size_t i = 0; i < rewards.size(); ++i)
+            mission.rewards.push_back({static_cast<std::uint32_t>(engine::parseInt32(rewards[i])),
+                                       engine::parseInt32(configcell::pieceAt(amounts, i))});
+        const std::vector<std::uint32_t> next = configcell::uintList(row->text("NextMission"));
+        mission.next = next.empty() ? 0 : next.front();
+        m_missions.emplace(row->getUInt("MissionID"), std::move(mission));
     }
+    m_signIn.clear();
+    for (const ConfigRow* row : *signIn)
+        m_signIn.emplace(row->getUInt("SignRewardID"),
+                         GLOBAL_ITEM_REWARD{row->getUInt("RewardType"), row->getUInt("ForReward")});
     m_buildings.clear();
     m_bagCells.clear();
     for (const ConfigRow* row : *buildings) {
@@ -385,6 +407,31 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     fields.integer("TalismanMinutes", m_talismanMinutes, 0, kMostCountedMinutes);
     fields.integer("CharmPoints", m_charmPoints);
     fields.flag("DiscountMallOpened", m_discountMallOpened);
+    fields.flag("FruitRipe", m_fruitRipe);
+    fields.integer("SignInDay", m_signInDay, 0, 255);
+    fields.integer("DailyEgg", m_dailyEgg);
+    m_dailyMissions.clear();
+    if (const engine::Ref* object = start->objectForKey("DailyMissions")) {
+        const auto* list = dynamic_cast<const engine::Array*>(object);
+        if (!list) fields.fail("DailyMissions", "is not an array");
+        for (std::size_t i = 0; list && fields.ok() && i < list->count(); ++i) {
+            const auto* dict = list->at<engine::Dictionary>(i);
+            if (!dict) {
+                fields.fail("DailyMissions", "entry " + std::to_string(i) + " is not a dictionary");
+                break;
+            }
+            DailyMissionStart daily;
+            WorldFields entry(dict, "DailyMissions " + std::to_string(i), error);
+            entry.integer("ID", daily.id);
+            entry.integer("Progress", daily.progress);
+            entry.integer("State", daily.state, 0, 1);
+            if (entry.ok() && missionKind(daily.id) != kKindDaily)
+                entry.fail("ID", std::to_string(daily.id) + " is not a daily mission");
+            if (entry.ok() && !tables.missions.count(daily.id))
+                entry.fail("ID", std::to_string(daily.id) + " is not in mission.txt");
+            m_dailyMissions.push_back(daily);
+        }
+    }
     if (!fields.ok()) return false;
 
     if (roles.size() != m_roles.size()) {
@@ -412,6 +459,11 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     // 0 is the state of a day whose online gifts are all taken.
     if (m_onlineGift && !onlineAward(m_onlineGift))
         fields.fail("OnlineGift", std::to_string(m_onlineGift) + " is not in onlineaward.txt");
+    if (m_dailyEgg && !m_items.count(m_dailyEgg))
+        fields.fail("DailyEgg", std::to_string(m_dailyEgg) + " is not in itemtype.txt");
+    // 0 and the ids without a row have no reward to claim.
+    if (m_signInDay && !signInReward(m_signInDay))
+        fields.fail("SignInDay", std::to_string(m_signInDay) + " is not in SignAward.txt");
     if (m_talismanGift != kNoTalismanGift && !onlineAward(m_talismanGift))
         fields.fail("TalismanGift", std::to_string(m_talismanGift) + " is not in onlineaward.txt");
     for (int type = 1; type <= kBuildingTypes; ++type)
@@ -492,6 +544,8 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
     c.avatar.talismanGift = static_cast<std::uint8_t>(m_talismanGift);
     c.cooldowns.onlineGiftTime = m_onlineMinutes * 60000u;
     c.cooldowns.talismanGiftTime = m_talismanMinutes * 60000u;
+    c.avatar.fruitState = m_fruitRipe ? 0 : kFruitNotRipe;
+    c.avatar.signInReward = static_cast<std::uint8_t>(m_signInDay);
 
     const std::uint32_t level = 1000u + m_buildingLevel;
     c.buildings.mainCity = 1000000u + level;
@@ -513,7 +567,16 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
     if (m_firstMission) {
         SMissionInfo mission{};
         mission.missionId = m_firstMission;
-        mission.kind = m_firstMission >= kFirstMainLineMission && m_firstMission <= kLastMainLineMission ? 1 : 0;
+        mission.kind = missionKind(m_firstMission);
+        c.missions.push_back(mission);
+    }
+    for (const DailyMissionStart& daily : m_dailyMissions) {
+        SMissionInfo mission{};
+        mission.key = static_cast<std::uint8_t>(c.missions.size());
+        mission.missionId = daily.id;
+        mission.progress = daily.progress;
+        mission.state = daily.state;
+        mission.kind = kKindDaily;
         c.missions.push_back(mission);
     }
     c.petEggs = m_petEggs;
@@ -562,6 +625,33 @@ const GoodsRow* DevWorld::firstMallRow(std::uint32_t tab) const {
     for (const auto& [id, row] : m_mallRows)
         if (id / 10000 == tab) return &row;
     return nullptr;
+}
+
+const MissionRow* DevWorld::mission(std::uint32_t missionId) const {
+    const auto row = m_missions.find(missionId);
+    return row == m_missions.end() ? nullptr : &row->second;
+}
+
+std::uint8_t DevWorld::missionKind(std::uint32_t missionId) {
+    if (missionId >= kFirstMainLineMission && missionId <= kLastMainLineMission) return kKindMainLine;
+    if (missionId >= kFirstDailyMission && missionId <= kLastDailyMission) return kKindDaily;
+    return 0;
+}
+
+std::vector<GLOBAL_ITEM_REWARD> DevWorld::missionRewards(const MissionRow& row, std::uint32_t mainCityLevel) const {
+    std::vector<GLOBAL_ITEM_REWARD> out;
+    for (const MissionRow::Reward& reward : row.rewards) {
+        const std::uint64_t magnitude = static_cast<std::uint64_t>(std::llabs(reward.amount));
+        const std::uint64_t amount = reward.amount >= 0 ? magnitude : magnitude * mainCityLevel;
+        out.push_back({reward.item, static_cast<std::uint32_t>(
+                                        std::min<std::uint64_t>(amount, std::numeric_limits<std::uint32_t>::max()))});
+    }
+    return out;
+}
+
+const GLOBAL_ITEM_REWARD* DevWorld::signInReward(std::uint32_t signRewardId) const {
+    const auto row = m_signIn.find(signRewardId);
+    return row == m_signIn.end() ? nullptr : &row->second;
 }
 
 std::uint32_t DevWorld::bagCells(std::uint32_t warehouseValue) const {

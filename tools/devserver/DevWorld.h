@@ -55,6 +55,24 @@ struct OnlineAwardRow {
     std::uint8_t next = 0;                    // "NextAward": the gift after this one, 0 none
 };
 
+// A mission (mission.txt): its rewards, an amount below 0 per main-city
+// level, and the main-line mission that follows it.
+struct MissionRow {
+    struct Reward {
+        std::uint32_t item = 0;
+        std::int32_t amount = 0;
+    };
+    std::vector<Reward> rewards;  // "Rewardtype" with "ForReward"
+    std::uint32_t next = 0;       // the first of "NextMission", 0 none
+};
+
+// A daily mission a new character starts with.
+struct DailyMissionStart {
+    std::uint32_t id = 0;  // mission.txt "MissionID"
+    std::uint32_t progress = 0;
+    std::uint8_t state = 0;  // 1 completed, to be claimed
+};
+
 // What the gateway's character-creation check says of a name.
 enum class NameVerdict {
     Accepted,
@@ -106,6 +124,16 @@ public:
     const OnlineAwardRow* onlineAward(std::uint32_t awardId) const;
     // Bag cells at a warehouse value (the first "BackpackLattice" piece), before any bought.
     std::uint32_t bagCells(std::uint32_t warehouseValue) const;
+    // The mission of a "MissionID", or nullptr.
+    const MissionRow* mission(std::uint32_t missionId) const;
+    // The kind of a mission: 1 main line, 3 daily, 0 any other.
+    static std::uint8_t missionKind(std::uint32_t missionId);
+    // A mission's rewards at a main-city level.
+    std::vector<GLOBAL_ITEM_REWARD> missionRewards(const MissionRow& row, std::uint32_t mainCityLevel) const;
+    // The sign-in reward of a "SignRewardID" (SignAward.txt), or nullptr.
+    const GLOBAL_ITEM_REWARD* signInReward(std::uint32_t signRewardId) const;
+    // The item the daily egg gift gives, 0 none.
+    std::uint32_t dailyEgg() const { return m_dailyEgg; }
     // Whether itemtype.txt has the item.
     bool isItem(std::uint32_t itemType) const { return m_items.count(itemType) != 0; }
     // The item's row, or nullptr.
@@ -155,6 +183,10 @@ private:
     std::uint32_t m_talismanMinutes = 0;
     std::uint32_t m_charmPoints = 0;
     bool m_discountMallOpened = false;
+    std::vector<DailyMissionStart> m_dailyMissions;
+    bool m_fruitRipe = false;
+    std::uint32_t m_signInDay = 101;
+    std::uint32_t m_dailyEgg = 0;
 
     std::map<std::uint32_t, NpcRow> m_npcs;
     std::map<std::uint32_t, BuildingRow> m_buildings;
@@ -166,6 +198,8 @@ private:
     std::map<std::uint32_t, GoodsRow> m_shopRows;  // ordered by key, as the client reads them
     std::map<std::uint32_t, GoodsRow> m_mallRows;
     std::map<std::uint32_t, GoodsRow> m_glamourRows;
+    std::map<std::uint32_t, MissionRow> m_missions;          // by "MissionID"
+    std::map<std::uint32_t, GLOBAL_ITEM_REWARD> m_signIn;    // by "SignRewardID"
     std::vector<std::string> m_sensitiveWords;
 };
 

@@ -31,6 +31,11 @@ const std::vector<HandlerEntry>& handlerTable() {
         // The settings screen.
         {Listener::Gateway, msg::kModifyPassword, onModifyPassword},
         {Listener::Gateway, msg::kLogout, onLogout},
+        // The welfare panel and the mission book.
+        {Listener::Gateway, msg::kGetFruit, onGetFruit},
+        {Listener::Gateway, msg::kGetLoginGift, onGetLoginGift},
+        {Listener::Gateway, msg::kGetLevelGift, onGetLevelGift},
+        {Listener::Gateway, msg::kOverMission, onOverMission},
     };
     return table;
 }

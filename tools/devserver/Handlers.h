@@ -127,5 +127,10 @@ void onBuyItem(ServerContext& server, Session& session, const coreframework::CFM
 // The settings screen (SettingHandlers.cpp).
 void onModifyPassword(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onLogout(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// The welfare panel's other gifts (RewardHandlers.cpp) and the mission claim (MissionHandlers.cpp).
+void onGetFruit(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onGetLoginGift(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onGetLevelGift(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onOverMission(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
 }  // namespace devserver

@@ -157,6 +157,18 @@ std::string tradeResult(const CFMessageReader& in) {
 }
 
 // In (category, id) order.
+std::string loginGift(const CFMessageReader& in) { return "gift " + num(in.u8(10)); }
+std::string missionKey(const CFMessageReader& in) { return "slot " + num(in.u8(10)); }
+std::string missionUpdate(const CFMessageReader& in) {
+    return "slot " + num(in.u8(10)) + ", type " + num(in.u8(11)) + ", value " + num(in.u32(12));
+}
+std::string addMission(const CFMessageReader& in) {
+    SMissionInfo m{};
+    in.record(10, m);
+    return "slot " + num(m.key) + ", mission " + num(m.missionId) + ", progress " + num(m.progress) + ", state " +
+           num(m.state) + ", kind " + num(m.kind);
+}
+
 const MessageSpec kCatalogue[] = {
     {msg::kLogin, "MSG_CLIENT2ACCOUNT_LOGIN_CLIENT_REQUEST_ACCOUNT_LOGIN", 66, 0, accountRequest},
     {msg::kGatewayAddress, "MSG_CLIENT2ACCOUNT_LOGIN_ACCOUNT_NOTIFY_CLIENT_GATEWAY", 28, 0, gatewayAddress},
@@ -207,6 +219,13 @@ const MessageSpec kCatalogue[] = {
     {msg::kUpdateBuilding, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_BUILDING", 15, 0, typeAndValue},
     {msg::kGetReward, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GET_REWARD", 11, 0, rewardType},
     {msg::kGetRewardAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_GET_REWARD", 12, 0, rewardResult},
+    // The welfare panel: the ginseng fruit, the daily login gifts, the level gifts.
+    {msg::kGetFruit, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_GET_FRUIT", 10, 0, none},
+    {msg::kFruitAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_GAME_GET_FRUIT", 11, 0, gameResult},
+    {msg::kGetLoginGift, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_GET_EVERYDAYLOGINREWARD", 11, 0, loginGift},
+    {msg::kLoginGiftAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_GAME_GET_EVERYDAYLOGINREWARD", 11, 0, gameResult},
+    {msg::kGetLevelGift, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_GET_10LEVELREWARD", 10, 0, none},
+    {msg::kLevelGiftAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_GAME_GET_10LEVELREWARD", 11, 0, gameResult},
     {msg::kAvatarInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_AVATAR_INFO", 171, 0, avatarInfo},
     {msg::kAccountInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ACCOUNT_INFO", 23, 0, accountInfo},
     {msg::kAvatarCdInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_AVATAR_CD_INFO", 38, 0, none},
@@ -222,8 +241,15 @@ const MessageSpec kCatalogue[] = {
     {msg::kUpdateAvatar, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_AVATAR", 15, 0, typeAndValue},
     {msg::kUpdateAccount, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_ACCOUNT", 15, 0, typeAndValue},
     {msg::kUpdateAvatarCd, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_AVATAR_CD", 15, 0, typeAndValue},
+    // The mission book's claim: the pushes that change the mission list.
+    {msg::kUpdateMission, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_MISSION", 16, 0, missionUpdate},
+    {msg::kAddMission, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_MISSION", 10 + sizeof(SMissionInfo), 0, addMission},
+    {msg::kDeleteMission, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DELETE_MISSION", 11, 0, missionKey},
     {msg::kClickQuickBattle, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_QUICK_BATTLE", 10, 0, none},
     {msg::kClickSecretary, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_SECRETARY", 10, 0, none},
+    // The mission book's claim (also the scene manager's before a change of screen).
+    {msg::kOverMission, "MSG_CLIENT2GAME_MISSION_CLIENT_REQUEST_GAME_OVER_MISSION", 11, 0, missionKey},
+    {msg::kOverMissionAck, "MSG_CLIENT2GAME_MISSION_GAME_ACK_GAME_OVER_MISSION", 11, 0, gameResult},
     {msg::kOpenedActivities, "MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_OPENED_ACTIVITY", 10, 0, none},
     {msg::kOpenedActivitiesAck, "MSG_CLIENT2GAME_ACTIVITY_GAME_ACK_OPENED_ACTIVITY", 12, sizeof(SSpecialTimeToClient),
      count},

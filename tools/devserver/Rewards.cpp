@@ -50,7 +50,8 @@ bool grantRewards(const DevWorld& world, CharacterState& c, const std::vector<GL
                   std::vector<CFMessageWriter>& pushes, std::string& why) {
     std::uint64_t items = 0;
     for (const GLOBAL_ITEM_REWARD& reward : rewards) {
-        if (reward.ItemID == kRewardSilver || reward.ItemID == kRewardVigour || reward.ItemID == kRewardCoupons)
+        if (reward.ItemID == kRewardSilver || reward.ItemID == kRewardVigour || reward.ItemID == kRewardCoupons ||
+            reward.ItemID == kRewardSouls)
             continue;
         if (reward.ItemID >= kFirstCurrencyId || !world.isItem(reward.ItemID)) {
             why = "reward " + std::to_string(reward.ItemID) + " is not played here";
@@ -74,6 +75,10 @@ bool grantRewards(const DevWorld& world, CharacterState& c, const std::vector<GL
             case kRewardVigour:
                 c.avatar.vigour = added(c.avatar.vigour, reward.Count);
                 pushes.push_back(avatarUpdate(UPDATE_AVATAR_VIGOUR, c.avatar.vigour));
+                break;
+            case kRewardSouls:
+                c.avatar.heroSoul = added(c.avatar.heroSoul, reward.Count);
+                pushes.push_back(avatarUpdate(UPDATE_AVATAR_HERO_SOUL, c.avatar.heroSoul));
                 break;
             case kRewardCoupons:
                 c.account.giftGold = added(c.account.giftGold, reward.Count);

@@ -17,6 +17,7 @@ class DevWorld;
 constexpr std::uint32_t kRewardSilver = 99000000;
 constexpr std::uint32_t kRewardVigour = 99000001;
 constexpr std::uint32_t kRewardCoupons = 98000001;  // gift gold
+constexpr std::uint32_t kRewardSouls = 99000003;    // hero soul
 constexpr std::uint32_t kFirstCurrencyId = 98000000;
 
 // The single-field pushes (21,85), (21,86) and (21,87).
@@ -27,7 +28,7 @@ coreframework::CFMessageWriter cooldownUpdate(eUPDATE_AVATAR_CD_TYPE type, std::
 // The bag cells the character may use that hold nothing, lowest first.
 std::vector<std::uint16_t> freeBagCells(const DevWorld& world, const CharacterState& character);
 
-// Gives the character a reward list of the tables: silver, vigour and coupons
+// Gives the character a reward list of the tables: silver, vigour, souls and coupons
 // are added to its records (capped at the field's largest value), each item
 // takes the next free cell of the bag. Appends the pushes that tell the
 // client ((21,85), (21,86), (21,20)), in list order. False, with nothing

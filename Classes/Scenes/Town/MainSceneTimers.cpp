@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Data/GlobalData.h"
+#include "Scenes/Social/OnlineScene.h"
 #include "Scenes/Town/TownNeighbours.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -14,10 +15,10 @@ void MainScene::onTimer(float elapsed) {
     // The welfare button bounces while any gift waits; the online button only
     // for its own gift, which it claims (enabled for another, a press would
     // claim a gift that is not due).
-    const bool onlineOpen = townneighbours::isRewardOpen(kOnlineTimeReward, m_onlineRewardCD, m_symbolRewardCD);
+    const bool onlineOpen = OnlineScene::isRewardOpen(ONLINE_REWARD_ONLINE, m_onlineRewardCD, m_symbolRewardCD);
     bool anyOpen = onlineOpen;
     for (int type = kOnlineTimeReward + 1; type < kRewardTypes && !anyOpen; ++type)
-        anyOpen = townneighbours::isRewardOpen(type, m_onlineRewardCD, m_symbolRewardCD);
+        anyOpen = OnlineScene::isRewardOpen(static_cast<ONLINE_REWARD_TYPE>(type), m_onlineRewardCD, m_symbolRewardCD);
     stopShakeButton(m_btnOnlineSign.get(), kOnlineSignRestY);
     if (onlineOpen && m_btnOnlineSign) {
         m_btnOnlineSign->setEnabled(true);

@@ -12,6 +12,7 @@
 #include "CoreFramework/CFMessage.h"
 #include "CoreFramework/CFNetwork.h"
 #include "Scenes/ItemMessages.h"
+#include "Scenes/RewardMessages.h"
 #include "engine/base/ByteBuffer.h"
 
 namespace townmsg {
@@ -34,11 +35,6 @@ struct MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUILDING_UPLEVEL {
 // (21,12): refill all vigour for stones.
 struct MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_TROOP {
     MSG_BASE_FORWARD head{kDataCategory, 12};
-};
-// (21,66): claim a timed reward.
-struct MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GET_REWARD {
-    MSG_BASE_FORWARD head{kDataCategory, 66};
-    std::uint8_t type = 0;  // kRewardOnline or kRewardSymbol (the daily screen sends 0)
 };
 // (21,105): the quick battle was used.
 struct MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_QUICK_BATTLE {
@@ -82,7 +78,6 @@ struct MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO {
 
 static_assert(sizeof(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUILDING_UPLEVEL) == 11, "(21,56) is 11 bytes");
 static_assert(sizeof(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_TROOP) == 10, "(21,12) is 10 bytes");
-static_assert(sizeof(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GET_REWARD) == 11, "(21,66) is 11 bytes");
 static_assert(sizeof(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_QUICK_BATTLE) == 10, "(21,105) is 10 bytes");
 static_assert(sizeof(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_SECRETARY) == 10, "(21,106) is 10 bytes");
 static_assert(sizeof(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SEARCH_COMPOSE) == 47, "(21,41) is 47 bytes");
@@ -92,9 +87,12 @@ static_assert(sizeof(MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_ADD_PVE) == 14, 
 static_assert(sizeof(MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_BATTLEINFO) == 10, "(22,2) is 10 bytes");
 static_assert(sizeof(MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO) == 318, "(21,50) is 318 bytes");
 
-// Reward types of (21,66) and (21,67).
-constexpr std::uint8_t kRewardOnline = 1;
-constexpr std::uint8_t kRewardSymbol = 2;
+// The timed rewards' claim (21,66) and its answer (21,67), shared with the welfare screens.
+using ::kGetRewardAck;
+using ::kGetRewardAckSize;
+using ::kRewardOnline;
+using ::kRewardSymbol;
+using ::MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GET_REWARD;
 
 // Server messages the town and the building screen read: id, size, fields.
 constexpr std::uint8_t kBuildingUpgradeAck = 57;     // (21,57)
@@ -110,8 +108,6 @@ constexpr std::uint32_t kNpcHandleComposeInfo = 12;
 constexpr std::uint32_t kNpcHandleNotFound = 6;
 constexpr std::uint8_t kComposeInfo = 50;        // (21,50), the record above
 constexpr std::uint8_t kCollectAck = 63;         // (21,63)
-constexpr std::uint8_t kGetRewardAck = 67;       // (21,67)
-constexpr std::size_t kGetRewardAckSize = 12;    // result u8 at 10, type u8 at 11
 constexpr std::uint8_t kUpdateAvatar = 85;       // (21,85)
 constexpr std::uint8_t kUpdateAccount = 86;      // (21,86)
 constexpr std::size_t kUpdateSize = 15;          // type u8 at 10, value u32 at 11

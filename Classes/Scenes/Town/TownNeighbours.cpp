@@ -15,21 +15,6 @@ engine::Node* placeholderHolder(const std::string& className) {
     return holder;
 }
 
-// The welfare gifts asked of the welfare screen, in its order.
-enum OnlineRewardType {
-    ONLINE_REWARD_ONLINE = 0,
-    ONLINE_REWARD_MONEY,
-    ONLINE_REWARD_VIGOUR_S,
-    ONLINE_REWARD_GOLD,
-    ONLINE_REWARD_EGG,
-    ONLINE_REWARD_LV,
-    ONLINE_REWARD_SYMBOL,
-    ONLINE_REWARD_VIGOUR_L,
-};
-
-constexpr std::uint8_t kNoTalismanGift = 255;
-constexpr std::uint8_t kMostLevelGifts = 5;
-
 }  // namespace
 
 namespace townneighbours {
@@ -45,31 +30,6 @@ int goldenNum() {
     GlobalData* data = GlobalData::sharedData();
     const int allowed = static_cast<int>(data->getVIPInfo(data->getAccountInfo().vipLevel).TaxesTimes);
     return allowed - static_cast<int>(data->getAvatarInfo().paidCollectsUsed);
-}
-
-bool isRewardOpen(int type, std::int64_t onlineCountdown, std::int64_t symbolCountdown) {
-    GlobalData* data = GlobalData::sharedData();
-    const SAvatarInfoToClient avatar = data->getAvatarInfo();
-    switch (type) {
-        case ONLINE_REWARD_ONLINE:
-            return data->getOnlineAwardInfo(avatar.onlineGift).AwardID != 0 && onlineCountdown <= 0;
-        case ONLINE_REWARD_MONEY:
-            return !(avatar.giftsTakenToday & kDailyGiftSilver);
-        case ONLINE_REWARD_VIGOUR_S:
-            return !(avatar.giftsTakenToday & kDailyGiftSmallVigour);
-        case ONLINE_REWARD_GOLD:
-            return !(avatar.giftsTakenToday & kDailyGiftGold);
-        case ONLINE_REWARD_EGG:
-            return !(avatar.giftsTakenToday & kDailyGiftEgg);
-        case ONLINE_REWARD_LV:
-            return avatar.levelGiftsTaken < data->getMainCityLevel() / 10 && avatar.levelGiftsTaken < kMostLevelGifts;
-        case ONLINE_REWARD_SYMBOL:
-            return avatar.talismanGift != kNoTalismanGift && symbolCountdown <= 0;
-        case ONLINE_REWARD_VIGOUR_L:
-            return avatar.fruitState == 0;
-        default:
-            return false;
-    }
 }
 
 bool checkAreaOpened(std::uint32_t areaId) {

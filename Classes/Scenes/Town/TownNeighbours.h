@@ -23,9 +23,6 @@ void setBackgroundMask(engine::Node* panelLayer);
 // Paid silver collects left today: the VIP level's "TaxesTimes" less the ones
 // used (GoldenCatScene::getGoldenNum).
 int goldenNum();
-// Whether the online reward of a type (0 to 7) can be collected now
-// (OnlineScene::isRewardOpen); false until the welfare screen exists.
-bool isRewardOpen(int type, std::int64_t onlineCountdown, std::int64_t symbolCountdown);
 // Whether the area may be entered (WorldMapScene::checkAreaOpened): here an
 // area of Area.txt up to the avatar's.
 bool checkAreaOpened(std::uint32_t areaId);
