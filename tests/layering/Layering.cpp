@@ -118,7 +118,10 @@ const std::vector<CrossFamilyInclude>& allowedCrossFamilyIncludes() {
     // One line per place where a screen of one family calls a screen of
     // another directly (its header names the call), e.g.
     // {"Battles", "Scenes/Town/MainScene.h"} for the hub's mission badge.
-    static const std::vector<CrossFamilyInclude> allowed = {};
+    static const std::vector<CrossFamilyInclude> allowed = {
+        // The town's quick battle hands the battle its background.
+        {"Town", "Scenes/Battles/BattleScene.h"},
+    };
     return allowed;
 }
 
