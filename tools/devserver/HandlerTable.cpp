@@ -31,6 +31,10 @@ const std::vector<HandlerEntry>& handlerTable() {
         // The settings screen.
         {Listener::Gateway, msg::kModifyPassword, onModifyPassword},
         {Listener::Gateway, msg::kLogout, onLogout},
+
+        // The battle screen: the town's quick battle and its record.
+        {Listener::Gateway, msg::kAddPve, onAddPve},
+        {Listener::Gateway, msg::kBattleInfoRequest, onBattleInfoRequest},
     };
     return table;
 }
