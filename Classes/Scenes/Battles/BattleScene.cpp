@@ -131,15 +131,22 @@ void BattleScene::fillEffectCache() {
     m_effects.clear();
     GlobalData* data = GlobalData::sharedData();
     const std::vector<SCOMMAND> commands = data->getBattleCommandList();
+    // Each file is read once: its first effect, or none when it gives none.
+    std::map<std::string, RefPtr<AnimateEffect>> firsts;
+    std::map<std::uint32_t, GLOBAL_SKILL_DETAIL_INFO> skills;
     for (std::size_t i = 0; i < commands.size(); ++i) {
         if (commands[i].type == BATTLE_COMMAND_FURTHER_TEAM) continue;
-        const GLOBAL_SKILL_DETAIL_INFO skill = data->getSkillDetailInfo(commands[i].id);
+        auto known = skills.find(commands[i].id);
+        if (known == skills.end()) known = skills.emplace(commands[i].id, data->getSkillDetailInfo(commands[i].id)).first;
+        const GLOBAL_SKILL_DETAIL_INFO& skill = known->second;
         if (skill.SkillID == 0) continue;
         for (const char* file : {skill.Casting_EFFE, skill.Flight_EFFE, skill.Hit_EFFE}) {
             if (std::string(file) == "0" || isParticleEffect(file)) continue;
+            auto first = firsts.find(file);
+            if (first == firsts.end()) first = firsts.emplace(file, AnimateEffect::create(file)).first;
             // A file that gives no effect is left out: the chain passes over it.
-            AnimateEffect* effect = AnimateEffect::create(file);
-            if (!effect) continue;
+            if (!first->second) continue;
+            AnimateEffect* effect = first->second->clone();
             effect->setScale(1.7f);
             m_effects[getEffectDictKey(file, static_cast<std::uint32_t>(i))] = effect;
         }
