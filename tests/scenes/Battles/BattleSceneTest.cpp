@@ -140,6 +140,10 @@ TEST_F(BattleSceneTest, EachTickStartsOneCommandAndRoundsChainWithinIt) {
         {"5 then 6: the team change waits for its tick",
          {round(), command(BATTLE_COMMAND_FURTHER_TEAM, 0), skill(kHitOnly, kLeft, kRight)},
          {{1, 2, false}, {2, 2, false}, {3, 2, false}, {3, 2, true}}},
+        {"a passed-over type 4, then 6",
+         {command(BATTLE_COMMAND_BUFF_EFFECT, 999, kLeft), command(BATTLE_COMMAND_FURTHER_TEAM, 0),
+          skill(kHitOnly, kLeft, kRight)},
+         {{1, 1, false}, {2, 1, false}, {3, 1, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
