@@ -107,8 +107,9 @@ struct Battle {
             for (const engine::RefPtr<Character>& c : *side) {
                 engine::Sprite* figure = Character::createBattleFontSprite(-228, false, -2);
                 figure->setPosition(0, c->getBarTop());
-                figure->runAction(engine::RepeatForever::create(engine::Sequence::create(
-                    engine::MoveBy::create(0.6f, engine::Point(0, 15)), engine::MoveBy::create(0.f, engine::Point(0, -15)))));
+                figure->runAction(engine::RepeatForever::create(
+                    engine::Sequence::create(engine::MoveBy::create(0.6f, engine::Point(0, 15)),
+                                             engine::MoveBy::create(0.f, engine::Point(0, -15)))));
                 c->addChild(figure);
             }
         }
@@ -145,7 +146,6 @@ void BM_BattleScreenCreation200Commands(benchmark::State& state) {
     GlobalData::releaseData();
 }
 BENCHMARK(BM_BattleScreenCreation200Commands)->Unit(benchmark::kMillisecond);
-
 
 void BM_AnimateEffectCreate(benchmark::State& state) {
     prepare(0);

@@ -58,7 +58,7 @@ protected:
     // The answer to (22,0): the pushes, then (22,1).
     std::vector<std::string> answer() {
         std::vector<std::string> out;
-        for (std::string line = next(); ; line = next()) {
+        for (std::string line = next();; line = next()) {
             out.push_back(line);
             if (line.rfind("(22,1)", 0) == 0 || line == "nothing") return out;
         }
@@ -115,8 +115,10 @@ TEST_F(BattleRequestsTest, AMapThatIsNotTheNextNorPassedOrNotPaidForIsRefused) {
         {"not a main-line map", shippedWorldText(), 40001, "not a main-line map"},
         {"no such map", shippedWorldText(), 10099, "not a main-line map"},
         {"beyond the next", shippedWorldText(), 10005, "map 10004 comes first"},
-        {"short of vigour", replaced(shippedWorldText(), "<integer>100</integer>\n\t\t<!-- The area", "<integer>5</integer>\n\t\t<!-- The area"), 10004,
-         "it costs 6 vigour"},
+        {"short of vigour",
+         replaced(shippedWorldText(), "<integer>100</integer>\n\t\t<!-- The area",
+                  "<integer>5</integer>\n\t\t<!-- The area"),
+         10004, "it costs 6 vigour"},
         {"short of silver", replaced(shippedWorldText(), "<integer>20000</integer>", "<integer>599</integer>"), 10004,
          "it costs 600 silver"},
     };
@@ -137,7 +139,7 @@ TEST_F(BattleRequestsTest, AMapThatIsNotTheNextNorPassedOrNotPaidForIsRefused) {
 }
 
 TEST_F(BattleRequestsTest, TheNextMapIsPaidBeforeTheAnswerAndItsRecordComesInBatches) {
-    play();  // maps up to 10003 passed; 100 vigour, 20000 silver
+    play();      // maps up to 10003 passed; 100 vigour, 20000 silver
     ask(10004);  // 6 vigour, 600 silver
     EXPECT_THAT(answer(), ElementsAre("(21,85) type 1 value 94", "(21,85) type 0 value 19400", "(22,1) 0"));
     EXPECT_EQ(character().avatar.vigour, 94u);
@@ -234,9 +236,9 @@ TEST_F(BattleRequestsTest, TheMessagesAreKnownWithTheirSizes) {
         std::size_t size;
         std::size_t each;
     } cases[] = {
-        {msg::kAddPve, 14, 0},    {msg::kAddPveAck, 11, 0},   {msg::kBattleInfoRequest, 10, 0}, {msg::kBattleInfo, 771, 0},
-        {msg::kRecordBegin, 31, 0}, {msg::kRecordCommands, 11, 8}, {msg::kRecordEnd, 10, 0}, {msg::kAddItem, 39, 0},
-        {msg::kUpdateNpc, 17, 0},
+        {msg::kAddPve, 14, 0},      {msg::kAddPveAck, 11, 0},   {msg::kBattleInfoRequest, 10, 0},
+        {msg::kBattleInfo, 771, 0}, {msg::kRecordBegin, 31, 0}, {msg::kRecordCommands, 11, 8},
+        {msg::kRecordEnd, 10, 0},   {msg::kAddItem, 39, 0},     {msg::kUpdateNpc, 17, 0},
     };
     for (const auto& c : cases) {
         const devserver::MessageSpec* spec = devserver::findMessage(c.key);
@@ -338,7 +340,8 @@ TEST_F(BattleMakerTest, TheMessagesCarryTheRecordInTwoOrMoreBatches) {
         devserver::battleMessages(r, rewards, {devserver::messageOf(msg::kUpdateAvatar).u8(0).u32(1)});
     std::vector<std::string> shape;
     for (const CFMessageWriter& m : out)
-        shape.push_back(std::to_string(m.data()[0]) + "," + std::to_string(m.data()[1]) + ":" + std::to_string(m.size()));
+        shape.push_back(std::to_string(m.data()[0]) + "," + std::to_string(m.data()[1]) + ":" +
+                        std::to_string(m.size()));
     EXPECT_THAT(shape, ElementsAre("22,3:771", "22,4:31", "22,5:35", "22,5:27", "21,85:15", "22,6:10"));
     EXPECT_EQ(out[1].data()[10], 1);
     std::uint32_t silver = 0;

@@ -33,7 +33,9 @@ struct Standing {
             up[i] = side.units[i].npcType != 0 && hp[i] > 0;
         }
     }
-    bool fallen() const { return std::none_of(up.begin(), up.end(), [](bool u) { return u; }); }
+    bool fallen() const {
+        return std::none_of(up.begin(), up.end(), [](bool u) { return u; });
+    }
     int firstUp() const {
         for (int i = 0; i < 3; ++i)
             if (up[static_cast<std::size_t>(i)]) return i;
@@ -115,8 +117,9 @@ BattleRecord makeBattle(const GameRules& rules, const BattleSide& left, const Ba
                 if (skill == 0) continue;
                 const SBattleUnitInfo& defender = sides[1 - s]->units[static_cast<std::size_t>(target)];
                 const GLOBAL_PROPERTIES_SKILL effect = rules.skillEffect(skill, actor, defender);
-                record.commands.push_back(SCOMMAND{BATTLE_COMMAND_SKILL, skill, reference(s + 1, static_cast<int>(place)),
-                                                   reference(2 - s, target), 0});
+                record.commands.push_back(SCOMMAND{BATTLE_COMMAND_SKILL, skill,
+                                                   reference(s + 1, static_cast<int>(place)), reference(2 - s, target),
+                                                   0});
                 // The cost first, as the client pays it when the casting starts.
                 own.lose(place, effect.hpCost, own.hp);
                 own.lose(place, effect.spCost, own.sp);
@@ -136,8 +139,9 @@ BattleRecord makeBattle(const GameRules& rules, const BattleSide& left, const Ba
     return record;
 }
 
-std::vector<coreframework::CFMessageWriter> battleMessages(const BattleRecord& record, const BattleRewards& rewards,
-                                                           const std::vector<coreframework::CFMessageWriter>& beforeEnd) {
+std::vector<coreframework::CFMessageWriter> battleMessages(
+    const BattleRecord& record, const BattleRewards& rewards,
+    const std::vector<coreframework::CFMessageWriter>& beforeEnd) {
     std::vector<coreframework::CFMessageWriter> out;
     out.push_back(messageOf(msg::kBattleInfo).record(record.setup));
     out.push_back(messageOf(msg::kRecordBegin)

@@ -60,7 +60,8 @@ BattleRecord makeBattle(const GameRules& rules, const BattleSide& left, const Ba
 // The messages that play a battle on the client: (22,3) the setup, (22,4)
 // the result header with the rewards, the commands in (22,5) batches (two or
 // more), `beforeEnd` (the pushes of what the battle changed) and (22,6).
-std::vector<coreframework::CFMessageWriter> battleMessages(const BattleRecord& record, const BattleRewards& rewards,
-                                                           const std::vector<coreframework::CFMessageWriter>& beforeEnd);
+std::vector<coreframework::CFMessageWriter> battleMessages(
+    const BattleRecord& record, const BattleRewards& rewards,
+    const std::vector<coreframework::CFMessageWriter>& beforeEnd);
 
 }  // namespace devserver

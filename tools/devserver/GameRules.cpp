@@ -86,7 +86,7 @@ GLOBAL_PROPERTIES_SKILL GameRules::skillEffect(std::uint32_t skillId, const SBat
     std::lock_guard<std::mutex> lock(m_held->mutex);
     Store* store = m_held->store.get();
     return store->getSkillPropertiesEffect(skillId, actor.npcType, target.npcType, static_cast<int>(actor.level),
-                                             actor.hp[0], actor.sp[0], actor.attack, target.defence, false);
+                                           actor.hp[0], actor.sp[0], actor.attack, target.defence, false);
 }
 
 std::uint32_t GameRules::attackSkill(std::uint32_t npcType) const {

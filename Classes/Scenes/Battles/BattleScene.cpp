@@ -48,8 +48,6 @@ std::int32_t enterArea() { return static_cast<std::int32_t>(GlobalData::sharedDa
 
 }  // namespace
 
-constexpr int BattleScene::kUnitZ[3];
-
 // ------------------------------------------------------------------ creation
 
 Scene* BattleScene::scene() {
@@ -90,8 +88,8 @@ bool BattleScene::init() {
         const Size banner = m_skillName->getContentSize();
         m_skillName->setPosition(win.width / 2, win.height - banner.height / 2);
         m_skillName->setVisible(false);
-        m_lblSkillName = LabelTTF::create("", kFont, 16, Size(160, 20), TextAlignment::Center,
-                                          VerticalTextAlignment::Center);
+        m_lblSkillName =
+            LabelTTF::create("", kFont, 16, Size(160, 20), TextAlignment::Center, VerticalTextAlignment::Center);
         m_lblSkillName->setColor(Color3B(221, 214, 37));
         m_lblSkillName->setPosition(banner.width / 2, banner.height / 2);
         m_skillName->addChild(m_lblSkillName);
@@ -105,7 +103,8 @@ bool BattleScene::init() {
     Sprite* selected = Sprite::createWithSpriteFrameName("Battle_btn2XSpeed_Normal.png");
     Sprite* disabled = Sprite::createWithSpriteFrameName("Battle_btn2XSpeed_Normal.png");
     if (normal) {
-        m_btnSpeed = MenuItemSprite::create(normal, selected, disabled, this, menu_selector(BattleScene::onQuickEndBattle));
+        m_btnSpeed =
+            MenuItemSprite::create(normal, selected, disabled, this, menu_selector(BattleScene::onQuickEndBattle));
         m_btnSpeed->setScale(1.4f);
         LabelTTF* title = LabelTTF::create("加速战斗", kFont, 10, Size(160, 40), TextAlignment::Center,
                                            VerticalTextAlignment::Center);
@@ -137,7 +136,8 @@ void BattleScene::fillEffectCache() {
     for (std::size_t i = 0; i < commands.size(); ++i) {
         if (commands[i].type == BATTLE_COMMAND_FURTHER_TEAM) continue;
         auto known = skills.find(commands[i].id);
-        if (known == skills.end()) known = skills.emplace(commands[i].id, data->getSkillDetailInfo(commands[i].id)).first;
+        if (known == skills.end())
+            known = skills.emplace(commands[i].id, data->getSkillDetailInfo(commands[i].id)).first;
         const GLOBAL_SKILL_DETAIL_INFO& skill = known->second;
         if (skill.SkillID == 0) continue;
         for (const char* file : {skill.Casting_EFFE, skill.Flight_EFFE, skill.Hit_EFFE}) {
@@ -206,9 +206,9 @@ void BattleScene::initBattle() {
 
     if (furtherTeamCount() != 0) {
         if (Sprite* first = runRoundSprite("Battle_imgFirstRound.png")) {
-            first->runAction(Sequence::create(MoveTo::create(0.3f, windowCentre()), Blink::create(0.3f, 3),
-                                              FadeIn::create(0.2f),
-                                              CallFuncN::create(this, callfuncN_selector(BattleScene::firstChangeCallBack))));
+            first->runAction(
+                Sequence::create(MoveTo::create(0.3f, windowCentre()), Blink::create(0.3f, 3), FadeIn::create(0.2f),
+                                 CallFuncN::create(this, callfuncN_selector(BattleScene::firstChangeCallBack))));
         }
         initTeamInfo();
     }
@@ -270,8 +270,10 @@ Sprite* BattleScene::createBackground(const std::string& name) {
         if (pieces.empty()) return nullptr;
         const std::string base = pieces.back().substr(0, pieces.back().find('.'));
         std::string folder;
-        for (std::size_t i = 0; i + 1 < pieces.size(); ++i) folder = formatString("%s%s/", folder.c_str(), pieces[i].c_str());
-        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(formatString("%s%s.plist", folder.c_str(), base.c_str()));
+        for (std::size_t i = 0; i + 1 < pieces.size(); ++i)
+            folder = formatString("%s%s/", folder.c_str(), pieces[i].c_str());
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFile(
+            formatString("%s%s.plist", folder.c_str(), base.c_str()));
         background = Sprite::createWithSpriteFrameName(formatString("%s.png", base.c_str()));
     }
     if (background) background->setPosition(windowCentre());
@@ -445,7 +447,8 @@ void BattleScene::changeRole() {
         m_bChangeInProgress = false;
         return;
     }
-    sprite->runAction(Sequence::create(MoveTo::create(0.3f, windowCentre()), Blink::create(0.3f, 3), FadeIn::create(0.2f),
+    sprite->runAction(Sequence::create(MoveTo::create(0.3f, windowCentre()), Blink::create(0.3f, 3),
+                                       FadeIn::create(0.2f),
                                        CallFunc::create(this, callfunc_selector(BattleScene::reInitRedTeam)),
                                        CallFuncN::create(this, callfuncN_selector(BattleScene::changeRoleEnd))));
 }
@@ -506,9 +509,10 @@ void BattleScene::onQuickEndBattle(Ref* sender) {
     const Size size = button->getContentSize();
     notice->setPosition(-size.width, size.height / 2);
     notice->setOpacity(0);
-    notice->runAction(Sequence::create(FadeIn::create(0.5f), DelayTime::create(0.3f),
-                                       Spawn::create(MoveBy::create(0.8f, Point(0, 50)), FadeOut::create(0.8f)),
-                                       CallFuncN::create(this, callfuncN_selector(BattleScene::onQuickEndBattleCallback))));
+    notice->runAction(
+        Sequence::create(FadeIn::create(0.5f), DelayTime::create(0.3f),
+                         Spawn::create(MoveBy::create(0.8f, Point(0, 50)), FadeOut::create(0.8f)),
+                         CallFuncN::create(this, callfuncN_selector(BattleScene::onQuickEndBattleCallback))));
     button->addChild(notice);
     m_bNoticeShowing = true;
     saved->setEnable2X(false);

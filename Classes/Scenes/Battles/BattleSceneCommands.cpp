@@ -190,14 +190,16 @@ void BattleScene::moveAndAttack(SkillChain* chain) {
             shadow->setOpacity(static_cast<std::uint8_t>(255 - 55 * i));
             shadow->setPosition(static_cast<float>(i + 1) * step, 0);
             actor->addChild(shadow);
-            shadow->runAction(Sequence::create(FadeOut::create(0.5f - 0.1f * static_cast<float>(i)),
-                                               CallFuncN::create(this, callfuncN_selector(BattleScene::shadowRunActionEnd))));
+            shadow->runAction(
+                Sequence::create(FadeOut::create(0.5f - 0.1f * static_cast<float>(i)),
+                                 CallFuncN::create(this, callfuncN_selector(BattleScene::shadowRunActionEnd))));
         }
     }
     RefPtr<SkillChain> keep(chain);
-    actor->runAction(Sequence::create(MoveTo::create(0.5f, Point(target->getPositionX() + offset, target->getPositionY())),
-                                      RotateTo::create(0, 0), CallFunc::create([this, keep] { castEffect(keep.get()); }),
-                                      DelayTime::create(0.4f), MoveTo::create(0.2f, back)));
+    actor->runAction(
+        Sequence::create(MoveTo::create(0.5f, Point(target->getPositionX() + offset, target->getPositionY())),
+                         RotateTo::create(0, 0), CallFunc::create([this, keep] { castEffect(keep.get()); }),
+                         DelayTime::create(0.4f), MoveTo::create(0.2f, back)));
 }
 
 void BattleScene::shadowRunActionEnd(Node* shadow) {
@@ -280,8 +282,8 @@ void BattleScene::addBuff(std::uint8_t unitRef, std::uint32_t index) {
     if (!unit || index >= m_commands.size()) return;
     const std::uint32_t buffId = m_commands[index].id;
     const SBattleUnitInfo& values = m_effect.targetSide.units[slotOf(unitRef)];
-    const GLOBAL_BUFF_DETAIL_INFO buff = GlobalData::sharedData()->getBuffDetailInfo(
-        buffId, values.hp[1], values.sp[1], values.attack, values.defence, 0);
+    const GLOBAL_BUFF_DETAIL_INFO buff = GlobalData::sharedData()->getBuffDetailInfo(buffId, values.hp[1], values.sp[1],
+                                                                                     values.attack, values.defence, 0);
     playSound(buff.Sound);
 
     const std::uint32_t kind = buff.ID / 100000;
@@ -386,10 +388,10 @@ void BattleScene::changeProperty(std::uint8_t unitRef, std::uint32_t index, bool
     const int slot = slotOf(unitRef);
     if (!current || !start || slot > 2 || index >= m_commands.size()) return;
     const SBattleUnitInfo& from = adding ? current->units[slot] : start->units[slot];
-    const GLOBAL_PROPERTIES_BUFF change = GlobalData::sharedData()
-                                              ->getBuffDetailInfo(m_commands[index].id, from.hp[1], from.sp[1],
-                                                                  from.attack, from.defence, 0)
-                                              .properties;
+    const GLOBAL_PROPERTIES_BUFF change =
+        GlobalData::sharedData()
+            ->getBuffDetailInfo(m_commands[index].id, from.hp[1], from.sp[1], from.attack, from.defence, 0)
+            .properties;
     // 32-bit arithmetic without bounds, as the server keeps them.
     const std::uint32_t sign = adding ? 1u : static_cast<std::uint32_t>(-1);
     SBattleUnitInfo& unit = current->units[slot];

@@ -66,7 +66,8 @@ bool Character::initWithAPFile(const std::string& file, const Rect& rect) {
     m_body = GlobalData::getAnimationFirstFrame(file, rect, kStandAnimation);
     if (m_body) addChild(m_body);
     m_coreArea = rect;
-    if (rect == Rect() && m_body) m_coreArea = Rect(0, 0, m_body->getContentSize().width, m_body->getContentSize().height);
+    if (rect == Rect() && m_body)
+        m_coreArea = Rect(0, 0, m_body->getContentSize().width, m_body->getContentSize().height);
 
     if (extensionOf(file) == "xml") {
         m_bAnimated = true;
@@ -125,8 +126,8 @@ void Character::visit() {
 // ------------------------------------------------------------------ values
 
 void Character::eraseFirst(std::vector<GLOBAL_BUFF_DETAIL_INFO>& list, std::uint32_t buffId) {
-    auto it = std::find_if(list.begin(), list.end(),
-                           [buffId](const GLOBAL_BUFF_DETAIL_INFO& b) { return b.ID == buffId; });
+    auto it =
+        std::find_if(list.begin(), list.end(), [buffId](const GLOBAL_BUFF_DETAIL_INFO& b) { return b.ID == buffId; });
     if (it != list.end()) list.erase(it);
 }
 
@@ -276,8 +277,7 @@ void Character::setSPEffect() {
     updateSPText();
     log("delta sorcery: %d", m_lastSPChange);
     const float top = getBarTop();
-    LabelTTF* label =
-        LabelTTF::create(formatString(m_lastSPChange < 0 ? "%d" : "+%d", m_lastSPChange), kValueFont, 20);
+    LabelTTF* label = LabelTTF::create(formatString(m_lastSPChange < 0 ? "%d" : "+%d", m_lastSPChange), kValueFont, 20);
     label->setColor(kSPChangeColour);
     label->setPosition(0, top);
     label->runAction(Sequence::create(Hide::create(), DelayTime::create(0.3f), Show::create(),
@@ -320,8 +320,8 @@ void Character::death() {
     m_bDeathShown = true;
     for (Node* part : {static_cast<Node*>(m_body), static_cast<Node*>(m_barBackground)}) {
         if (!part) continue;
-        part->runAction(Sequence::create(
-            Spawn::create(MoveBy::create(0.3f, Point(0, 30)), FadeOut::create(0.3f)), Hide::create()));
+        part->runAction(
+            Sequence::create(Spawn::create(MoveBy::create(0.3f, Point(0, 30)), FadeOut::create(0.3f)), Hide::create()));
     }
     if (Sprite* sp = bar(kSPBarTag)) sp->setVisible(false);
     hideInformation();
@@ -381,8 +381,8 @@ void Character::attack() {
 
 void Character::attackEnemy() {
     if (!m_body) return attackEnd();
-    FiniteTimeAction* strike = m_bAnimated ? static_cast<FiniteTimeAction*>(DelayTime::create(0.1f))
-                                           : JumpBy::create(0.1f, Point(0, 0), 3, 2);
+    FiniteTimeAction* strike =
+        m_bAnimated ? static_cast<FiniteTimeAction*>(DelayTime::create(0.1f)) : JumpBy::create(0.1f, Point(0, 0), 3, 2);
     m_body->runAction(Sequence::create(strike, CallFunc::create(this, callfunc_selector(Character::attackEnd))));
 }
 
@@ -473,20 +473,19 @@ void Character::showInformation(const Point& point) {
     addIcons(m_debuffs, kDebuffIconAt);
 
     for (const RefPtr<Sprite>& icon : m_shownIcons) icon->runAction(FadeIn::create(0.5f));
-    for (Node* part : {static_cast<Node*>(m_lblHP.get()), static_cast<Node*>(m_lblSP.get()),
-                       static_cast<Node*>(m_portrait.get())})
+    for (Node* part :
+         {static_cast<Node*>(m_lblHP.get()), static_cast<Node*>(m_lblSP.get()), static_cast<Node*>(m_portrait.get())})
         if (part) part->runAction(FadeIn::create(0.5f));
     m_information->setVisible(true);
-    m_information->runAction(
-        Sequence::create(FadeIn::create(0.5f), CallFunc::create([this] { m_bShowing = false; })));
+    m_information->runAction(Sequence::create(FadeIn::create(0.5f), CallFunc::create([this] { m_bShowing = false; })));
 }
 
 void Character::hideInformation() {
     if (m_bHiding || !m_information) return;
     m_bHiding = true;
     for (const RefPtr<Sprite>& icon : m_shownIcons) icon->runAction(FadeOut::create(0.5f));
-    for (Node* part : {static_cast<Node*>(m_lblHP.get()), static_cast<Node*>(m_lblSP.get()),
-                       static_cast<Node*>(m_portrait.get())})
+    for (Node* part :
+         {static_cast<Node*>(m_lblHP.get()), static_cast<Node*>(m_lblSP.get()), static_cast<Node*>(m_portrait.get())})
         if (part) part->runAction(FadeOut::create(0.5f));
     m_information->runAction(Sequence::create(FadeOut::create(0.5f), Hide::create(), CallFunc::create([this] {
                                                   m_bHiding = false;

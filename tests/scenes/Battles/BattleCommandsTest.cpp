@@ -113,7 +113,8 @@ TEST_F(BattleCommandsTest, EachChainKeepsItsOwnTargetsWhenTheNextCommandStartsBe
 TEST_F(BattleCommandsTest, TheAmountsComeFromTheCurrentSideRecords) {
     // Attack ratio 0.5 (+50) and +10 on the left unit, the ratio buff taken back
     // by its start amount, then the left unit hits: ceil(10 x (110 - 40) / 10) x 1.5.
-    setCommands({command(BATTLE_COMMAND_ADD_BUFF, kOnceBuff, 0, kLeft), command(BATTLE_COMMAND_ADD_BUFF, kHeld1005, 0, kLeft),
+    setCommands({command(BATTLE_COMMAND_ADD_BUFF, kOnceBuff, 0, kLeft),
+                 command(BATTLE_COMMAND_ADD_BUFF, kHeld1005, 0, kLeft),
                  command(BATTLE_COMMAND_REMOVE_BUFF, kOnceBuff, kLeft), skill(kHitOnly, kLeft, kRight)});
     BattleScene* b = runBattle();
     nextTick();
@@ -206,8 +207,10 @@ TEST_F(BattleCommandsTest, AFourthBuffReplacesTheLowestMarkerOnlyWhenItsOwnIsLow
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.buff);
-        setCommands({command(BATTLE_COMMAND_ADD_BUFF, kHeld1005, 0, kLeft), command(BATTLE_COMMAND_ADD_BUFF, kHeld2003, 0, kLeft),
-                     command(BATTLE_COMMAND_ADD_BUFF, kHeld3003, 0, kLeft), command(BATTLE_COMMAND_ADD_BUFF, c.buff, 0, kLeft)});
+        setCommands({command(BATTLE_COMMAND_ADD_BUFF, kHeld1005, 0, kLeft),
+                     command(BATTLE_COMMAND_ADD_BUFF, kHeld2003, 0, kLeft),
+                     command(BATTLE_COMMAND_ADD_BUFF, kHeld3003, 0, kLeft),
+                     command(BATTLE_COMMAND_ADD_BUFF, c.buff, 0, kLeft)});
         BattleScene* b = runBattle();
         ticks(3);
         EXPECT_THAT(ids(left()->getBuffInfo()), ElementsAre(kHeld1005, kHeld2003, kHeld3003));
@@ -233,11 +236,11 @@ TEST_F(BattleCommandsTest, BuffEffectsStandWhereTheirKindAndPositionSay) {
         bool tagged;
         float y;  // times the core height
     } cases[] = {
-        {kHeld1005, true, -0.5f},    // lasting buff, position 1
-        {kHeld2003, true, 0.5f},     // lasting buff, position 2
-        {kHeldDebuff, true, -0.25f}, // lasting debuff, position 1
-        {kOnceBuff, false, -0.25f},  // once, buff, position 1
-        {kOnceDebuff, false, 0.5f},  // once, debuff, position 2
+        {kHeld1005, true, -0.5f},     // lasting buff, position 1
+        {kHeld2003, true, 0.5f},      // lasting buff, position 2
+        {kHeldDebuff, true, -0.25f},  // lasting debuff, position 1
+        {kOnceBuff, false, -0.25f},   // once, buff, position 1
+        {kOnceDebuff, false, 0.5f},   // once, debuff, position 2
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.buff);
@@ -254,8 +257,10 @@ TEST_F(BattleCommandsTest, BuffEffectsStandWhereTheirKindAndPositionSay) {
 }
 
 TEST_F(BattleCommandsTest, RemovingABuffTakesItsEffectAndStatsAwayEvenWhenNotHeld) {
-    setCommands({command(BATTLE_COMMAND_ADD_BUFF, kHeld1005, 0, kLeft), command(BATTLE_COMMAND_REMOVE_BUFF, kHeld1005, kLeft),
-                 command(BATTLE_COMMAND_REMOVE_BUFF, kHeld1005, kLeft), command(BATTLE_COMMAND_ADD_BUFF, kUnbuildableHeld, 0, kLeft)});
+    setCommands({command(BATTLE_COMMAND_ADD_BUFF, kHeld1005, 0, kLeft),
+                 command(BATTLE_COMMAND_REMOVE_BUFF, kHeld1005, kLeft),
+                 command(BATTLE_COMMAND_REMOVE_BUFF, kHeld1005, kLeft),
+                 command(BATTLE_COMMAND_ADD_BUFF, kUnbuildableHeld, 0, kLeft)});
     BattleScene* b = runBattle();
     nextTick();
     ASSERT_NE(left()->getChildByTag(static_cast<int>(kHeld1005)), nullptr);
@@ -272,7 +277,8 @@ TEST_F(BattleCommandsTest, RemovingABuffTakesItsEffectAndStatsAwayEvenWhenNotHel
 
 TEST_F(BattleCommandsTest, AWholeSideBuffGoesToEveryVisibleUnit) {
     twoOnTheRight();
-    setCommands({command(BATTLE_COMMAND_ADD_BUFF, kOnceDebuff, 0, 29), command(BATTLE_COMMAND_ADD_BUFF, 999, 0, kRight)});
+    setCommands(
+        {command(BATTLE_COMMAND_ADD_BUFF, kOnceDebuff, 0, 29), command(BATTLE_COMMAND_ADD_BUFF, 999, 0, kRight)});
     BattleScene* b = runBattle();
     nextTick();
     EXPECT_THAT(ids(right(0)->getDebuffInfo()), ElementsAre(kOnceDebuff));
@@ -286,7 +292,8 @@ TEST_F(BattleCommandsTest, AWholeSideBuffGoesToEveryVisibleUnit) {
 }
 
 TEST_F(BattleCommandsTest, BuffTicksChangeHPWithAFigureAndSPAtOnce) {
-    setCommands({command(BATTLE_COMMAND_BUFF_EFFECT, kHPLoss, kRight), command(BATTLE_COMMAND_BUFF_EFFECT, kSPTick, kRight),
+    setCommands({command(BATTLE_COMMAND_BUFF_EFFECT, kHPLoss, kRight),
+                 command(BATTLE_COMMAND_BUFF_EFFECT, kSPTick, kRight),
                  command(BATTLE_COMMAND_BUFF_EFFECT, kHPTick, kRight)});
     runBattle();
     nextTick();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gmock/gmock.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -26,46 +25,51 @@ namespace battletables {
 
 // Skills: casting, flight and hit effects ("0" none; "missing" files and
 // particle ".plist" files give no effect).
-constexpr std::uint32_t kFull = 9101;        // casting, flight, hit; costs 10 SP
-constexpr std::uint32_t kHitOnly = 9102;     // hit
-constexpr std::uint32_t kCastOnly = 9103;    // casting
-constexpr std::uint32_t kNoEffect = 9104;    // none
-constexpr std::uint32_t kUnbuildable = 9105; // casting and hit missing, a particle flight
-constexpr std::uint32_t kFlightOnly = 9106;  // flight
-constexpr std::uint32_t kDash = 9107;        // casting, hit, dash
-constexpr std::uint32_t kHPCost = 9108;      // casting; costs 25 HP
-constexpr std::uint32_t kSPGain = 9109;      // type 3: ceil(100 x 60 / 600) = 10 SP, casting
-constexpr std::uint32_t kHeal = 9110;        // type 2: ceil(100 x 30 / 60) = 50 HP, hit
+constexpr std::uint32_t kFull = 9101;                        // casting, flight, hit; costs 10 SP
+constexpr std::uint32_t kHitOnly = 9102;                     // hit
+constexpr std::uint32_t kCastOnly = 9103;                    // casting
+constexpr std::uint32_t kNoEffect = 9104;                    // none
+constexpr std::uint32_t kUnbuildable = 9105;                 // casting and hit missing, a particle flight
+constexpr std::uint32_t kFlightOnly = 9106;                  // flight
+constexpr std::uint32_t kDash = 9107;                        // casting, hit, dash
+constexpr std::uint32_t kHPCost = 9108;                      // casting; costs 25 HP
+constexpr std::uint32_t kSPGain = 9109;                      // type 3: ceil(100 x 60 / 600) = 10 SP, casting
+constexpr std::uint32_t kHeal = 9110;                        // type 2: ceil(100 x 30 / 60) = 50 HP, hit
 constexpr std::uint32_t kPlain = BattleScene::kPlainAttack;  // casting, hit
 
 // Buffs: kind x 100000 + shown x 10000 + tick x 100 + n.
-constexpr std::uint32_t kHeld1005 = 100011;  // lasting (shield.xml), Marker 1005, attack +10
-constexpr std::uint32_t kHeld2003 = 100012;  // lasting (heal.xml), Marker 2003, defence +20
-constexpr std::uint32_t kHeld3003 = 100013;  // lasting (shield.xml), Marker 3003
-constexpr std::uint32_t kMarker2 = 100014;   // lasting (light.xml), Marker 2
-constexpr std::uint32_t kMarker1001 = 100015;  // lasting (thunder.xml), Marker 1001
-constexpr std::uint32_t kOnceBuff = 110011;    // once (fire.xml), position 1, attack ratio 0.5
-constexpr std::uint32_t kOnceDebuff = 210011;  // once (ice.xml), position 2
-constexpr std::uint32_t kHeldDebuff = 200011;  // lasting (poison.xml), position 1
-constexpr std::uint32_t kHPTick = 110411;      // ticks +40 HP
-constexpr std::uint32_t kHPLoss = 210411;      // ticks -30 HP
-constexpr std::uint32_t kSPTick = 110511;      // ticks -15 SP
+constexpr std::uint32_t kHeld1005 = 100011;         // lasting (shield.xml), Marker 1005, attack +10
+constexpr std::uint32_t kHeld2003 = 100012;         // lasting (heal.xml), Marker 2003, defence +20
+constexpr std::uint32_t kHeld3003 = 100013;         // lasting (shield.xml), Marker 3003
+constexpr std::uint32_t kMarker2 = 100014;          // lasting (light.xml), Marker 2
+constexpr std::uint32_t kMarker1001 = 100015;       // lasting (thunder.xml), Marker 1001
+constexpr std::uint32_t kOnceBuff = 110011;         // once (fire.xml), position 1, attack ratio 0.5
+constexpr std::uint32_t kOnceDebuff = 210011;       // once (ice.xml), position 2
+constexpr std::uint32_t kHeldDebuff = 200011;       // lasting (poison.xml), position 1
+constexpr std::uint32_t kHPTick = 110411;           // ticks +40 HP
+constexpr std::uint32_t kHPLoss = 210411;           // ticks -30 HP
+constexpr std::uint32_t kSPTick = 110511;           // ticks -15 SP
 constexpr std::uint32_t kUnbuildableHeld = 100016;  // lasting, its effect missing
 
 inline const char* skillRows() {
     // No. SkillID Name type Series_Req Qual Priority Target Target_Select Costtype Cost DMG_Segm_Display
     // Attribute_ID Buff&Target Overview Icon_for Casting_EFFE Flight_EFFE Hit_EFFE IsDash Other Casting_Sound
-    return "1101\t9101\t全套\t1\t0\t1\t1\t4\t3\t2\t10\t1\t9101\t0\t测试\tskill_1001.png\tthunder.xml\twind.xml\tice.xml\t0\t无\tskill_1001.mp3\r\n"
+    return "1101\t9101\t全套\t1\t0\t1\t1\t4\t3\t2\t10\t1\t9101\t0\t测试\tskill_1001.png\tthunder.xml\twind.xml\tice."
+           "xml\t0\t无\tskill_1001.mp3\r\n"
            "1102\t9102\t只击\t1\t0\t1\t1\t4\t3\t0\t0\t1\t9101\t0\t测试\tskill_1001.png\t0\t0\tice.xml\t0\t无\t0\r\n"
            "1103\t9103\t只施\t1\t0\t1\t1\t4\t3\t0\t0\t1\t9101\t0\t测试\tskill_1001.png\tthunder.xml\t0\t0\t0\t无\t0\r\n"
            "1104\t9104\t无效\t1\t0\t1\t1\t4\t3\t0\t0\t1\t9101\t0\t测试\tskill_1001.png\t0\t0\t0\t0\t无\t0\r\n"
-           "1105\t9105\t缺失\t1\t0\t1\t1\t4\t3\t0\t0\t1\t9101\t0\t测试\tskill_1001.png\tmissing_cast.xml\tice_fly.plist\tmissing_hit.xml\t0\t无\t0\r\n"
+           "1105\t9105\t缺失\t1\t0\t1\t1\t4\t3\t0\t0\t1\t9101\t0\t测试\tskill_1001.png\tmissing_cast.xml\tice_fly."
+           "plist\tmissing_hit.xml\t0\t无\t0\r\n"
            "1106\t9106\t只飞\t1\t0\t1\t1\t4\t3\t0\t0\t1\t9101\t0\t测试\tskill_1001.png\t0\twind.xml\t0\t0\t无\t0\r\n"
-           "1107\t9107\t冲刺\t1\t0\t1\t1\t4\t3\t0\t0\t1\t9101\t0\t测试\tskill_1001.png\tthunder.xml\t0\tice.xml\t1\t无\t0\r\n"
-           "1108\t9108\t舍身\t1\t0\t1\t1\t4\t3\t1\t25\t1\t9101\t0\t测试\tskill_1001.png\tthunder.xml\t0\t0\t0\t无\t0\r\n"
+           "1107\t9107\t冲刺\t1\t0\t1\t1\t4\t3\t0\t0\t1\t9101\t0\t测试\tskill_1001.png\tthunder.xml\t0\tice."
+           "xml\t1\t无\t0\r\n"
+           "1108\t9108\t舍身\t1\t0\t1\t1\t4\t3\t1\t25\t1\t9101\t0\t测试\tskill_1001.png\tthunder."
+           "xml\t0\t0\t0\t无\t0\r\n"
            "1109\t9109\t回灵\t3\t0\t1\t1\t1\t1\t0\t0\t1\t9109\t0\t测试\tskill_1001.png\theal.xml\t0\t0\t0\t无\t0\r\n"
            "1110\t9110\t回春\t2\t0\t1\t1\t1\t1\t0\t0\t1\t9110\t0\t测试\tskill_1001.png\t0\t0\theal.xml\t0\t无\t0\r\n"
-           "1111\t1001001\t普通攻击\t1\t0\t1\t1\t4\t3\t0\t0\t1\t9101\t0\t测试\tskill_1001.png\tthunder.xml\t0\tice.xml\t0\t无\t0\r\n";
+           "1111\t1001001\t普通攻击\t1\t0\t1\t1\t4\t3\t0\t0\t1\t9101\t0\t测试\tskill_1001.png\tthunder.xml\t0\tice."
+           "xml\t0\t无\t0\r\n";
 }
 
 inline const char* attributeRows() {
@@ -185,7 +189,8 @@ protected:
         const auto* raw = reinterpret_cast<const std::uint8_t*>(&setup);
         infoBytes.insert(infoBytes.end(), raw, raw + sizeof setup);
         dispatcher.dispatch(infoBytes.data(), infoBytes.size());
-        const MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_BEGIN header = GlobalData::sharedData()->getBattleResult();
+        const MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_BEGIN header =
+            GlobalData::sharedData()->getBattleResult();
         dispatcher.dispatch(reinterpret_cast<const std::uint8_t*>(&header), sizeof header);
         for (std::size_t at = 0; at < commands.size(); at += batch) {
             const std::size_t n = std::min(batch, commands.size() - at);

@@ -126,7 +126,9 @@ TEST_F(BattleSceneTest, EachTickStartsOneCommandAndRoundsChainWithinIt) {
         std::vector<Tick> ticks;
     } cases[] = {
         {"empty: the first tick ends", {}, {{0, 1, true}}},
-        {"5-5-5-skill in one tick", {round(), round(), round(), skill(kPlain, kLeft, kRight)}, {{4, 4, false}, {4, 4, true}}},
+        {"5-5-5-skill in one tick",
+         {round(), round(), round(), skill(kPlain, kLeft, kRight)},
+         {{4, 4, false}, {4, 4, true}}},
         {"a list ending in 5", {skill(kHitOnly, kLeft, kRight), round()}, {{1, 1, false}, {2, 2, false}, {2, 2, true}}},
         {"type 4 outside the tick ranges is passed over",
          {command(BATTLE_COMMAND_BUFF_EFFECT, kHeld1005, kLeft), skill(kHitOnly, kLeft, kRight)},
@@ -194,8 +196,8 @@ TEST_F(BattleSceneTest, TheRoundNumberKeepsRising) {
 }
 
 TEST_F(BattleSceneTest, AReferenceToNoUnitDoesNothingButTheCursorMovesOn) {
-    setCommands({skill(kHitOnly, 30, kRight), skill(kHitOnly, kLeft, 13), command(BATTLE_COMMAND_ADD_BUFF, kOnceBuff, 0, 5),
-                 command(0), command(7, kFull, kLeft, kRight)});
+    setCommands({skill(kHitOnly, 30, kRight), skill(kHitOnly, kLeft, 13),
+                 command(BATTLE_COMMAND_ADD_BUFF, kOnceBuff, 0, 5), command(0), command(7, kFull, kLeft, kRight)});
     BattleScene* b = runBattle();
     for (std::size_t t = 1; t <= 5; ++t) {
         nextTick();
@@ -224,7 +226,8 @@ protected:
     }
     std::vector<engine::Color3B> iconColours() const {
         std::vector<engine::Color3B> out;
-        for (const auto& icon : battle()->getTeamIcons()) out.push_back(icon ? icon->getColor() : engine::Color3B(0, 0, 1));
+        for (const auto& icon : battle()->getTeamIcons())
+            out.push_back(icon ? icon->getColor() : engine::Color3B(0, 0, 1));
         return out;
     }
     engine::Node* roundSprite(const std::string& frame) const {
@@ -239,8 +242,8 @@ const engine::Color3B kGrey(50, 50, 50);
 const engine::Color3B kNoIcon(0, 0, 1);
 
 TEST_F(TeamBattleTest, FurtherTeamsComeInOneAfterTheOtherAndTheIconsGreyAsTheyGo) {
-    setCommands({skill(kHitOnly, kLeft, kRight), command(BATTLE_COMMAND_FURTHER_TEAM, 0), skill(kHitOnly, kLeft, kRight),
-                 command(BATTLE_COMMAND_FURTHER_TEAM, 1), skill(kHitOnly, 12, kRight)});
+    setCommands({skill(kHitOnly, kLeft, kRight), command(BATTLE_COMMAND_FURTHER_TEAM, 0),
+                 skill(kHitOnly, kLeft, kRight), command(BATTLE_COMMAND_FURTHER_TEAM, 1), skill(kHitOnly, 12, kRight)});
     BattleScene* b = runBattle();
     // The first-round sprite flies in and goes after 0.8 s.
     engine::Node* first = roundSprite("Battle_imgFirstRound.png");
@@ -351,8 +354,8 @@ TEST_F(BattleSceneTest, ALockedSpeedButtonSaysWhenItOpens) {
     auto notices = [&] { return findAll<coreframework::CFLabelStroke>(b->getSpeedButton()); };
     ASSERT_EQ(notices().size(), 1u);
     EXPECT_EQ(notices()[0]->getString(), "主城10级开放!");
-    EXPECT_EQ(notices()[0]->getPosition(),
-              engine::Point(-b->getSpeedButton()->getContentSize().width, b->getSpeedButton()->getContentSize().height / 2));
+    EXPECT_EQ(notices()[0]->getPosition(), engine::Point(-b->getSpeedButton()->getContentSize().width,
+                                                         b->getSpeedButton()->getContentSize().height / 2));
     tap(b->getSpeedButton());
     EXPECT_EQ(notices().size(), 1u) << "a tap while it shows does nothing";
     stepSeconds(1.7);
@@ -395,8 +398,9 @@ TEST_F(BattleSceneTest, TheEndShowsTheResultAndThenTheRewardLayer) {
         const char* animation;  // none for the world boss
         double pause;           // after the animation
     } cases[] = {
-        {"won", 1, 0, "success", 0.0},  {"lost (0)", 0, 0, "fail", 1.0}, {"lost (2)", 2, 1001, "fail", 1.0},
-        {"any other result is a loss", 7, 0, "fail", 1.0}, {"the world boss", 1, -2, nullptr, 0.0},
+        {"won", 1, 0, "success", 0.0},           {"lost (0)", 0, 0, "fail", 1.0},
+        {"lost (2)", 2, 1001, "fail", 1.0},      {"any other result is a loss", 7, 0, "fail", 1.0},
+        {"the world boss", 1, -2, nullptr, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -517,9 +521,9 @@ TEST_F(BattleSceneTest, ATapOnAUnitShowsItsPopUpAndATapElsewhereHidesIt) {
     engine::Sprite* info = monster->getInformationSprite();
     ASSERT_TRUE(info->isVisible());
     // On the right half: to the unit's left.
-    EXPECT_EQ(info->getPosition(),
-              engine::Point(monster->getPositionX() - info->getContentSize().width / 2 - monster->getCoreArea().size.width / 2,
-                            monster->getPositionY()));
+    EXPECT_EQ(info->getPosition(), engine::Point(monster->getPositionX() - info->getContentSize().width / 2 -
+                                                     monster->getCoreArea().size.width / 2,
+                                                 monster->getPositionY()));
     tapAt(engine::Point(240, 300));
     stepSeconds(0.6);
     EXPECT_FALSE(info->isVisible());

@@ -118,7 +118,14 @@ TEST_F(CharacterTest, HPChangesAreBoundedAndShowAsTheyShould) {
         bool dead;
     } cases[] = {
         {"damage", 500, -90, false, 410, 0.82f, {"battleR0.png", "battleR9.png", "battleR-.png"}, false},
-        {"a heal above the missing HP", 400, 200, false, 500, 1.f, {"battleG0.png", "battleG0.png", "battleG2.png", "battleG+.png"}, false},
+        {"a heal above the missing HP",
+         400,
+         200,
+         false,
+         500,
+         1.f,
+         {"battleG0.png", "battleG0.png", "battleG2.png", "battleG+.png"},
+         false},
         {"damage above the HP", 50, -90, false, 0, 0.f, {"battleR0.png", "battleR9.png", "battleR-.png"}, true},
         {"0 not at once", 500, 0, false, 500, 1.f, {}, false},
         {"at once: only the bar", 500, -90, true, 410, 0.82f, {}, false},
@@ -165,8 +172,8 @@ TEST_F(CharacterTest, AMaximumOfZeroGivesAnEmptyBar) {
 
 TEST_F(CharacterTest, AFigureIsLaidOutFromTheRightAndCentred) {
     engine::Sprite* figure = Character::createBattleFontSprite(-1234, false, -2);
-    EXPECT_EQ(glyphFrames(figure),
-              (std::vector<std::string>{"battleR4.png", "battleR3.png", "battleR2.png", "battleR1.png", "battleR-.png"}));
+    EXPECT_EQ(glyphFrames(figure), (std::vector<std::string>{"battleR4.png", "battleR3.png", "battleR2.png",
+                                                             "battleR1.png", "battleR-.png"}));
     // Glyphs 22 wide, 2 overlapping: 20 each, 100 in all, moved right by 50.
     std::vector<float> xs;
     for (std::size_t i = 0; i < figure->getChildrenCount(); ++i) xs.push_back(figure->getChildAt(i)->getPositionX());
@@ -271,8 +278,8 @@ TEST_F(CharacterTest, TheLungeAndThePushGoAwayFromEachSide) {
     leftUnit->setHP(ofSeries(2), -10, false, false);
     stepSeconds(0.32);
     EXPECT_NEAR(rightUnit->getBody()->getPositionX(), 15, 0.5);
-    EXPECT_NEAR(leftUnit->getBody()->getPositionX() - (leftUnit->getBody()->getAnchorPoint().x - 0.5f) * 2 *
-                                                          leftUnit->getBody()->getContentSize().width,
+    EXPECT_NEAR(leftUnit->getBody()->getPositionX() -
+                    (leftUnit->getBody()->getAnchorPoint().x - 0.5f) * 2 * leftUnit->getBody()->getContentSize().width,
                 -15, 0.5);
 }
 
