@@ -74,9 +74,10 @@ protected:
         ASSERT_TRUE(awaitScreen("MainScene", 3000));
         ASSERT_TRUE(serverSaid("MSG_CLIENT2GAME_ACTIVITY_GAME_ACK_OPENED_ACTIVITY"));
         stepSeconds(0.3);
-        // From main-city level 20 the announcement opens at entry.
-        if (engine::Node* overlay = townneighbours::announcementOverlay()) overlay->removeFromParentAndCleanup(true);
-        MainScene::sharedTown()->setForbidTouch(true);
+        // From main-city level 20 the announcement opens at entry; its close button gives the town back.
+        ASSERT_TRUE(stepUntil([&] { return findByName("m_btnClose") != nullptr; }));
+        tap(findByName("m_btnClose"));
+        stepSeconds(0.5);
     }
     bool serverSaid(const std::string& part) {
         return stepUntil([&] {
