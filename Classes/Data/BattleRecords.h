@@ -5,13 +5,17 @@
 
 #include "Data/ServerRecords.h"
 
-// One unit of a team block; npcType 0 is an empty place.
+// One unit of a team block; npcType 0 is an empty place. The battle screen
+// shows HP and SP as signed values and works its figures out of the attack
+// and the defence.
 struct __attribute__((packed)) SBattleUnitInfo {
     std::uint32_t npcType;  // 0
     std::uint32_t level;    // 4
-    std::uint32_t hp[2];    // 8: the two HP values the unit's bar starts with
-    std::uint32_t sp[2];    // 16
-    std::uint8_t reserved24[24];
+    std::uint32_t hp[2];    // 8: at the start, the maximum
+    std::uint32_t sp[2];    // 16: at the start, the maximum
+    std::uint32_t attack;   // 24
+    std::uint32_t defence;  // 28
+    std::uint8_t reserved32[16];
 };
 
 // A team: its owner and three units.
@@ -78,6 +82,8 @@ enum eBATTLE_COMMAND_TYPE {
 };
 
 FC_CHECK_RECORD(SBattleUnitInfo, 48);
+FC_CHECK_FIELD(SBattleUnitInfo, attack, 24);
+FC_CHECK_FIELD(SBattleUnitInfo, defence, 28);
 FC_CHECK_RECORD(SBattleTeamInfo, 189);
 FC_CHECK_FIELD(SBattleTeamInfo, ownerName, 8);
 FC_CHECK_FIELD(SBattleTeamInfo, units, 45);

@@ -22,6 +22,8 @@ GlobalData::GlobalData() {
     startAvatarCDTimer();
 }
 
+GlobalData::GlobalData(const ConfigTables& tables) : m_tables(tables) { initPlayerState(); }
+
 GlobalData::~GlobalData() {
     stopAvatarCDTimer();
     for (auto& table : m_tables) table.reset();

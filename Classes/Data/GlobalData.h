@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,10 @@ public:
     // Loads the catalogue through the engine's file lookup, ordering the keyed
     // tables. An ordered table without rows is kept empty (and logged).
     static void loadConfigCatalogue(ConfigTables& tables);
+    // The same with each file of the catalogue ("Config/npc.txt") read by
+    // `read`; a table it cannot read (null) stays empty.
+    static void loadConfigCatalogue(ConfigTables& tables,
+                                    const std::function<ConfigTable*(const std::string& file)>& read);
 
     // The loaded tables themselves (never null).
     ConfigTable* getConfigTable(ConfigTableIndex index) const { return m_tables[index].get(); }
@@ -546,6 +551,9 @@ public:
 
 protected:
     GlobalData();
+    // A store of its own on tables already read, without the cooldown clock:
+    // a tool's copy of the rules (the development server's battles).
+    explicit GlobalData(const ConfigTables& tables);
     ~GlobalData() override;
 
 private:

@@ -23,9 +23,15 @@ std::vector<const ConfigRow*> GlobalData::selectFromTable(const ConfigTable* tab
 }
 
 void GlobalData::loadConfigCatalogue(ConfigTables& tables) {
+    loadConfigCatalogue(tables, [](const std::string& file) { return loadTableFromExcelTextFile(file); });
+}
+
+void GlobalData::loadConfigCatalogue(ConfigTables& tables,
+                                     const std::function<ConfigTable*(const std::string& file)>& read) {
     for (int i = 0; i < CONFIG_TABLE_COUNT; ++i) {
         const ConfigTableEntry& entry = kConfigCatalogue[i];
-        ConfigTable* loaded = loadTableFromExcelTextFile(entry.file);
+        ConfigTable* loaded = read(entry.file);
+        if (!loaded) loaded = ConfigTable::createFromBytes(std::string());
         ConfigTable* kept = loaded;
         if (entry.keyColumn) {
             if (ConfigTable* sorted = sortTable(loaded, entry.keyColumn, false)) {

@@ -7,6 +7,7 @@
 #include "Scenes/Account/LoginScene.h"
 #include "Scenes/Account/ReconnectScene.h"
 #include "Scenes/Account/SelectServerScene.h"
+#include "Scenes/Battles/BattleScene.h"
 #include "Scenes/PlaceholderScene.h"
 #include "Scenes/Shops/DiscountMallScene.h"
 #include "Scenes/Shops/GlamourShopScene.h"
@@ -62,7 +63,7 @@ void registerGameScreens() {
         {"ArtificeInfoScene", placeholder("ArtificeInfoScene")},
         {"ArtificeScene", placeholder("ArtificeScene")},
         {"AthleticsScene", placeholder("AthleticsScene")},
-        {"BattleScene", placeholder("BattleScene")},
+        {"BattleScene", &BattleScene::scene},
         {"BossBattleScene", placeholder("BossBattleScene")},
         {"BossDetailScene", placeholder("BossDetailScene")},
         {"BuildingScene", &BuildingScene::scene},

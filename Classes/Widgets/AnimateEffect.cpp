@@ -39,12 +39,24 @@ bool AnimateEffect::initAnimateEffect(const std::string& file) {
         packer->freeAnimations(file);
         return false;
     }
-    m_pAnimate = Animate::create(animation);
-    m_pPlayer = Sprite::createWithSpriteFrame(animation->getFrames().front()->getSpriteFrame());
-    addChild(m_pPlayer);
+    const bool made = initWithAnimate(Animate::create(animation));
     // The retained action keeps the animation and its frames.
     packer->freeAnimations(file);
+    return made;
+}
+
+bool AnimateEffect::initWithAnimate(Animate* animate) {
+    if (!animate || !animate->getAnimation() || animate->getAnimation()->getFrames().empty()) return false;
+    m_pAnimate = animate;
+    m_pPlayer = Sprite::createWithSpriteFrame(animate->getAnimation()->getFrames().front()->getSpriteFrame());
+    addChild(m_pPlayer);
     return true;
+}
+
+AnimateEffect* AnimateEffect::clone() const {
+    return createAutoreleasedWith<AnimateEffect>([this](AnimateEffect* effect) {
+        return effect->Sprite::init() && effect->initWithAnimate(m_pAnimate->clone());
+    });
 }
 
 void AnimateEffect::playEffect(bool loop, Ref* target, SEL_CallFunc selector, float delay) {

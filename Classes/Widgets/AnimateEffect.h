@@ -22,6 +22,9 @@ public:
     static AnimateEffect* create(const std::string& file);
 
     virtual bool initAnimateEffect(const std::string& file);
+    // A new effect (autoreleased) of the same frames, made without reading
+    // the file again; it plays on its own.
+    AnimateEffect* clone() const;
 
     // Restarts the animation. Looping, it runs until stopped and the other
     // arguments are unused; otherwise it waits `delay` seconds, plays once,
@@ -42,6 +45,8 @@ public:
     engine::Animate* getAnimate() const { return m_pAnimate.get(); }
 
 private:
+    bool initWithAnimate(engine::Animate* animate);
+
     engine::RefPtr<engine::Animate> m_pAnimate;  // each play runs a copy
     engine::Sprite* m_pPlayer = nullptr;         // child
 };

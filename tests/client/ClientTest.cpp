@@ -495,6 +495,30 @@ TEST_F(ClientTest, ConfigurationKeysAreReplacedKeepingTheirKind) {
     }
 }
 
+// The battle tour on its own world, at ten times real time: heartbeats every
+// 0.5 s keep the inactivity countdown (game time, at double speed twice that)
+// from running out.
+TEST_F(ClientTest, TheBattleTourFightsTheQuickBattleToTheRewardLayer) {
+    m_server->stop();
+    std::string error;
+    const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
+    m_server.reset();
+    m_world = devserver::DevWorld();
+    ASSERT_TRUE(m_world.load((tours / "veteran-world.plist").string(), FC_DEVSERVER_RESOURCES, error)) << error;
+    devserver::ServerOptions options;
+    options.log = [](const std::string&) {};
+    options.heartbeatInterval = std::chrono::milliseconds(500);
+    m_server = std::make_unique<devserver::DevServer>(m_world, *m_accounts, options);
+    ASSERT_TRUE(m_server->listen(error)) << error;
+    m_server->start();
+    const ClientRun run = playFile((tours / "battle.script").string(), "--speed 10");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events, testing::IsSupersetOf({"scene MainScene", "music Music/zhandou_PEZN.mp3",
+                                                   "scene BattleScene", "layer RewardScene"}));
+    EXPECT_THAT(readFile(tempDir() + "/11-battle.svg"), HasSubstr("Character"));
+    EXPECT_THAT(readFile(tempDir() + "/12-reward.svg"), HasSubstr("RewardScene"));
+}
+
 TEST_F(ClientTest, AGameSpeedBelowRealTimeOrBeyondAHundredIsRefused) {
     for (const char* speed : {"0.5", "0", "101", "fast", "nan"}) {
         const ClientRun run = play("expect-scene LoginScene\n", std::string("--speed ") + speed);

@@ -447,6 +447,18 @@ TEST_F(ConfigLint, IdentifiersFollowTheirSchemes) {
             if ((point >= 100000 && point <= 199999) || (point >= 500000 && point <= 599999))
                 errors.push_back(where(CONFIG_AREA, r, "PVN") + ": not a random-monster point");
     }
+    // A buff's id says its kind, how it shows and what its tick changes.
+    const RawTable& buffs = table(CONFIG_BUFF);
+    for (std::size_t r = 0; r < buffs.rows.size(); ++r) {
+        const long long id = buffs.number(r, "ID");
+        const long long tick = (id / 100) % 100;
+        const long long shown = (id / 10000) % 10;
+        // Only 1104xx, 1105xx, 2104xx and 2105xx tick.
+        if (id < 100000 || id > 299999 || (tick != 0 && tick != 4 && tick != 5) || (tick != 0 && shown != 1))
+            errors.push_back(where(CONFIG_BUFF, r, "ID") + ": not kind*100000+shown*10000+tick*100+n");
+        else if (shown == 0 && buffs.cell(r, "Last_EFFE") == "0")
+            errors.push_back(where(CONFIG_BUFF, r, "ID") + ": shown while held without a lasting effect");
+    }
     const RawTable& malls = table(CONFIG_MALL);
     for (std::size_t r = 0; r < malls.rows.size(); ++r)
         if (malls.number(r, "MallID") / 10000 < 1) errors.push_back(where(CONFIG_MALL, r, "MallID") + ": no tab");

@@ -77,12 +77,12 @@ TEST_F(PetRecords, SkillsWithTheirCostsAndEffects) {
     };
     const std::vector<Case> cases = {
         // "-10": a ratio of 10 percent.
-        {1001, 1, 2, 1, 0.1f, 0, {{15, 1}}, "Effect/hero_sword/hero_sword.xml", "0",
+        {1001, 1, 2, 1, 0.1f, 0, {{100001, 1}}, "Effect/hero_sword/hero_sword.xml", "0",
          "Effect/hero_sword_hit/hero_sword_hit.xml", true},
         // "25": a fixed amount; a ".plist" effect keeps its extension.
-        {1012, 4, 2, 2, 0.f, 25, {{11, 1}}, "Effect/hero_fist/hero_fist.xml",
+        {1012, 4, 2, 2, 0.f, 25, {{210401, 1}}, "Effect/hero_fist/hero_fist.xml",
          "Effect/hero_fist_fly/hero_fist_fly.plist", "Effect/hero_fist_hit/hero_fist_hit.xml", true},
-        {2011, 1, 2, 2, 0.f, 15, {{12, 4}}, "Effect/ice/ice.xml", "0", "Effect/ice_hit/ice_hit.xml", true},
+        {2011, 1, 2, 2, 0.f, 15, {{210001, 4}}, "Effect/ice/ice.xml", "0", "Effect/ice_hit/ice_hit.xml", true},
         {2012, 4, 2, 1, 0.2f, 0, {{0, 0}}, "Effect/ice/ice.xml", "Effect/ice_fly/ice_fly.plist",
          "Effect/ice_hit/ice_hit.xml", false},
         // A passive skill: cost "0" is a fixed amount of 0.
@@ -116,7 +116,7 @@ TEST_F(PetRecords, SkillsWithTheirCostsAndEffects) {
 }
 
 TEST_F(PetRecords, BuffsAndTheirAttributeChanges) {
-    const GLOBAL_BUFF_INFO frozen = m_data->getBuffInfo(12);
+    const GLOBAL_BUFF_INFO frozen = m_data->getBuffInfo(210001);
     EXPECT_STREQ(frozen.Name, "冰冻");
     EXPECT_EQ(frozen.Round, 1);
     EXPECT_EQ(frozen.AttributeID, 512u);
@@ -125,7 +125,7 @@ TEST_F(PetRecords, BuffsAndTheirAttributeChanges) {
     EXPECT_STREQ(frozen.Sound, "Sound/BattleSound/buff_12.mp3");
     EXPECT_STREQ(frozen.Icon_for, "BuffIcon/buff_12.png");
     EXPECT_EQ(frozen.LastEFFE_Pos, 1u);
-    EXPECT_STREQ(m_data->getBuffInfo(15).Last_EFFE, "Effect/light_last/light_last.plist");
+    EXPECT_STREQ(m_data->getBuffInfo(100001).Last_EFFE, "Effect/light_last/light_last.plist");
 
     struct Change {
         std::uint32_t attribute;

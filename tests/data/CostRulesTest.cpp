@@ -42,6 +42,7 @@ TEST_F(CostRules, FeatureGates) {
         {1203, true},   // main city 1001005
         {2314, true},   // main city 1001012: that level itself
         {1502, false},  // main city 1001020
+        {3004, true},   // the double speed: main city 1001010
         {1301, true},   // training house 2001001
         {1401, true},   // tech room 5001001
         {1901, true},   // refining house 6001001
@@ -57,10 +58,8 @@ TEST_F(CostRules, FeatureGates) {
     // Type 5 is strict: "OpenCondition" 2 needs VIP 3.
     m_data->updateAccountInfo(UPDATE_ACCOUNT_VIP_LEVEL, 2);
     EXPECT_FALSE(m_data->isSystemOpen(static_cast<GLOBAL_SYSTEM_OPEN_TYPE>(2312)));
-    m_data->updateAccountInfo(UPDATE_ACCOUNT_VIP_LEVEL, 0);
-    EXPECT_FALSE(m_data->isSystemOpen(SYSTEM_OPEN_DOUBLE_SPEED));  // "OpenCondition" 0
-    m_data->updateAccountInfo(UPDATE_ACCOUNT_VIP_LEVEL, 1);
-    EXPECT_TRUE(m_data->isSystemOpen(SYSTEM_OPEN_DOUBLE_SPEED));
+    m_data->updateAccountInfo(UPDATE_ACCOUNT_VIP_LEVEL, 3);
+    EXPECT_TRUE(m_data->isSystemOpen(static_cast<GLOBAL_SYSTEM_OPEN_TYPE>(2312)));
 }
 
 TEST_F(CostRules, FeatureGateByMission) {

@@ -262,11 +262,11 @@ TEST_F(DetailRules, BuffDetails) {
     };
     // Caster HP 505, SP 60, attack 100, defence 95, speed 101.
     const Case cases[] = {
-        {11, {-30, 0, 0, 0, 0}},                          // a fixed -30 HP
-        {12, {0, 0, 0, 0, -50}},                          // speed ratio -0.5: ceil(-50.5)
-        {13, {0, 0, -20, 0, 0}}, {14, {0, 0, 0, 29, 0}},  // defence ratio 0.3: ceil(28.5)
-        {17, {51, 0, 0, 0, 0}},                           // HP ratio 0.1: ceil(50.5)
-        {18, {0, 0, 0, 0, 40}},
+        {210401, {-30, 0, 0, 0, 0}},                              // a fixed -30 HP
+        {210001, {0, 0, 0, 0, -50}},                              // speed ratio -0.5: ceil(-50.5)
+        {200001, {0, 0, -20, 0, 0}}, {110001, {0, 0, 0, 29, 0}},  // defence ratio 0.3: ceil(28.5)
+        {110401, {51, 0, 0, 0, 0}},                               // HP ratio 0.1: ceil(50.5)
+        {110002, {0, 0, 0, 0, 40}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.buff);
@@ -282,7 +282,7 @@ TEST_F(DetailRules, BuffDetails) {
     EXPECT_EQ(none.properties.hp, 0);
 
     // The damage pieces of the attribute's "DMG".
-    GLOBAL_BUFF_DETAIL_INFO burn = m_data->getBuffDetailInfo(11, 0, 0, 0, 0, 0);
+    GLOBAL_BUFF_DETAIL_INFO burn = m_data->getBuffDetailInfo(210401, 0, 0, 0, 0, 0);
     EXPECT_EQ(burn.properties.damage, burn.attribute.DMG);
     EXPECT_FLOAT_EQ(burn.properties.damageFactor, burn.attribute.DMGFactor);
 }

@@ -119,6 +119,8 @@ const std::vector<CrossFamilyInclude>& allowedCrossFamilyIncludes() {
     // another directly (its header names the call), e.g.
     // {"Battles", "Scenes/Town/MainScene.h"} for the hub's mission badge.
     static const std::vector<CrossFamilyInclude> allowed = {
+        // The town's quick battle hands the battle its background.
+        {"Town", "Scenes/Battles/BattleScene.h"},
         // The town's welfare badge follows the welfare panel's rule.
         {"Town", "Scenes/Social/OnlineScene.h"},
     };

@@ -85,6 +85,7 @@ TEST_F(LayeringFixture, AnIncludePointingUpAFloorIsNamedWithItsFileAndLine) {
         {"Classes/Scenes/ScreenScene.h", ""},
         {"Classes/Scenes/Town/MainScene.h", ""},
         {"Classes/Scenes/Battles/BattleScene.h", ""},
+        {"Classes/Scenes/Battles/Character.h", ""},
         {"tools/scenegraph/SceneGraph.h", ""},
     };
     const struct {
@@ -111,7 +112,7 @@ TEST_F(LayeringFixture, AnIncludePointingUpAFloorIsNamedWithItsFileAndLine) {
          "a file of the shell, tutorial, widgets and lists includes a header of the screens"},
         {"Classes/Scenes/Town/BuildingScene.cpp", "Scenes/Town/MainScene.h", ""},
         {"Classes/Scenes/Town/BuildingScene.cpp", "Scenes/ScreenScene.h", ""},
-        {"Classes/Scenes/Town/BuildingScene.cpp", "Scenes/Battles/BattleScene.h",
+        {"Classes/Scenes/Town/BuildingScene.cpp", "Scenes/Battles/Character.h",
          "the family Town includes the family Battles at a place the check does not list"},
         {"Classes/Scenes/PlaceholderScene.cpp", "Scenes/Town/MainScene.h",
          "the shared screen plumbing includes the family Town"},

@@ -149,3 +149,21 @@ TEST_F(AnimateEffectTest, StopKeepsOrRemovesAndFlipMirrorsTheFrames) {
     EXPECT_EQ(effect->getPlayer()->numberOfRunningActions(), 0u);
     EXPECT_EQ(effect->getParent(), nullptr);
 }
+
+TEST_F(AnimateEffectTest, ACloneShowsTheSameFramesAndPlaysOnItsOwn) {
+    AnimateEffect* effect = staged();
+    ASSERT_NE(effect, nullptr);
+    AnimateEffect* copy = effect->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(AnimationPacker::getInstance()->isLoaded(AnimateEffect::getEffectFileName(kEffect)))
+        << "the file is not read again";
+    EXPECT_EQ(frameOf(copy), "untitle0_0");
+    EXPECT_EQ(copy->getPlayer()->getParent(), copy);
+    EXPECT_FLOAT_EQ(copy->getAnimate()->getDuration(), static_cast<float>(kRun));
+    effect->getParent()->addChild(copy);
+    copy->playEffect(true);
+    stepFrames(1);
+    stepSeconds(0.5);
+    EXPECT_NE(frameOf(copy), "untitle0_0");
+    EXPECT_EQ(frameOf(effect), "untitle0_0") << "the first effect does not play";
+}

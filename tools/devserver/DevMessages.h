@@ -96,6 +96,17 @@ constexpr MessageKey kUpdateAccount{21, 86};
 constexpr MessageKey kUpdateAvatarCd{21, 87};
 constexpr MessageKey kClickQuickBattle{21, 105};
 constexpr MessageKey kClickSecretary{21, 106};
+
+// The battle screen's: the town's quick battle (a main-line map), its record, and what a win pays.
+constexpr MessageKey kUpdateNpc{21, 47};
+constexpr MessageKey kAddPve{22, 0};
+constexpr MessageKey kAddPveAck{22, 1};
+constexpr MessageKey kBattleInfoRequest{22, 2};
+constexpr MessageKey kBattleInfo{22, 3};
+constexpr MessageKey kRecordBegin{22, 4};
+constexpr MessageKey kRecordCommands{22, 5};
+constexpr MessageKey kRecordEnd{22, 6};
+
 constexpr MessageKey kOpenedActivities{30, 0};
 constexpr MessageKey kOpenedActivitiesAck{30, 1};
 constexpr MessageKey kPlayerTrade{32, 3};

@@ -330,6 +330,7 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     error.clear();
     Tables tables;
     if (!readTables(resourcesDir, tables, error)) return false;
+    if (!m_rules.load(resourcesDir, error)) return false;
 
     const engine::Dictionary* root = engine::PlistReader::parse(worldPlist, "world file");
     if (!root) {
@@ -399,6 +400,8 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     fields.integer("FirstMission", m_firstMission);
     fields.integer("MainLineProgress", m_mainLineProgress);
     fields.integer("BuildingLevel", m_buildingLevel, 1, 999);
+    m_petLevel = 0;
+    fields.integer("PetLevel", m_petLevel, 0, 999);
     fields.integers("PetEggs", m_petEggs);
     fields.flag("TutorialFinished", m_tutorialFinished);
     fields.integer("OnlineGift", m_onlineGift, 0, 255);
@@ -514,7 +517,7 @@ SNPCStateInfoToClient DevWorld::newPet(std::uint16_t key, std::uint32_t npcType,
     const NpcRow r = row == m_npcs.end() ? NpcRow{} : row->second;
     pet.key = key;
     pet.npcType = npcType;
-    pet.level = r.level;
+    pet.level = m_petLevel ? m_petLevel : r.level;
     pet.formationPos = formation;
     for (std::size_t i = 0; i < r.skills.size(); ++i) pet.skill[i] = r.skills[i];
     for (int i = APTITUDE_HP; i <= APTITUDE_SPEED; ++i) {
@@ -522,8 +525,8 @@ SNPCStateInfoToClient DevWorld::newPet(std::uint16_t key, std::uint32_t npcType,
         pet.aptitudeLimit[i] = m_aptitudeLimit;
     }
     // Full health and spirit, by the client's stat formula without bonuses.
-    pet.hpValue = static_cast<std::uint32_t>(std::ceil(r.level * (r.hpBone + 2.0 * m_aptitude) / 10.0));
-    pet.spValue = static_cast<std::uint32_t>(std::ceil(r.level * (r.spBone + 2.0 * m_aptitude) / 100.0));
+    pet.hpValue = static_cast<std::uint32_t>(std::ceil(pet.level * (r.hpBone + 2.0 * m_aptitude) / 10.0));
+    pet.spValue = static_cast<std::uint32_t>(std::ceil(pet.level * (r.spBone + 2.0 * m_aptitude) / 100.0));
     return pet;
 }
 

@@ -9,6 +9,7 @@
 
 #include "Data/ConfigRecordsItems.h"
 #include "devserver/CharacterState.h"
+#include "devserver/GameRules.h"
 
 namespace devserver {
 
@@ -112,6 +113,9 @@ public:
     // A new character as the world starts it.
     CharacterState newCharacter(const std::string& name, std::uint8_t headIndex) const;
 
+    // The client's rules on the shipped tables: stats, damage, maps, drops, levels.
+    const GameRules& rules() const { return m_rules; }
+
     // The rules the game requests are checked by, from the shipped tables.
     // The row of a building value (type * 1000000 + 1000 + level), or nullptr.
     const BuildingRow* building(std::uint32_t value) const;
@@ -175,6 +179,7 @@ private:
     std::uint32_t m_firstMission = 0;
     std::uint32_t m_mainLineProgress = 0;
     std::uint32_t m_buildingLevel = 1;
+    std::uint32_t m_petLevel = 0;  // 0: each pet at its npc.txt level
     std::vector<std::uint32_t> m_petEggs;
     bool m_tutorialFinished = false;
     std::uint32_t m_onlineGift = 101;
@@ -201,6 +206,7 @@ private:
     std::map<std::uint32_t, MissionRow> m_missions;          // by "MissionID"
     std::map<std::uint32_t, GLOBAL_ITEM_REWARD> m_signIn;    // by "SignRewardID"
     std::vector<std::string> m_sensitiveWords;
+    GameRules m_rules;
 };
 
 }  // namespace devserver

@@ -36,6 +36,10 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kGetLoginGift, onGetLoginGift},
         {Listener::Gateway, msg::kGetLevelGift, onGetLevelGift},
         {Listener::Gateway, msg::kOverMission, onOverMission},
+
+        // The battle screen: the town's quick battle and its record.
+        {Listener::Gateway, msg::kAddPve, onAddPve},
+        {Listener::Gateway, msg::kBattleInfoRequest, onBattleInfoRequest},
     };
     return table;
 }

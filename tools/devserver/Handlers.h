@@ -38,6 +38,7 @@ struct Session {
     // gift and the talisman gift goes on from the stored counts.
     TimePoint onlineSince{};
     TimePoint talismanSince{};
+    std::uint32_t battleMap = 0;  // gateway: a main-line map accepted, its record not asked for yet
 };
 
 // What a gateway login finds of its account's server choice.
@@ -132,5 +133,9 @@ void onGetFruit(ServerContext& server, Session& session, const coreframework::CF
 void onGetLoginGift(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onGetLevelGift(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onOverMission(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+
+// The battle screen (BattleHandlers.cpp): a main-line map, its record.
+void onAddPve(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onBattleInfoRequest(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
 }  // namespace devserver

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Data/BattleRecords.h"
 #include "Data/PlayerStateTypes.h"
 #include "Data/ServerRecords.h"
 #include "Shell/SaveData.h"
@@ -156,6 +157,40 @@ std::string tradeResult(const CFMessageReader& in) {
     return "result " + num(in.u8(10)) + ", request " + num(in.u8(11));
 }
 
+// The battle screen's.
+std::string mapId(const CFMessageReader& in) { return "map " + num(in.u32(10)); }
+std::string updateNpc(const CFMessageReader& in) {
+    return "pet " + num(in.u16(10)) + ", type " + num(in.u8(12)) + ", value " + num(in.u32(13));
+}
+std::string battleTeam(const SBattleTeamInfo& team) {
+    std::string line = quotedText(recordText(team.ownerName));
+    for (const SBattleUnitInfo& u : team.units)
+        if (u.npcType != 0)
+            line += " " + num(u.npcType) + " LV" + num(u.level) + " HP " + num(u.hp[0]) + "/" + num(u.hp[1]) +
+                    " att " + num(u.attack) + " def " + num(u.defence);
+    return line;
+}
+std::string battleInfo(const CFMessageReader& in) {
+    SPlayerBattleInfoToClient setup{};
+    in.record(10, setup);
+    return "side 1 " + num(static_cast<std::int64_t>(setup.side0.ownerId)) + " " + battleTeam(setup.side0) +
+           "; side 2 " + battleTeam(setup.side1);
+}
+std::string recordBegin(const CFMessageReader& in) {
+    return "result " + num(in.u8(10)) + ", item " + num(in.u32(15)) + ", exp " + num(in.u32(19)) + ", silver " +
+           num(in.u32(23)) + ", souls " + num(in.u32(27));
+}
+std::string recordCommands(const CFMessageReader& in) {
+    const std::size_t count = in.u8(10);
+    std::string line = "count " + num(count);
+    for (std::size_t i = 0; i < count && in.has(11 + i * sizeof(SCOMMAND), sizeof(SCOMMAND)); ++i) {
+        SCOMMAND c{};
+        in.record(11 + i * sizeof c, c);
+        line += (i ? "; " : ": ") + num(c.type) + ":" + num(c.id) + ":" + num(c.actor) + ":" + num(c.target);
+    }
+    return line;
+}
+
 // In (category, id) order.
 std::string loginGift(const CFMessageReader& in) { return "gift " + num(in.u8(10)); }
 std::string missionKey(const CFMessageReader& in) { return "slot " + num(in.u8(10)); }
@@ -206,12 +241,14 @@ const MessageSpec kCatalogue[] = {
     {msg::kBuyTroop, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_TROOP", 10, 0, none},
     {msg::kItemResult, "MSG_CLIENT2GAME_DATA_GAME_REPLY_ITEM_RESULT", 18, 0, handleResult},
     {msg::kItemList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ITEM_LIST", 11, sizeof(SItemInfoToClient), itemList},
-    // The timed gifts' rewards (the town's and the welfare panel's claims) and their count's reset, and what
-    // the shops' purchases add.
+    // The timed gifts' rewards (the town's and the welfare panel's claims) and their count's reset, what
+    // the shops' purchases add and the battle screen's win.
     {msg::kAddItem, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_ITEM", 10 + sizeof(SItemInfoToClient), 0, addItem},
     {msg::kSearchCompose, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SEARCH_COMPOSE", 47, 0, playerName},
     {msg::kNpcResult, "MSG_CLIENT2GAME_DATA_GAME_REPLY_NPC_RESULT", 18, 0, handleResult},
     {msg::kNpcList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_LIST", 11, sizeof(SNPCStateInfoToClient), npcList},
+    // The battle screen's win: experience and levels.
+    {msg::kUpdateNpc, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_NPC", 17, 0, updateNpc},
     {msg::kTechList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_TECH_LIST", 190, 0, techList},
     {msg::kBuildingUpgrade, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUILDING_UPLEVEL", 11, 0, building},
     {msg::kBuildingUpgradeAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_BUILDING_UPLEVEL", 11, 0, gameResult},
@@ -247,6 +284,17 @@ const MessageSpec kCatalogue[] = {
     {msg::kDeleteMission, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DELETE_MISSION", 11, 0, missionKey},
     {msg::kClickQuickBattle, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_QUICK_BATTLE", 10, 0, none},
     {msg::kClickSecretary, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_SECRETARY", 10, 0, none},
+    // The battle screen: the town's quick battle and its record.
+    {msg::kAddPve, "MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_ADD_PVE", 14, 0, mapId},
+    {msg::kAddPveAck, "MSG_CLIENT2GAME_BATTLE_GAME_ACK_GAME_ADD_PVE", 11, 0, gameResult},
+    {msg::kBattleInfoRequest, "MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_BATTLEINFO", 10, 0, none},
+    {msg::kBattleInfo, "MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_BATTLEINFO", 10 + sizeof(SPlayerBattleInfoToClient), 0,
+     battleInfo},
+    {msg::kRecordBegin, "MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_BEGIN",
+     sizeof(MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_BEGIN), 0, recordBegin},
+    {msg::kRecordCommands, "MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_COMMAND", 11, sizeof(SCOMMAND),
+     recordCommands},
+    {msg::kRecordEnd, "MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_END", 10, 0, none},
     // The mission book's claim (also the scene manager's before a change of screen).
     {msg::kOverMission, "MSG_CLIENT2GAME_MISSION_CLIENT_REQUEST_GAME_OVER_MISSION", 11, 0, missionKey},
     {msg::kOverMissionAck, "MSG_CLIENT2GAME_MISSION_GAME_ACK_GAME_OVER_MISSION", 11, 0, gameResult},

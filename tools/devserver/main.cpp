@@ -15,6 +15,7 @@
 #include "devserver/AccountStore.h"
 #include "devserver/DevServer.h"
 #include "devserver/DevWorld.h"
+#include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
 
@@ -143,6 +144,9 @@ int main(int argc, char** argv) {
     }
 
     std::string error;
+    // The client's rules the battles run on write their own diagnostics; the
+    // server's log shows them only when it shows every message too.
+    if (!args.server.verbose) engine::setLogSink([](const std::string&) {});
     devserver::DevWorld world;
     const bool worldRead = world.load(args.world, args.resources, error);
     engine::AutoreleasePool::shared().drain();

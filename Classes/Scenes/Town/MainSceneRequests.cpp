@@ -5,6 +5,7 @@
 
 #include "CoreFramework/CFMessageReader.h"
 #include "Data/GlobalData.h"
+#include "Scenes/Battles/BattleScene.h"
 #include "Scenes/Town/AnnouncementScene.h"
 #include "Scenes/Town/TownNeighbours.h"
 #include "Shell/LoadingDialog.h"
@@ -387,7 +388,9 @@ void MainScene::onNextSceneCreate(engine::Scene* scene) {
     engine::Node* screen = scene->getChildAt(0);
     const std::string name = screen->getClassName();
     if (name != "BattleScene" && name != "SelBattleScene" && name != "OgreDetailScene") return;
-    // The battle's background and the refining record wait for their screens.
+    // The refining record waits for its screen.
+    if (auto* battle = dynamic_cast<BattleScene*>(screen))
+        battle->setBackground(GlobalData::sharedData()->getMapInfo(m_quickBattleMapID).Resource);
     if (auto* hub = dynamic_cast<AreaHubScreen*>(screen))
         hub->setAreaInfo(SaveData::sharedData()->getLastEnterAreaInfo());
     SceneManager::sharedManager()->setDelegate(nullptr);

@@ -1,5 +1,6 @@
 #include <functional>
 
+#include "Scenes/Battles/BattleScene.h"
 #include "Widgets/Billboard.h"
 #include "scenes/Town/TownFixture.h"
 
@@ -745,6 +746,13 @@ TEST_F(MainSceneTest, TheQuickBattleGoesIntoTheBattle) {
     EXPECT_FALSE(loadingShown());
     EXPECT_TRUE(awaitScreen("BattleScene"));
     EXPECT_EQ(SceneManager::sharedManager()->getDelegate(), nullptr) << "the town handed over and let go";
+    // Map 10004's "Resource" is mainline_1.
+    BattleScene* battle = screen<BattleScene>();
+    ASSERT_NE(battle, nullptr);
+    ASSERT_EQ(battle->getBackgroundHolder()->getChildrenCount(), 1u);
+    auto* background = dynamic_cast<engine::Sprite*>(battle->getBackgroundHolder()->getChildAt(0));
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->getDisplayFrameName(), "MapBackground/mainline_1.jpg");
 }
 
 TEST_F(MainSceneTest, TheRefiningHouseLooksUpTheOwnRefining) {

@@ -1,0 +1,353 @@
+// The battle screen's requests: a main-line map checked and paid as the
+// client checks it, the record the battle maker makes, and what a win pays.
+
+#include <gmock/gmock.h>
+
+#include <cstring>
+
+#include "Data/BattleRecords.h"
+#include "Data/PlayerStateTypes.h"
+#include "DevServerFixture.h"
+#include "devserver/BattleMaker.h"
+#include "devserver/MessageCatalogue.h"
+
+namespace devtest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+std::string veteranWorldText() { return readText(FC_RESOURCES_DIR "/../tools/demo/veteran-world.plist"); }
+
+// A battle as the client reads it.
+struct Played {
+    std::vector<std::string> before;  // the pushes before (22,3)
+    SPlayerBattleInfoToClient setup{};
+    MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_BEGIN header;
+    std::vector<SCOMMAND> commands;
+    int batches = 0;
+    std::vector<std::string> pushes;  // between the commands and (22,6)
+};
+
+class BattleRequestsTest : public DevServerTest {
+protected:
+    void play(const std::string& world = shippedWorldText()) {
+        startServer(world);
+        m_gateway = gatewaySession("alice" + std::to_string(++m_players), &m_id);
+        createCharacter(*m_gateway, m_id, "阿强" + std::to_string(m_players), 2);
+        enterGame(*m_gateway);
+    }
+    void ask(std::uint32_t map) { m_gateway->send(devserver::messageOf(msg::kAddPve).u32(map)); }
+    void askRecord() { m_gateway->send(headOnly(msg::kBattleInfoRequest)); }
+
+    static std::string describe(const Bytes& body) {
+        const CFMessageReader in(body.data(), body.size());
+        std::string line = "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")";
+        if (in.is(21, 85)) return line + " type " + std::to_string(in.u8(10)) + " value " + std::to_string(in.u32(11));
+        if (in.is(21, 47))
+            return line + " pet " + std::to_string(in.u16(10)) + " type " + std::to_string(in.u8(12)) + " value " +
+                   std::to_string(in.u32(13));
+        if (in.is(21, 20)) return line + " item " + std::to_string(in.u32(10)) + " at " + std::to_string(in.u16(14));
+        if (in.is(22, 1)) return line + " " + std::to_string(in.u8(10));
+        return line + ", " + std::to_string(body.size()) + " bytes";
+    }
+    std::string next() {
+        std::optional<Bytes> body = m_gateway->next();
+        return body ? describe(*body) : "nothing";
+    }
+    // The answer to (22,0): the pushes, then (22,1).
+    std::vector<std::string> answer() {
+        std::vector<std::string> out;
+        for (std::string line = next();; line = next()) {
+            out.push_back(line);
+            if (line.rfind("(22,1)", 0) == 0 || line == "nothing") return out;
+        }
+    }
+    // The record up to (22,6).
+    Played record() {
+        Played p;
+        for (;;) {
+            std::optional<Bytes> body = m_gateway->next();
+            if (!body) {
+                ADD_FAILURE() << "the record ended early";
+                return p;
+            }
+            const CFMessageReader in(body->data(), body->size());
+            if (in.is(22, 3)) {
+                EXPECT_EQ(body->size(), 771u);
+                in.record(10, p.setup);
+            } else if (in.is(22, 4)) {
+                EXPECT_EQ(body->size(), 31u);
+                in.record(0, p.header);
+            } else if (in.is(22, 5)) {
+                ++p.batches;
+                const std::size_t n = in.u8(10);
+                EXPECT_EQ(body->size(), 11 + 8 * n);
+                for (std::size_t i = 0; i < n; ++i) {
+                    SCOMMAND c{};
+                    in.record(11 + 8 * i, c);
+                    p.commands.push_back(c);
+                }
+            } else if (in.is(22, 6)) {
+                EXPECT_EQ(body->size(), 10u);
+                return p;
+            } else if (p.batches == 0) {
+                p.before.push_back(describe(*body));
+            } else {
+                p.pushes.push_back(describe(*body));
+            }
+        }
+    }
+    const devserver::CharacterState& character() const { return *m_accounts->character(m_id, 1); }
+
+    std::unique_ptr<TestClient> m_gateway;
+    std::int64_t m_id = 0;
+    int m_players = 0;
+};
+
+TEST_F(BattleRequestsTest, AMapThatIsNotTheNextNorPassedOrNotPaidForIsRefused) {
+    const struct Case {
+        const char* name;
+        std::string world;
+        std::uint32_t map;
+        const char* why;
+    } cases[] = {
+        {"not a main-line map", shippedWorldText(), 40001, "not a main-line map"},
+        {"no such map", shippedWorldText(), 10099, "not a main-line map"},
+        {"beyond the next", shippedWorldText(), 10005, "map 10004 comes first"},
+        {"short of vigour",
+         replaced(shippedWorldText(), "<integer>100</integer>\n\t\t<!-- The area",
+                  "<integer>5</integer>\n\t\t<!-- The area"),
+         10004, "it costs 6 vigour"},
+        {"short of silver", replaced(shippedWorldText(), "<integer>20000</integer>", "<integer>599</integer>"), 10004,
+         "it costs 600 silver"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        play(c.world);
+        const devserver::CharacterState before = character();
+        ask(c.map);
+        EXPECT_THAT(answer(), ElementsAre("(22,1) 1"));
+        EXPECT_TRUE(logHas(std::string("battle on map ") + std::to_string(c.map) + " refused: " + c.why));
+        EXPECT_EQ(character().avatar.vigour, before.avatar.vigour);
+        EXPECT_EQ(character().avatar.silver, before.avatar.silver);
+        // No record without an accepted battle.
+        askRecord();
+        EXPECT_EQ(m_gateway->next(Millis(200)), std::nullopt);
+        EXPECT_TRUE(logHas("dropped a battle record request: no battle was accepted"));
+    }
+}
+
+TEST_F(BattleRequestsTest, TheNextMapIsPaidBeforeTheAnswerAndItsRecordComesInBatches) {
+    play();      // maps up to 10003 passed; 100 vigour, 20000 silver
+    ask(10004);  // 6 vigour, 600 silver
+    EXPECT_THAT(answer(), ElementsAre("(21,85) type 1 value 94", "(21,85) type 0 value 19400", "(22,1) 0"));
+    EXPECT_EQ(character().avatar.vigour, 94u);
+    askRecord();
+    const Played p = record();
+    EXPECT_THAT(p.before, IsEmpty());
+    EXPECT_EQ(static_cast<std::int64_t>(p.setup.side0.ownerId), m_id) << "a record of id 0 would be ignored";
+    EXPECT_EQ(recordText(p.setup.side0.ownerName), "阿强1");
+    // The formation: the main character (position 1) and the starting pet (2).
+    EXPECT_EQ(p.setup.side0.units[0].npcType, roleNpcType(2));
+    EXPECT_EQ(p.setup.side0.units[1].npcType, 3010001u);
+    EXPECT_EQ(p.setup.side0.units[2].npcType, 0u);
+    // The map's monster at its own level, stats by the client's formula without aptitudes.
+    const SBattleUnitInfo& monster = p.setup.side1.units[0];
+    EXPECT_EQ(monster.npcType, 5000005u);
+    EXPECT_EQ(monster.level, 10u);
+    EXPECT_EQ(monster.hp[0], 85u);
+    EXPECT_EQ(monster.hp[1], 85u);
+    EXPECT_EQ(monster.attack, 14u);
+    EXPECT_EQ(monster.defence, 10u);
+    EXPECT_EQ(p.setup.furtherTeamCount, 0);
+    EXPECT_GE(p.batches, 2);
+    ASSERT_FALSE(p.commands.empty());
+    EXPECT_EQ(p.commands.front().type, BATTLE_COMMAND_NEW_ROUND);
+    // Level-1 pets do not beat a level-10 monster: no pay.
+    EXPECT_EQ(p.header.result, 0);
+    EXPECT_EQ(p.header.silver, 0u);
+    EXPECT_THAT(p.pushes, IsEmpty());
+    EXPECT_TRUE(logHas("battle on map 10004 lost in"));
+    // One record per accepted battle.
+    askRecord();
+    EXPECT_EQ(m_gateway->next(Millis(200)), std::nullopt);
+}
+
+TEST_F(BattleRequestsTest, AWinPaysBeforeTheEndOfTheRecord) {
+    play(veteranWorldText());  // pets at level 14, maps up to 10016 passed, 200000 silver
+    ask(10017);                // 9 vigour, 1700 silver
+    EXPECT_THAT(answer(), ElementsAre("(21,85) type 1 value 91", "(21,85) type 0 value 198300", "(22,1) 0"));
+    askRecord();
+    const Played p = record();
+    EXPECT_EQ(p.header.result, 1);
+    EXPECT_EQ(p.header.silver, 3400u);
+    EXPECT_EQ(p.header.heroSoul, 170u);
+    EXPECT_EQ(p.header.exp, 850u);
+    EXPECT_EQ(p.header.itemType, 10224004u) << "the drop's first item";
+    EXPECT_EQ(p.header.catchablePet, 0u);
+    EXPECT_THAT(p.pushes, ElementsAre("(21,85) type 0 value 201700", "(21,85) type 2 value 170",
+                                      "(21,85) type 14 value 10017", "(21,47) pet 0 type 5 value 850",
+                                      "(21,47) pet 1 type 5 value 850", "(21,20) item 10224004 at 104"));
+    const devserver::CharacterState& c = character();
+    EXPECT_EQ(c.avatar.silver, 201700u);
+    EXPECT_EQ(c.avatar.mainLineProgress, 10017u);
+    EXPECT_EQ(c.npcs[1].exp, 850u);
+    EXPECT_EQ(c.items.back().itemType, 10224004u);
+    ASSERT_EQ(c.missions.size(), 1u);
+    EXPECT_EQ(c.missions[0].state, 0) << "no mission changes";
+
+    // A passed map is open again, and fought the same way.
+    ask(10010);
+    EXPECT_EQ(answer().back(), "(22,1) 0");
+    askRecord();
+    const Played again = record();
+    ask(10010);
+    answer();
+    askRecord();
+    const Played third = record();
+    ASSERT_EQ(again.commands.size(), third.commands.size());
+    EXPECT_EQ(std::memcmp(again.commands.data(), third.commands.data(), again.commands.size() * sizeof(SCOMMAND)), 0);
+}
+
+TEST_F(BattleRequestsTest, ExperienceRaisesLevelsByTheLevelTable) {
+    play();
+    // Map 10001 (passed): 50 experience a win; the pet (quality 1) needs 300 for level 2,
+    // the main character (quality 4) 780.
+    std::vector<std::string> pushes;
+    for (int win = 0; win < 6; ++win) {
+        ask(10001);
+        answer();
+        askRecord();
+        const Played p = record();
+        ASSERT_EQ(p.header.result, 1) << "win " << win;
+        pushes = p.pushes;
+    }
+    EXPECT_THAT(pushes, ::testing::Contains("(21,47) pet 1 type 5 value 0"));
+    EXPECT_THAT(pushes, ::testing::Contains("(21,47) pet 1 type 1 value 2"));
+    EXPECT_THAT(pushes, ::testing::Contains("(21,47) pet 0 type 5 value 300"));
+    EXPECT_EQ(character().npcs[1].level, 2u);
+    EXPECT_EQ(character().npcs[0].level, 1u);
+}
+
+TEST_F(BattleRequestsTest, TheMessagesAreKnownWithTheirSizes) {
+    const struct {
+        MessageKey key;
+        std::size_t size;
+        std::size_t each;
+    } cases[] = {
+        {msg::kAddPve, 14, 0},      {msg::kAddPveAck, 11, 0},   {msg::kBattleInfoRequest, 10, 0},
+        {msg::kBattleInfo, 771, 0}, {msg::kRecordBegin, 31, 0}, {msg::kRecordCommands, 11, 8},
+        {msg::kRecordEnd, 10, 0},   {msg::kAddItem, 39, 0},     {msg::kUpdateNpc, 17, 0},
+    };
+    for (const auto& c : cases) {
+        const devserver::MessageSpec* spec = devserver::findMessage(c.key);
+        ASSERT_NE(spec, nullptr) << int(c.key.category) << "," << int(c.key.id);
+        EXPECT_EQ(spec->size, c.size);
+        EXPECT_EQ(spec->each, c.each);
+    }
+    // A short request is dropped.
+    play();
+    m_gateway->send(devserver::messageOf(msg::kAddPve).u16(4));
+    EXPECT_EQ(m_gateway->next(Millis(200)), std::nullopt);
+}
+
+// ------------------------------------------------------------- the maker
+
+class BattleMakerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(m_world.loadFromText(shippedWorldText(), FC_DEVSERVER_RESOURCES, error)) << error;
+    }
+    static SBattleUnitInfo unit(std::uint32_t npcType, std::uint32_t hp, std::uint32_t attack, std::uint32_t defence,
+                                std::uint32_t level = 10) {
+        SBattleUnitInfo u{};
+        u.npcType = npcType;
+        u.level = level;
+        u.hp[0] = u.hp[1] = hp;
+        u.sp[0] = u.sp[1] = 100;
+        u.attack = attack;
+        u.defence = defence;
+        return u;
+    }
+    static std::vector<std::string> commands(const devserver::BattleRecord& r) {
+        std::vector<std::string> out;
+        for (const SCOMMAND& c : r.commands)
+            out.push_back(std::to_string(c.type) + ":" + std::to_string(c.id) + ":" + std::to_string(c.actor) + ":" +
+                          std::to_string(c.target));
+        return out;
+    }
+    devserver::DevWorld m_world;
+};
+
+TEST_F(BattleMakerTest, EachRoundEveryStandingUnitHitsTheFirstStandingEnemy) {
+    devserver::BattleSide left;
+    left.ownerId = 7;
+    left.ownerName = "左";
+    // Pets of series 1 (first skill 2011) and 2 (2021), an empty place between.
+    left.units = {unit(3010001, 1000, 100, 50), SBattleUnitInfo{}, unit(3020001, 1000, 100, 50)};
+    devserver::BattleSide right;
+    right.units = {unit(5000002, 150, 60, 40), unit(5000003, 2000, 60, 40), SBattleUnitInfo{}};
+    const devserver::BattleRecord r = devserver::makeBattle(m_world.rules(), left, right);
+    // Skill 2011 (POWER 100) on 5000002 (series 2): ceil(100 x 60 / 10) x 1.5 = 900.
+    const GLOBAL_PROPERTIES_SKILL first = m_world.rules().skillEffect(2011, left.units[0], right.units[0]);
+    EXPECT_EQ(first.hpChange, -900);
+    EXPECT_THAT(commands(r), ::testing::IsSupersetOf({"5:0:0:0", "1:2011:10:20", "1:2021:12:21"}));
+    EXPECT_EQ(commands(r)[0], "5:0:0:0");
+    EXPECT_EQ(commands(r)[1], "1:2011:10:20") << "the left side first, in place order";
+    EXPECT_EQ(commands(r)[2], "1:2021:12:21") << "the first monster has fallen: the next one";
+    EXPECT_TRUE(r.rightFallen[0]);
+    EXPECT_EQ(r.setup.side0.ownerId, 7u);
+    EXPECT_EQ(recordText(r.setup.side0.ownerName), "左");
+    EXPECT_EQ(r.setup.side1.units[1].npcType, 5000003u);
+}
+
+TEST_F(BattleMakerTest, ABattleEndsWhenASideFallsOrAfterFourRoundsByTheHPLeft) {
+    const struct Case {
+        const char* name;
+        SBattleUnitInfo left;
+        SBattleUnitInfo right;
+        bool won;
+        std::size_t commands;
+    } cases[] = {
+        {"one blow", unit(3010001, 1000, 500, 50), unit(5000002, 10, 10, 10), true, 2},
+        {"the left falls", unit(3010001, 10, 10, 10), unit(5000002, 1000, 500, 50), false, 3},
+        // Nobody falls in four rounds: the larger share of HP kept wins.
+        {"four rounds, the left keeps more", unit(3010001, 100000, 100, 90), unit(5000002, 100000, 95, 90), true, 12},
+        {"four rounds, the right keeps more", unit(3010001, 100000, 95, 90), unit(5000002, 100000, 150, 90), false, 12},
+        {"nobody to fight", SBattleUnitInfo{}, unit(5000002, 100, 10, 10), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        devserver::BattleSide left;
+        left.units[0] = c.left;
+        devserver::BattleSide right;
+        right.units[0] = c.right;
+        const devserver::BattleRecord r = devserver::makeBattle(m_world.rules(), left, right);
+        EXPECT_EQ(r.won, c.won);
+        EXPECT_EQ(r.commands.size(), c.commands);
+    }
+}
+
+TEST_F(BattleMakerTest, TheMessagesCarryTheRecordInTwoOrMoreBatches) {
+    devserver::BattleRecord r;
+    r.won = true;
+    r.commands.resize(5, SCOMMAND{5, 0, 0, 0, 0});
+    devserver::BattleRewards rewards;
+    rewards.silver = 800;
+    const std::vector<CFMessageWriter> out =
+        devserver::battleMessages(r, rewards, {devserver::messageOf(msg::kUpdateAvatar).u8(0).u32(1)});
+    std::vector<std::string> shape;
+    for (const CFMessageWriter& m : out)
+        shape.push_back(std::to_string(m.data()[0]) + "," + std::to_string(m.data()[1]) + ":" +
+                        std::to_string(m.size()));
+    EXPECT_THAT(shape, ElementsAre("22,3:771", "22,4:31", "22,5:35", "22,5:27", "21,85:15", "22,6:10"));
+    EXPECT_EQ(out[1].data()[10], 1);
+    std::uint32_t silver = 0;
+    std::memcpy(&silver, out[1].data().data() + 23, 4);
+    EXPECT_EQ(silver, 800u);
+}
+
+}  // namespace
+}  // namespace devtest

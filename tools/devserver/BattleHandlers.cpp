@@ -1,0 +1,135 @@
+// The battle screen's requests: a main-line map (the town's quick battle),
+// checked and paid as the client checks it, and its record, made by the
+// battle maker, with what a win pays pushed before its end.
+
+#include "Data/ServerRecords.h"
+#include "devserver/AccountStore.h"
+#include "devserver/BattleMaker.h"
+#include "devserver/DevWorld.h"
+#include "devserver/Handlers.h"
+#include "devserver/Rewards.h"
+
+namespace devserver {
+
+namespace {
+
+using coreframework::CFMessageReader;
+using coreframework::CFMessageWriter;
+
+constexpr std::uint32_t kMainLineFirst = 10000;
+constexpr std::uint32_t kMainLineLast = 19999;
+
+// Gives a won map's rewards to the character; the pushes that tell the client, in order.
+std::vector<CFMessageWriter> payWin(const DevWorld& world, CharacterState& c, const GLOBAL_MAP_INFO& map,
+                                    BattleRewards& rewards) {
+    const GameRules& rules = world.rules();
+    std::vector<CFMessageWriter> pushes;
+    std::string why;
+    grantRewards(world, c, {GLOBAL_ITEM_REWARD{kRewardSilver, rewards.silver}}, pushes, why);
+    c.avatar.heroSoul += rewards.heroSoul;
+    pushes.push_back(avatarUpdate(UPDATE_AVATAR_HERO_SOUL, c.avatar.heroSoul));
+    if (map.Maptype > c.avatar.mainLineProgress) {
+        c.avatar.mainLineProgress = map.Maptype;
+        pushes.push_back(avatarUpdate(UPDATE_AVATAR_MAIN_LINE_PROGRESS, map.Maptype));
+    }
+    auto pet = [&](std::uint16_t key, eUPDATE_NPC_DATA_TYPE type, std::uint32_t value) {
+        pushes.push_back(messageOf(msg::kUpdateNpc).u16(key).u8(static_cast<std::uint8_t>(type)).u32(value));
+    };
+    for (SNPCStateInfoToClient& p : c.npcs) {
+        if (p.formationPos == 0) continue;
+        p.exp += rewards.exp;
+        const std::uint32_t before = p.level;
+        // Each level the experience covers, by the client's rule.
+        for (std::uint32_t needed = rules.levelUpExp(rules.petDetail(c, p.key)); needed != 0 && p.exp >= needed;
+             needed = rules.levelUpExp(rules.petDetail(c, p.key))) {
+            p.exp -= needed;
+            ++p.level;
+        }
+        pet(p.key, UPDATE_NPC_EXP, p.exp);
+        if (p.level != before) pet(p.key, UPDATE_NPC_LEVEL, p.level);
+    }
+    // A full bag takes no item.
+    if (rewards.itemType != 0 &&
+        !grantRewards(world, c, {GLOBAL_ITEM_REWARD{rewards.itemType, 1}}, pushes, why))
+        rewards.itemType = 0;
+    return pushes;
+}
+
+}  // namespace
+
+void onAddPve(ServerContext& server, Session& session, const CFMessageReader& in) {
+    CharacterState* c = playingCharacter(server, session, "a battle request");
+    if (!c) return;
+    session.battleMap = 0;
+    const std::uint32_t mapId = in.u32(10);
+    auto answer = [&](std::uint8_t result, const std::string& why) {
+        if (result != kGameDone) server.log(session, "battle on map " + std::to_string(mapId) + " refused: " + why);
+        server.send(session, messageOf(msg::kAddPveAck).u8(result));
+    };
+    const GameRules& rules = server.world().rules();
+    const GLOBAL_MAP_INFO map = rules.map(mapId);
+    const std::uint32_t progress = c->avatar.mainLineProgress;
+    if (map.Maptype != mapId || mapId < kMainLineFirst || mapId > kMainLineLast)
+        return answer(kGameRefused, "not a main-line map");
+    if (mapId > progress && mapId != rules.nextMainLineMap(progress))
+        return answer(kGameRefused, "map " + std::to_string(rules.nextMainLineMap(progress)) + " comes first");
+    // As the client checks them: vigour, souls, silver.
+    const auto vigour = static_cast<std::uint32_t>(map.Cost3);
+    const auto souls = static_cast<std::uint32_t>(map.Cost4);
+    const auto silver = static_cast<std::uint32_t>(map.Cost1);
+    if (c->avatar.vigour < vigour) return answer(kGameRefused, "it costs " + std::to_string(vigour) + " vigour");
+    if (c->avatar.heroSoul < souls) return answer(kGameRefused, "it costs " + std::to_string(souls) + " souls");
+    if (c->avatar.silver < silver) return answer(kGameRefused, "it costs " + std::to_string(silver) + " silver");
+
+    const CharacterState before = *c;
+    c->avatar.vigour -= vigour;
+    c->avatar.heroSoul -= souls;
+    c->avatar.silver -= silver;
+    if (!server.accounts().save()) {
+        *c = before;
+        return answer(kGameRefused, "the accounts file cannot be written");
+    }
+    if (vigour) server.send(session, avatarUpdate(UPDATE_AVATAR_VIGOUR, c->avatar.vigour));
+    if (souls) server.send(session, avatarUpdate(UPDATE_AVATAR_HERO_SOUL, c->avatar.heroSoul));
+    if (silver) server.send(session, avatarUpdate(UPDATE_AVATAR_SILVER, c->avatar.silver));
+    session.battleMap = mapId;
+    answer(kGameDone, std::string());
+}
+
+void onBattleInfoRequest(ServerContext& server, Session& session, const CFMessageReader&) {
+    CharacterState* c = playingCharacter(server, session, "a battle record request");
+    if (!c) return;
+    if (session.battleMap == 0) {
+        server.log(session, "dropped a battle record request: no battle was accepted");
+        return;
+    }
+    const GameRules& rules = server.world().rules();
+    const GLOBAL_MAP_INFO map = rules.map(session.battleMap);
+    session.battleMap = 0;
+    const BattleRecord record =
+        makeBattle(rules, formationSide(rules, session.accountId, *c),
+                   monsterSide(rules, map.Mapname, {map.NPC_Conf[0], map.NPC_Conf[1], map.NPC_Conf[2]}));
+
+    BattleRewards rewards;
+    std::vector<CFMessageWriter> pushes;
+    if (record.won) {
+        rewards.silver = static_cast<std::uint32_t>(map.Coin_reward);
+        rewards.heroSoul = static_cast<std::uint32_t>(map.Soul_reward);
+        rewards.exp = static_cast<std::uint32_t>(map.Exp_reward);
+        rewards.itemType = rules.dropFirstItem(map.Item_reward);
+        const CharacterState before = *c;
+        pushes = payWin(server.world(), *c, map, rewards);
+        if (!server.accounts().save()) {
+            *c = before;
+            pushes.clear();
+            rewards = BattleRewards();
+            server.log(session, "the win on map " + std::to_string(map.Maptype) +
+                                    " pays nothing: the accounts file cannot be written");
+        }
+    }
+    server.log(session, "battle on map " + std::to_string(map.Maptype) + (record.won ? " won" : " lost") + " in " +
+                            std::to_string(record.commands.size()) + " commands");
+    for (const CFMessageWriter& message : battleMessages(record, rewards, pushes)) server.send(session, message);
+}
+
+}  // namespace devserver

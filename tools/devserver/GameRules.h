@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Data/GlobalData.h"
+#include "devserver/CharacterState.h"
+
+namespace devserver {
+
+// The client's own rules on the world's tables: a data store of the
+// server's, never the client's, in which a character's state is put for a
+// computation, so that what the server decides is what the client shows
+// (stats, damage, costs, level-ups). Built when the world is read; after that
+// one caller at a time, from any thread.
+class GameRules {
+public:
+    GameRules();
+    ~GameRules();
+    GameRules(GameRules&&) noexcept;
+    GameRules& operator=(GameRules&&) noexcept;
+
+    // The shipped tables under `resourcesDir` ("Config/*.txt"); false, with
+    // `error`, when one cannot be read.
+    bool load(const std::string& resourcesDir, std::string& error);
+
+    // A pet of the character as the client works its stats out (level,
+    // aptitudes, worn items, techs, the main character's stones and spirit);
+    // a default detail for a key the character lacks.
+    GLOBAL_NPC_DETAIL_INFO petDetail(const CharacterState& character, std::uint16_t key) const;
+    // A monster of the npc table at its own level, without aptitudes.
+    GLOBAL_NPC_DETAIL_INFO monsterDetail(std::uint32_t npcType) const;
+    // One use of a skill by `actor` on `target` (the values of the battle
+    // record), not critical.
+    GLOBAL_PROPERTIES_SKILL skillEffect(std::uint32_t skillId, const SBattleUnitInfo& actor,
+                                        const SBattleUnitInfo& target) const;
+    // The skill a unit fights with: its first, when it does damage; 0 for none.
+    std::uint32_t attackSkill(std::uint32_t npcType) const;
+    GLOBAL_NPC_INFO npc(std::uint32_t npcType) const;
+    GLOBAL_MAP_INFO map(std::uint32_t mapType) const;
+    // The next main-line map after a progress, by the client's rule; 99999 when none.
+    std::uint32_t nextMainLineMap(std::uint32_t progress) const;
+    // The first item of a drop; 0 for none.
+    std::uint32_t dropFirstItem(std::uint32_t dropId) const;
+    // The experience a pet needs for its next level; 0 when there is none.
+    std::uint32_t levelUpExp(const GLOBAL_NPC_DETAIL_INFO& pet) const;
+
+private:
+    class Store;
+    struct Held;
+    std::unique_ptr<Held> m_held;
+};
+
+}  // namespace devserver
