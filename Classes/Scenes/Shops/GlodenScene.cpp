@@ -218,7 +218,9 @@ void GlodenScene::onSocketDidReadData(engine::ByteBuffer* data) {
         if (!m_bClearOutstanding) return;
         m_bClearOutstanding = false;
         LoadingDialog::sharedDialog()->dismiss(0, true);
-        // The label and the buttons follow the cooldown push through the frame check.
+        // The cooldown's label and buttons follow its push through the frame
+        // check; the stones spent show at once.
+        updateAccountInfo();
         showTip(kCleared);
     }
 }
