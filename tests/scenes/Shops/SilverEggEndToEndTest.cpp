@@ -37,7 +37,7 @@ protected:
     static SPlayerAccountInfoToClient account() { return GlobalData::sharedData()->getAccountInfo(); }
     std::size_t floated() const {
         std::size_t n = 0;
-        for (RewardItemTips* tip : findAll<RewardItemTips>()) n += tip->getItemId() == 99000000;
+        for (RewardItemTips* tip : findAll<RewardItemTips>()) n += tip->getItemID() == 99000000;
         return n;
     }
 };

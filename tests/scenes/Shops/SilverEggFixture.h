@@ -36,7 +36,7 @@ protected:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> rewards() const {
         std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
         for (RewardItemTips* tip : findAll<RewardItemTips>())
-            if (tip->getParent()) out.emplace_back(tip->getItemId(), tip->getAmount());
+            if (tip->getParent()) out.emplace_back(tip->getItemID(), tip->getAmount());
         return out;
     }
     coreframework::CFDialog* onlyDialog() const {
