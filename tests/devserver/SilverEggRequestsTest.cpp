@@ -38,7 +38,8 @@ protected:
         std::string line = "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")";
         if (in.is(21, 85) || in.is(21, 86) || in.is(21, 87))
             return line + " type " + std::to_string(in.u8(10)) + " value " + std::to_string(in.u32(11));
-        if ((in.is(21, 63) || in.is(21, 102)) && body->size() == 11) return line + " result " + std::to_string(in.u8(10));
+        if ((in.is(21, 63) || in.is(21, 102)) && body->size() == 11)
+            return line + " result " + std::to_string(in.u8(10));
         if (in.is(21, 20) && body->size() == 39)
             return line + " item " + std::to_string(in.u32(10)) + " at " + std::to_string(in.u16(14));
         return line + ", " + std::to_string(body->size()) + " bytes";
@@ -48,7 +49,9 @@ protected:
         for (int i = 0; i < count; ++i) out.push_back(next());
         return out;
     }
-    static std::string silverWorldText() { return readText(FC_DEVSERVER_RESOURCES "/../tools/demo/silver-world.plist"); }
+    static std::string silverWorldText() {
+        return readText(FC_DEVSERVER_RESOURCES "/../tools/demo/silver-world.plist");
+    }
 
     std::unique_ptr<TestClient> m_gateway;
     int m_players = 0;
@@ -57,8 +60,8 @@ protected:
 TEST_F(SilverEggRequestsTest, AFreeCollectGivesTheMainCitysSilverAndStartsTheCooldown) {
     play(shippedWorldText());  // 20000 silver, main city level 1: 1100 a collect
     collect(0);
-    EXPECT_THAT(next(4), ElementsAre("(21,85) type 0 value 21100", "(21,85) type 7 value 1",
-                                     "(21,87) type 3 value 300", "(21,63) result 0"));
+    EXPECT_THAT(next(4), ElementsAre("(21,85) type 0 value 21100", "(21,85) type 7 value 1", "(21,87) type 3 value 300",
+                                     "(21,63) result 0"));
     collect(0);
     EXPECT_EQ(next(), "(21,63) result 1");
     EXPECT_TRUE(logHas("silver collect refused: the cooldown runs 300 s more"));
@@ -68,8 +71,8 @@ TEST_F(SilverEggRequestsTest, AFreeCollectGivesTheMainCitysSilverAndStartsTheCoo
     EXPECT_TRUE(logHas("silver collect refused: the cooldown runs 1 s more"));
     advanceClock(Millis(1000));
     collect(0);
-    EXPECT_THAT(next(4), ElementsAre("(21,85) type 0 value 22200", "(21,85) type 7 value 2",
-                                     "(21,87) type 3 value 300", "(21,63) result 0"));
+    EXPECT_THAT(next(4), ElementsAre("(21,85) type 0 value 22200", "(21,85) type 7 value 2", "(21,87) type 3 value 300",
+                                     "(21,63) result 0"));
 }
 
 TEST_F(SilverEggRequestsTest, FifteenFreeCollectsADay) {
@@ -105,7 +108,8 @@ TEST_F(SilverEggRequestsTest, PaidCollectsCostTheirPriceStepWithinTheVipAllowanc
 TEST_F(SilverEggRequestsTest, APaidCollectShortOfStonesIsRefused) {
     play(replaced(replaced(shippedWorldText(), "<key>GiftGold</key>\n\t\t<integer>100</integer>",
                            "<key>GiftGold</key>\n\t\t<integer>2</integer>"),
-                  "<key>BoughtGold</key>\n\t\t<integer>50</integer>", "<key>BoughtGold</key>\n\t\t<integer>2</integer>"));
+                  "<key>BoughtGold</key>\n\t\t<integer>50</integer>",
+                  "<key>BoughtGold</key>\n\t\t<integer>2</integer>"));
     collect(1);
     EXPECT_EQ(next(), "(21,63) result 1");
     EXPECT_TRUE(logHas("silver collect refused: it costs 5 stones"));
@@ -181,11 +185,11 @@ TEST_F(SilverEggRequestsTest, AChangeTheAccountsFileCannotKeepIsRefusedAndUndone
     EXPECT_TRUE(logHas("refused: the accounts file cannot be written"));
     std::filesystem::remove(accountsFile());
     collect(0);
-    EXPECT_THAT(next(4), ElementsAre("(21,85) type 0 value 22200", "(21,85) type 7 value 1",
-                                     "(21,87) type 3 value 300", "(21,63) result 0"));
+    EXPECT_THAT(next(4), ElementsAre("(21,85) type 0 value 22200", "(21,85) type 7 value 1", "(21,87) type 3 value 300",
+                                     "(21,63) result 0"));
     draw(301003, 1);
-    EXPECT_THAT(next(3), ElementsAre("(21,85) type 30 value 2750", "(21,20) item 11400104 at 104",
-                                     "(21,102) result 0"));
+    EXPECT_THAT(next(3),
+                ElementsAre("(21,85) type 30 value 2750", "(21,20) item 11400104 at 104", "(21,102) result 0"));
 }
 
 }  // namespace

@@ -167,7 +167,8 @@ void onPlayLuckEgg(ServerContext& server, Session& session, const CFMessageReade
     const std::size_t cells = freeBagCells(world, *c).size();
     if (cells < count) return answer(kEggBagFull, "the bag has " + number(cells) + " free cells");
     const std::uint32_t price = egg->price * count;
-    if (!egg->dragonBalls && stonesOf(*c) < price) return answer(kEggStonesShort, "it costs " + number(price) + " stones");
+    if (!egg->dragonBalls && stonesOf(*c) < price)
+        return answer(kEggStonesShort, "it costs " + number(price) + " stones");
     if (egg->dragonBalls && c->avatar.dragonBalls < price)
         return answer(kEggSystemError, "it costs " + number(price) + " dragon balls");
 

@@ -80,7 +80,7 @@ void GlodenScene::updateGlodenData() {
     // Both texts end in an ideographic space.
     if (m_lblCount)
         m_lblCount->setString(account.vipLevel == kVipUnlimited ? std::string("今天剩余无限次　")
-                                                                 : engine::formatString("今天剩余 %d 次　", m_paidLeft));
+                                                                : engine::formatString("今天剩余 %d 次　", m_paidLeft));
     if (m_lblCost) m_lblCost->setString(engine::formatString("消耗 %u 仙石获得 %u 银两", m_price, m_silverPerCollect));
     if (m_lblFreeCount) m_lblFreeCount->setString(engine::formatString("今天剩余 %d 次　", m_freeLeft));
     if (m_lblCDTime) m_lblCDTime->setString(cooldownText(collectCooldown()));

@@ -55,8 +55,9 @@ void GoldenCatScene::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
 void GoldenCatScene::updateGoldenCatData() {
     // The silver one paid collect gives, as the collecting screen shows it.
     if (m_lblCost)
-        m_lblCost->setString(engine::formatString("消耗%u仙石 获得%u银币 今天剩余%d次", silvercollect::paidCollectPrice(),
-                                                  silvercollect::silverPerCollect(), getGoldenNum()));
+        m_lblCost->setString(engine::formatString("消耗%u仙石 获得%u银币 今天剩余%d次",
+                                                  silvercollect::paidCollectPrice(), silvercollect::silverPerCollect(),
+                                                  getGoldenNum()));
 }
 
 void GoldenCatScene::pressedButton(engine::Ref* sender) {

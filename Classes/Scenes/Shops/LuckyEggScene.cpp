@@ -143,7 +143,8 @@ void LuckyEggScene::startExtractEgg(eLUCKYEGG_COUNTS_TYPE counts) {
             return showAlert(engine::formatString("需要龙珠:%d,您的龙珠不足", static_cast<int>(price)));
     } else if (data->getTotalGlod() < price) {
         CFDialog* question = CFDialog::createPrompt(
-            engine::formatString("需要仙石:%d,您的仙石不足,是否充值？ ", static_cast<int>(price)), "否 ", "是 ", nullptr);
+            engine::formatString("需要仙石:%d,您的仙石不足,是否充值？ ", static_cast<int>(price)), "否 ", "是 ",
+            nullptr);
         if (!question) return;
         question->setTag(kRechargeDialogTag);
         question->setDelegate(this);
@@ -151,11 +152,11 @@ void LuckyEggScene::startExtractEgg(eLUCKYEGG_COUNTS_TYPE counts) {
         return;
     }
     if (SaveData::sharedData()->isGoldTipsEnabled()) {
-        const char* format = egg.dragonBalls ? "本次抽取魔蛋需要消耗%d龙珠，确定？" : "本次抽取魔蛋需要消耗%d仙石，确定？";
-        GoldTipsDialog* tips = GoldTipsDialog::create(CFDialog::kBackgroundImage, CFDialog::kButtonImage,
-                                                      CFDialog::kSecondButtonImage, CFDialog::kTitle,
-                                                      engine::formatString(format, static_cast<int>(price)), "取消",
-                                                      "确定", nullptr);
+        const char* format =
+            egg.dragonBalls ? "本次抽取魔蛋需要消耗%d龙珠，确定？" : "本次抽取魔蛋需要消耗%d仙石，确定？";
+        GoldTipsDialog* tips = GoldTipsDialog::create(
+            CFDialog::kBackgroundImage, CFDialog::kButtonImage, CFDialog::kSecondButtonImage, CFDialog::kTitle,
+            engine::formatString(format, static_cast<int>(price)), "取消", "确定", nullptr);
         if (!tips) return;
         tips->setTag(kGoldTipsDialogTag);
         tips->setDelegate(this);

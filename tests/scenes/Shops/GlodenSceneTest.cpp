@@ -57,8 +57,12 @@ TEST_F(GlodenSceneTest, TheCooldownShowsWholeHoursMinutesAndSeconds) {
     struct Case {
         std::uint32_t seconds;
         const char* shown;
-    } cases[] = {{0, "00:00:00"},       {61, "00:01:01"},        {60, "00:01:00"},
-                 {3599, "00:59:59"},    {86400, "24:00:00"},     {360000, "100:00:00"},
+    } cases[] = {{0, "00:00:00"},
+                 {61, "00:01:01"},
+                 {60, "00:01:00"},
+                 {3599, "00:59:59"},
+                 {86400, "24:00:00"},
+                 {360000, "100:00:00"},
                  {4294967295u, "1193046:28:15"}};
     for (const Case& c : cases) EXPECT_EQ(GlodenScene::cooldownText(c.seconds), c.shown) << c.seconds;
 }

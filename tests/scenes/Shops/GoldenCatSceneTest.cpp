@@ -40,11 +40,9 @@ TEST_F(GoldenCatSceneTest, TheCollectsLeftAreTheVipLevelsAllowanceLessThoseUsed)
         std::uint16_t used;
         int left;
     } cases[] = {
-        {0, 0, 0},   // an allowance of none
-        {1, 0, 3},   {1, 3, 0},
-        {1, 5, -2},  // more used than the level allows
-        {2, 0, 70000},
-        {9, 0, 0},  // a level without a row allows none
+        {0, 0, 0},                             // an allowance of none
+        {1, 0, 3},     {1, 3, 0}, {1, 5, -2},  // more used than the level allows
+        {2, 0, 70000}, {9, 0, 0},              // a level without a row allows none
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "VIP " << int{c.vip} << ", " << c.used << " used");

@@ -78,7 +78,8 @@ TEST_F(LuckyEggSceneTest, TheChecksComeInOrderVipBagThenCurrency) {
          "本次抽取魔蛋需要消耗250龙珠，确定？"},
         {"the bag before the currency", 1, "m_btnGoldEgg", "m_btnStart", 0, 0, 0, 0, "背包已满，请清理背包！"},
         {"nine cells for ten", 1, "m_btnColorEgg", "m_btnTenCounts", 9, 0, 0, 5000, "背包已满，请清理背包！"},
-        {"dragon balls short", 1, "m_btnColorEgg", "m_btnTenCounts", 10, 5000, 5000, 2499, "需要龙珠:2500,您的龙珠不足"},
+        {"dragon balls short", 1, "m_btnColorEgg", "m_btnTenCounts", 10, 5000, 5000, 2499,
+         "需要龙珠:2500,您的龙珠不足"},
         {"stones short", 1, "m_btnSilverEgg", "m_btnStart", 1, 50, 49, 5000, "需要仙石:100,您的仙石不足,是否充值？ "},
         {"ten gold draws: 3000 and ten cells", 1, "m_btnGoldEgg", "m_btnTenCounts", 10, 1000, 2000, 0,
          "本次抽取魔蛋需要消耗3000仙石，确定？"},
@@ -142,10 +143,9 @@ TEST_F(LuckyEggSceneTest, WithTheQuestionTheDrawWaitsForYesAndKeepsItsTick) {
 
 TEST_F(LuckyEggSceneTest, YesToTheQuestionWithNothingPendingSendsNothing) {
     open();
-    GoldTipsDialog* stale = GoldTipsDialog::create(coreframework::CFDialog::kBackgroundImage,
-                                                    coreframework::CFDialog::kButtonImage,
-                                                    coreframework::CFDialog::kSecondButtonImage, "提示", "x", "取消",
-                                                    "确定", nullptr);
+    GoldTipsDialog* stale =
+        GoldTipsDialog::create(coreframework::CFDialog::kBackgroundImage, coreframework::CFDialog::kButtonImage,
+                               coreframework::CFDialog::kSecondButtonImage, "提示", "x", "取消", "确定", nullptr);
     ASSERT_NE(stale, nullptr);
     stale->setTag(LuckyEggScene::kGoldTipsDialogTag);
     egg()->dialogClickedButtonAtIndex(stale, 1);
