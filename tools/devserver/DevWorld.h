@@ -30,10 +30,10 @@ struct ServerEntry {
 
 // What one level of a building costs and holds (buildingtype.txt).
 struct BuildingRow {
-    std::uint32_t silver = 0;     // "Lvup_coin_Req": to reach this level
-    std::uint32_t vigour = 0;     // "Lvup_Trop_Req"
-    std::uint32_t mapPassed = 0;  // "Lvup_Map_Req": main-line map to pass first, 0 none
-    std::uint32_t vigourMax = 0;  // "Trop_Store_Max"
+    std::uint32_t silver = 0;            // "Lvup_coin_Req": to reach this level
+    std::uint32_t vigour = 0;            // "Lvup_Trop_Req"
+    std::uint32_t mapPassed = 0;         // "Lvup_Map_Req": main-line map to pass first, 0 none
+    std::uint32_t vigourMax = 0;         // "Trop_Store_Max"
     std::uint32_t silverPerCollect = 0;  // "Coin_Supply_daily" (the main city's)
 };
 

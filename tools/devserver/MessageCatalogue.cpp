@@ -154,9 +154,7 @@ std::string modifyPasswordAck(const CFMessageReader& in) {
     return "result " + num(in.u8(10)) + ", password (not shown)";
 }
 std::string collect(const CFMessageReader& in) { return std::string(in.u8(10) ? "paid" : "free") + " collect"; }
-std::string playLuckEgg(const CFMessageReader& in) {
-    return "egg " + num(in.u32(10)) + ", count " + num(in.u8(14));
-}
+std::string playLuckEgg(const CFMessageReader& in) { return "egg " + num(in.u32(10)) + ", count " + num(in.u8(14)); }
 std::string tradeResult(const CFMessageReader& in) {
     return "result " + num(in.u8(10)) + ", request " + num(in.u8(11));
 }
