@@ -456,6 +456,10 @@ public:
     bool isSystemOpen(GLOBAL_SYSTEM_OPEN_TYPE type) const;
     // The times.txt id of the price of use number uses + 1; 0 when none.
     std::uint32_t getTimeID(GLOBAL_TIMES_TYPE type, std::uint32_t uses) const;
+    // The same rule over times.txt rows (their "TimesID" and "Time", in table
+    // order), for whoever prices by the table without the store.
+    static std::uint32_t findTimeID(const std::vector<GLOBAL_TIMES_INFO>& rows, GLOBAL_TIMES_TYPE type,
+                                    std::uint32_t uses);
     static std::uint32_t getBuyVigourTimeID(std::uint32_t level, std::uint32_t purchase);
     std::uint32_t getSkillStudyCost(std::uint32_t skillId, std::uint32_t level) const;
     static std::uint32_t getSkillForgetCost(std::uint32_t, std::uint32_t) { return 10; }
@@ -490,6 +494,9 @@ public:
     // The gold a price is paid from: gift gold plus bought gold.
     std::uint64_t getTotalGlod() const;
     std::uint32_t getAvatarCDGoldCost() const;
+    // Stones to clear the silver-collect cooldown: one a minute, the last one
+    // started counted whole (in single precision).
+    static std::uint32_t getCollectCDGoldCost(std::uint32_t seconds);
     std::uint32_t getAvatarNumGoldCost() const;
     // The pseudo items of reward lists that stand for currencies.
     static bool isRewardItem(std::uint32_t itemId);

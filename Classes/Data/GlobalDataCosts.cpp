@@ -74,20 +74,30 @@ bool GlobalData::isSystemOpen(GLOBAL_SYSTEM_OPEN_TYPE type) const {
 // ------------------------------------------------------------------ prices
 
 std::uint32_t GlobalData::getTimeID(GLOBAL_TIMES_TYPE type, std::uint32_t uses) const {
+    std::vector<GLOBAL_TIMES_INFO> rows;
+    forEachKey(getTimesTable(), "TimesID", [&](std::uint32_t id) { rows.push_back(getTimesInfo(id)); });
+    return findTimeID(rows, type, uses);
+}
+
+std::uint32_t GlobalData::findTimeID(const std::vector<GLOBAL_TIMES_INFO>& rows, GLOBAL_TIMES_TYPE type,
+                                     std::uint32_t uses) {
     // A row's "Time" is the last use its price applies to; past the last row
     // of the kind, the last row's price holds.
     const std::uint64_t use = std::uint64_t{uses} + 1;
     const std::int64_t kind = type;
+    auto exists = [&](std::uint32_t id) {
+        return std::any_of(rows.begin(), rows.end(), [id](const GLOBAL_TIMES_INFO& row) { return row.TimesID == id; });
+    };
     std::uint32_t result = 0;
-    forEachKey(getTimesTable(), "TimesID", [&](std::uint32_t id) {
-        if (static_cast<std::int64_t>(id / 10000 % 10) != kind) return;
-        const GLOBAL_TIMES_INFO row = getTimesInfo(id);
+    for (const GLOBAL_TIMES_INFO& row : rows) {
+        const std::uint32_t id = row.TimesID;
+        if (id == 0 || static_cast<std::int64_t>(id / 10000 % 10) != kind) continue;
         if (row.Time == use) {
-            if (row.TimesID == id) result = id;
+            result = id;
         } else if (row.Time < use) {
-            if (getTimesInfo(id + 1).TimesID == id + 1 && id + 1 != 0) result = id + 1;
+            if (id + 1 != 0 && exists(id + 1)) result = id + 1;
         }
-    });
+    }
     return result;
 }
 
@@ -281,6 +291,10 @@ std::uint64_t GlobalData::getTotalGlod() const {
 std::uint32_t GlobalData::getAvatarCDGoldCost() const {
     // One gold per started minute of the arena cooldown.
     return rulemath::clampU32(rulemath::ceilOf(static_cast<float>(m_avatarCDInfo.arenaCooldown) / 60.f));
+}
+
+std::uint32_t GlobalData::getCollectCDGoldCost(std::uint32_t seconds) {
+    return rulemath::clampU32(rulemath::ceilOf(static_cast<float>(seconds) / 60.f));
 }
 
 std::uint32_t GlobalData::getAvatarNumGoldCost() const {

@@ -11,6 +11,8 @@
 #include "Scenes/PlaceholderScene.h"
 #include "Scenes/Shops/DiscountMallScene.h"
 #include "Scenes/Shops/GlamourShopScene.h"
+#include "Scenes/Shops/GlodenScene.h"
+#include "Scenes/Shops/LuckyEggScene.h"
 #include "Scenes/Shops/MallScene.h"
 #include "Scenes/Shops/ShopScene.h"
 #include "Scenes/Social/DailyScene.h"
@@ -78,9 +80,9 @@ void registerGameScreens() {
         {"DragonBallScene", placeholder("DragonBallScene")},
         {"DragonLandScene", placeholder("DragonLandScene")},
         {"FirstChargeScene", placeholder("FirstChargeScene")},
-        {"GlodenScene", placeholder("GlodenScene")},
+        {"GlodenScene", &GlodenScene::scene},
         {"InheritScene", placeholder("InheritScene")},
-        {"LuckyEggScene", placeholder("LuckyEggScene")},
+        {"LuckyEggScene", &LuckyEggScene::scene},
         {"MailScene", placeholder("MailScene")},
         {"MallScene", &MallScene::scene},
         {"MissionScene", &MissionScene::scene},

@@ -17,6 +17,17 @@ namespace engine {
 class Scene;
 }
 
+// The town ("MainScene"), for the overlays it holds: an overlay that took its
+// touches gives them back when it closes.
+class TownScreen {
+public:
+    // true gives the town its touches back; false takes them away.
+    virtual void setForbidTouch(bool enable) = 0;
+
+protected:
+    ~TownScreen() = default;
+};
+
 // The area hub ("SelBattleScene").
 class AreaHubScreen {
 public:

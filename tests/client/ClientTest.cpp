@@ -236,6 +236,27 @@ TEST_F(ClientTest, TheShopsTourBuysInEveryShopOnItsWorld) {
     EXPECT_EQ(character->account.boughtGold, 46u);
 }
 
+TEST_F(ClientTest, TheSilverTourCollectsClearsUsesTheGoldenCatAndDrawsAnEgg) {
+    const std::string demo = std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/";
+    startServer(demo + "silver-world.plist");
+    const ClientRun run = playFile(demo + "silver.script");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(std::count(run.events.begin(), run.events.end(), "reward 99000000 2200"), 3);
+    EXPECT_THAT(run.events, testing::Contains("tip 刷新成功!"));
+    EXPECT_THAT(run.events, testing::Contains("layer GoldenCatScene"));
+    EXPECT_THAT(run.events, testing::Not(testing::Contains("dialog 提示: 是否退出程序？")));
+    EXPECT_THAT(run.events, testing::Contains("dialog 提示: 需要VIP等级1才能抽取魔蛋!"));
+    EXPECT_THAT(run.events, testing::Contains("tip 抽取魔蛋成功,快去查看您的背包吧!"));
+    m_server->stop();
+    const devserver::CharacterState* character = m_accounts->character(devserver::AccountStore::kFirstAccountId, 1);
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->avatar.freeCollectsUsed, 1u);
+    EXPECT_EQ(character->avatar.paidCollectsUsed, 2u);
+    EXPECT_EQ(character->avatar.dragonBalls, 2750u);
+    EXPECT_EQ(character->account.giftGold + character->account.boughtGold, 100u);
+    EXPECT_EQ(character->items.size(), 5u) << "the drawn item in the bag";
+}
+
 TEST_F(ClientTest, TypedPasswordsShowAsTheirMaskInPicturesDumpsAndMessages) {
     const ClientRun run = play(
         "expect-scene LoginScene\n"

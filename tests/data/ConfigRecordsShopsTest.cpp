@@ -30,7 +30,7 @@ TEST_F(ShopRecords, VipLevelsAndPacks) {
     const GLOBAL_VIP_INFO vip = m_data->getVIPInfo(5);
     EXPECT_EQ(vip.PayGoldReq, 5000u);
     EXPECT_EQ(vip.TraningTimeLast, 6u);
-    EXPECT_EQ(vip.TaxesTimes, 10u);
+    EXPECT_EQ(vip.TaxesTimes, 999u);  // unlimited, as silver collecting shows it
     EXPECT_EQ(vip.BuyTroptimes, 4u);
     EXPECT_FLOAT_EQ(vip.CoinCoef, 1.5f);
     EXPECT_EQ(vip.Text, (std::vector<std::string>{"每日可购买体力4次", "每日可摇钱10次", "开启高级训练",

@@ -123,6 +123,8 @@ const std::vector<CrossFamilyInclude>& allowedCrossFamilyIncludes() {
         {"Town", "Scenes/Battles/BattleScene.h"},
         // The town's welfare badge follows the welfare panel's rule.
         {"Town", "Scenes/Social/OnlineScene.h"},
+        // The town opens the golden cat and shows its count of paid collects.
+        {"Town", "Scenes/Shops/GoldenCatScene.h"},
     };
     return allowed;
 }

@@ -116,6 +116,13 @@ constexpr MessageKey kTradeList{32, 17};
 // The purchase in the shops (and of the catch screen's charms and the
 // strengthening stones); the item it adds is (21,20).
 constexpr MessageKey kBuyItem{21, 8};
+// Silver collecting (GlodenScene, GoldenCatScene) and the lucky egg (LuckyEggScene).
+constexpr MessageKey kCollect{21, 62};
+constexpr MessageKey kCollectAck{21, 63};
+constexpr MessageKey kClearCollectCooldown{21, 64};
+constexpr MessageKey kClearCollectCooldownAck{21, 65};
+constexpr MessageKey kPlayLuckEgg{21, 101};
+constexpr MessageKey kPlayLuckEggAck{21, 102};
 // The settings screen: the password change and its answer.
 constexpr MessageKey kModifyPassword{21, 1};
 constexpr MessageKey kModifyPasswordAck{21, 2};

@@ -33,6 +33,7 @@ constexpr std::uint8_t kKindDaily = 3;
 constexpr std::uint8_t kFruitNotRipe = 1;
 constexpr int kBuildingTypes = 6;
 constexpr std::uint32_t kNoTalismanGift = 255;
+constexpr std::uint32_t kFirstCurrencyItem = 98000000;  // and above: currencies, never in the bag
 // Minutes of online time the 32-bit millisecond counters hold.
 constexpr std::int64_t kMostCountedMinutes = 0xffffffffu / 60000u;
 
@@ -296,15 +297,27 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
         b.vigour = row->getUInt("Lvup_Trop_Req");
         b.mapPassed = row->getUInt("Lvup_Map_Req");
         b.vigourMax = row->getUInt("Trop_Store_Max");
+        b.silverPerCollect = row->getUInt("Coin_Supply_daily");
         m_buildings.emplace(row->getUInt("ID"), b);
         const std::vector<std::uint32_t> cells = configcell::uintList(row->text("BackpackLattice"));
         if (!cells.empty()) m_bagCells.emplace(row->getUInt("ID"), cells.front());
     }
     for (const ConfigRow* row : *maps) tables.maps.insert(row->getUInt("Maptype"));
     m_vigourRefills.clear();
-    for (const ConfigRow* row : *vip) m_vigourRefills.emplace(row->getUInt("VIPLv"), row->getUInt("BuyTroptimes"));
+    m_paidCollects.clear();
+    for (const ConfigRow* row : *vip) {
+        m_vigourRefills.emplace(row->getUInt("VIPLv"), row->getUInt("BuyTroptimes"));
+        m_paidCollects.emplace(row->getUInt("VIPLv"), row->getUInt("TaxesTimes"));
+    }
     m_prices.clear();
-    for (const ConfigRow* row : *times) m_prices.emplace(row->getUInt("TimesID"), row->getUInt("T_Value"));
+    m_timesRows.clear();
+    for (const ConfigRow* row : *times) {
+        m_prices.emplace(row->getUInt("TimesID"), row->getUInt("T_Value"));
+        GLOBAL_TIMES_INFO price;
+        price.TimesID = row->getUInt("TimesID");
+        price.Time = row->getUInt("Time");
+        m_timesRows.push_back(price);
+    }
     m_onlineAwards.clear();
     for (const ConfigRow* row : *online) {
         OnlineAwardRow gift;
@@ -342,6 +355,7 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     top.integer("ServersPerPacket", m_serversPerPacket, 1, 255);
     top.integer("MinimumClientVersion", m_minimumClientVersion);
     top.text("OpenServerTime", m_openServerTime);
+    top.integer("CollectCooldownSeconds", m_collectCooldownSeconds);
     if (top.ok() && !isOpenServerTime(m_openServerTime)) top.fail("OpenServerTime", "is not \"yy:mm:dd:hh:mm:ss\"");
 
     m_servers.clear();
@@ -377,6 +391,7 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
         }
         m_servers.push_back(entry);
     }
+    if (top.ok()) readLuckyEggs(root->objectForKey("LuckyEggs"), error);
     if (!top.ok()) return false;
 
     const auto* start = root->objectForKey<engine::Dictionary>("NewCharacter");
@@ -435,6 +450,8 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
             m_dailyMissions.push_back(daily);
         }
     }
+    fields.integer("DragonBalls", m_dragonBalls);
+    fields.integer("VipLevel", m_vipLevel);
     if (!fields.ok()) return false;
 
     if (roles.size() != m_roles.size()) {
@@ -458,6 +475,8 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
         fields.fail("FirstMission", std::to_string(m_firstMission) + " is not in mission.txt");
     if (m_mainLineProgress && !tables.maps.count(m_mainLineProgress))
         fields.fail("MainLineProgress", std::to_string(m_mainLineProgress) + " is not in map.txt");
+    if (m_paidCollects.find(m_vipLevel) == m_paidCollects.end())
+        fields.fail("VipLevel", std::to_string(m_vipLevel) + " is not a level of vip.txt");
     if (m_area && !tables.areas.count(m_area)) fields.fail("Area", std::to_string(m_area) + " is not in Area.txt");
     // 0 is the state of a day whose online gifts are all taken.
     if (m_onlineGift && !onlineAward(m_onlineGift))
@@ -473,6 +492,30 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
         if (!tables.buildings.count(type * 1000000u + 1000u + m_buildingLevel))
             fields.fail("BuildingLevel", std::to_string(m_buildingLevel) + " is not a level of every building");
     return fields.ok();
+}
+
+void DevWorld::readLuckyEggs(const engine::Ref* object, std::string& error) {
+    m_luckyEggs.clear();
+    if (!object) return;
+    const auto* eggs = dynamic_cast<const engine::Dictionary*>(object);
+    if (!eggs) {
+        error = "world: LuckyEggs must be a dictionary";
+        return;
+    }
+    WorldFields fields(eggs, "LuckyEggs", error);
+    for (const auto& [key, value] : *eggs) {
+        const std::int64_t egg = engine::parseInt64(key);
+        if (egg <= 0 || egg > std::numeric_limits<std::uint32_t>::max() || std::to_string(egg) != key)
+            return fields.fail(key, "is not an item id");
+        std::vector<std::uint32_t> items;
+        fields.integers(key.c_str(), items);
+        if (!fields.ok()) return;
+        if (items.empty()) return fields.fail(key, "draws nothing");
+        for (std::uint32_t item : items)
+            if (!m_items.count(item) || item >= kFirstCurrencyItem)
+                return fields.fail(key, "names item " + std::to_string(item) + ", not an item of itemtype.txt");
+        m_luckyEggs.emplace(static_cast<std::uint32_t>(egg), std::move(items));
+    }
 }
 
 const ServerEntry* DevWorld::findServer(std::uint16_t id) const {
@@ -543,6 +586,8 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
     c.account.boughtGold = m_boughtGold;
     c.avatar.charmPoints = m_charmPoints;
     c.discountMallOpened = m_discountMallOpened;
+    c.avatar.dragonBalls = m_dragonBalls;
+    c.account.vipLevel = m_vipLevel;
     c.avatar.onlineGift = static_cast<std::uint8_t>(m_onlineGift);
     c.avatar.talismanGift = static_cast<std::uint8_t>(m_talismanGift);
     c.cooldowns.onlineGiftTime = m_onlineMinutes * 60000u;
@@ -604,6 +649,21 @@ std::uint32_t DevWorld::vigourPrice(std::uint32_t mainCityLevel, std::uint32_t n
 const OnlineAwardRow* DevWorld::onlineAward(std::uint32_t awardId) const {
     const auto row = m_onlineAwards.find(awardId);
     return row == m_onlineAwards.end() ? nullptr : &row->second;
+}
+
+std::uint32_t DevWorld::paidCollectsPerDay(std::uint32_t vipLevel) const {
+    const auto row = m_paidCollects.find(vipLevel);
+    return row == m_paidCollects.end() ? 0 : row->second;
+}
+
+std::uint32_t DevWorld::paidCollectPrice(std::uint32_t used) const {
+    const auto row = m_prices.find(GlobalData::findTimeID(m_timesRows, TIMES_TYPE_COLLECT_SILVER, used));
+    return row == m_prices.end() ? 0 : row->second;
+}
+
+const std::vector<std::uint32_t>* DevWorld::luckyEggItems(std::uint32_t eggId) const {
+    const auto eggs = m_luckyEggs.find(eggId);
+    return eggs == m_luckyEggs.end() || eggs->second.empty() ? nullptr : &eggs->second;
 }
 
 const ItemRow* DevWorld::item(std::uint32_t itemType) const {

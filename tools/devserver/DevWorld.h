@@ -8,8 +8,13 @@
 #include <vector>
 
 #include "Data/ConfigRecordsItems.h"
+#include "Data/ConfigRecordsShops.h"
 #include "devserver/CharacterState.h"
 #include "devserver/GameRules.h"
+
+namespace engine {
+class Ref;
+}
 
 namespace devserver {
 
@@ -25,10 +30,11 @@ struct ServerEntry {
 
 // What one level of a building costs and holds (buildingtype.txt).
 struct BuildingRow {
-    std::uint32_t silver = 0;     // "Lvup_coin_Req": to reach this level
-    std::uint32_t vigour = 0;     // "Lvup_Trop_Req"
-    std::uint32_t mapPassed = 0;  // "Lvup_Map_Req": main-line map to pass first, 0 none
-    std::uint32_t vigourMax = 0;  // "Trop_Store_Max"
+    std::uint32_t silver = 0;            // "Lvup_coin_Req": to reach this level
+    std::uint32_t vigour = 0;            // "Lvup_Trop_Req"
+    std::uint32_t mapPassed = 0;         // "Lvup_Map_Req": main-line map to pass first, 0 none
+    std::uint32_t vigourMax = 0;         // "Trop_Store_Max"
+    std::uint32_t silverPerCollect = 0;  // "Coin_Supply_daily" (the main city's)
 };
 
 // What the shops need of an item (itemtype.txt).
@@ -126,6 +132,16 @@ public:
     std::uint32_t vigourPrice(std::uint32_t mainCityLevel, std::uint32_t n) const;
     // The timed gift of an "AwardID", or nullptr.
     const OnlineAwardRow* onlineAward(std::uint32_t awardId) const;
+    // Silver collecting: the seconds between free collects, the paid collects
+    // a day at a VIP level ("TaxesTimes" of vip.txt), and the stones for the
+    // paid collect after `used` ones (the times.txt row of the client's rule).
+    std::uint32_t collectCooldownSeconds() const { return m_collectCooldownSeconds; }
+    std::uint32_t paidCollectsPerDay(std::uint32_t vipLevel) const;
+    std::uint32_t paidCollectPrice(std::uint32_t used) const;
+    // What the lucky egg of an item id draws, in turn (itemtype.txt ids); nullptr
+    // for an egg the world does not draw.
+    const std::vector<std::uint32_t>* luckyEggItems(std::uint32_t eggId) const;
+
     // Bag cells at a warehouse value (the first "BackpackLattice" piece), before any bought.
     std::uint32_t bagCells(std::uint32_t warehouseValue) const;
     // The mission of a "MissionID", or nullptr.
@@ -158,6 +174,7 @@ private:
     };
     struct Tables;
     bool readTables(const std::string& resourcesDir, Tables& tables, std::string& error);
+    void readLuckyEggs(const engine::Ref* object, std::string& error);
     SNPCStateInfoToClient newPet(std::uint16_t key, std::uint32_t npcType, std::uint8_t formation) const;
 
     std::vector<ServerEntry> m_servers;
@@ -192,11 +209,17 @@ private:
     bool m_fruitRipe = false;
     std::uint32_t m_signInDay = 101;
     std::uint32_t m_dailyEgg = 0;
+    std::uint32_t m_dragonBalls = 0;
+    std::uint8_t m_vipLevel = 0;
+    std::uint32_t m_collectCooldownSeconds = 300;
+    std::map<std::uint32_t, std::vector<std::uint32_t>> m_luckyEggs;  // egg item id -> what it draws
 
     std::map<std::uint32_t, NpcRow> m_npcs;
     std::map<std::uint32_t, BuildingRow> m_buildings;
     std::map<std::uint32_t, std::uint32_t> m_vigourRefills;  // VIP level -> refills a day
     std::map<std::uint32_t, std::uint32_t> m_prices;         // times.txt "TimesID" -> "T_Value"
+    std::vector<GLOBAL_TIMES_INFO> m_timesRows;              // "TimesID" and "Time", in table order
+    std::map<std::uint32_t, std::uint32_t> m_paidCollects;   // VIP level -> paid collects a day
     std::map<std::uint32_t, OnlineAwardRow> m_onlineAwards;  // by "AwardID"
     std::map<std::uint32_t, std::uint32_t> m_bagCells;       // warehouse value -> cells
     std::map<std::uint32_t, ItemRow> m_items;

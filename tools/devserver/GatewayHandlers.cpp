@@ -99,7 +99,7 @@ void onEnterGame(ServerContext& server, Session& session, const CFMessageReader&
         return;
     }
     session.inGame = true;
-    session.onlineSince = session.talismanSince = server.now();
+    session.onlineSince = session.talismanSince = session.collectCooldownSince = server.now();
     for (const auto& push : gameDataPushes(server.world(), *character)) server.send(session, push);
     server.log(session, "entered the game as " + quotedText(recordText(character->avatar.name)));
 }

@@ -27,6 +27,10 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kPlayerTrade, onPlayerTrade},
         // The shops (ShopScene, MallScene, DiscountMallScene, GlamourShopScene).
         {Listener::Gateway, msg::kBuyItem, onBuyItem},
+        // Silver collecting (GlodenScene, GoldenCatScene) and the lucky egg (LuckyEggScene).
+        {Listener::Gateway, msg::kCollect, onCollect},
+        {Listener::Gateway, msg::kClearCollectCooldown, onClearCollectCooldown},
+        {Listener::Gateway, msg::kPlayLuckEgg, onPlayLuckEgg},
 
         // The settings screen.
         {Listener::Gateway, msg::kModifyPassword, onModifyPassword},

@@ -39,6 +39,8 @@ struct Session {
     TimePoint onlineSince{};
     TimePoint talismanSince{};
     std::uint32_t battleMap = 0;  // gateway: a main-line map accepted, its record not asked for yet
+    // Gateway, in the game: from when the stored silver-collect cooldown counts down.
+    TimePoint collectCooldownSince{};
 };
 
 // What a gateway login finds of its account's server choice.
@@ -125,6 +127,10 @@ void onGetReward(ServerContext& server, Session& session, const coreframework::C
 
 // The shops, the catch screen's charms and the strengthening stones (ShopHandlers.cpp).
 void onBuyItem(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// Silver collecting and the lucky egg (SilverEggHandlers.cpp).
+void onCollect(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onClearCollectCooldown(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onPlayLuckEgg(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 // The settings screen (SettingHandlers.cpp).
 void onModifyPassword(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onLogout(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);

@@ -153,6 +153,8 @@ std::string modifyPassword(const CFMessageReader& in) {
 std::string modifyPasswordAck(const CFMessageReader& in) {
     return "result " + num(in.u8(10)) + ", password (not shown)";
 }
+std::string collect(const CFMessageReader& in) { return std::string(in.u8(10) ? "paid" : "free") + " collect"; }
+std::string playLuckEgg(const CFMessageReader& in) { return "egg " + num(in.u32(10)) + ", count " + num(in.u8(14)); }
 std::string tradeResult(const CFMessageReader& in) {
     return "result " + num(in.u8(10)) + ", request " + num(in.u8(11));
 }
@@ -254,6 +256,11 @@ const MessageSpec kCatalogue[] = {
     {msg::kBuildingUpgradeAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_BUILDING_UPLEVEL", 11, 0, gameResult},
     {msg::kBuildingInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_BUILDING_INFO", 38, 0, buildingInfo},
     {msg::kUpdateBuilding, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_BUILDING", 15, 0, typeAndValue},
+    // Silver collecting (GlodenScene, GoldenCatScene).
+    {msg::kCollect, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_COLLECT", 11, 0, collect},
+    {msg::kCollectAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_COLLECT", 11, 0, gameResult},
+    {msg::kClearCollectCooldown, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_CLEAR_COLLECT_CD", 10, 0, none},
+    {msg::kClearCollectCooldownAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_CLEAR_COLLECT_CD", 10, 0, none},
     {msg::kGetReward, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GET_REWARD", 11, 0, rewardType},
     {msg::kGetRewardAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_GET_REWARD", 12, 0, rewardResult},
     // The welfare panel: the ginseng fruit, the daily login gifts, the level gifts.
@@ -282,6 +289,9 @@ const MessageSpec kCatalogue[] = {
     {msg::kUpdateMission, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_MISSION", 16, 0, missionUpdate},
     {msg::kAddMission, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_MISSION", 10 + sizeof(SMissionInfo), 0, addMission},
     {msg::kDeleteMission, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DELETE_MISSION", 11, 0, missionKey},
+    // The lucky egg (LuckyEggScene).
+    {msg::kPlayLuckEgg, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_PLAYLUCKEGG", 15, 0, playLuckEgg},
+    {msg::kPlayLuckEggAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_GAME_PLAYLUCKEGG", 11, 0, gameResult},
     {msg::kClickQuickBattle, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_QUICK_BATTLE", 10, 0, none},
     {msg::kClickSecretary, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_SECRETARY", 10, 0, none},
     // The battle screen: the town's quick battle and its record.

@@ -7,8 +7,8 @@
 #include "CoreFramework/CFNetwork.h"
 #include "Data/GlobalData.h"
 #include "Scenes/ScreenScene.h"
+#include "Scenes/Shops/GoldenCatScene.h"
 #include "Scenes/Town/AnnouncementScene.h"
-#include "Scenes/Town/TownNeighbours.h"
 #include "Shell/LoadingDialog.h"
 #include "Shell/SaveData.h"
 #include "Tutorial/ManualManager.h"
@@ -258,7 +258,7 @@ void MainScene::onEnter() {
     if (m_billboard) m_billboard->setVisible(false);
     data->setUnreadChatMsg(0);
     if (m_btnQuickBattle) m_btnQuickBattle->setEnabled(data->getMapInfo(data->getMapUnlocked()).Maptype != 0);
-    setNumberIconNumber(m_niGoldenCat, townneighbours::goldenNum());
+    setNumberIconNumber(m_niGoldenCat, GoldenCatScene::getGoldenNum());
 }
 
 void MainScene::visit() {

@@ -16,6 +16,7 @@
 #include "Widgets/EventLayer.h"
 #include "Widgets/IconBase.h"
 #include "Widgets/SystemOpenBase.h"
+#include "Widgets/WidgetScreens.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/Label.h"
@@ -50,7 +51,8 @@ class MainScene : public LayoutScreen<MainScene>,
                   public coreframework::CFDialogDelegate,
                   public IconBaseDelegate,
                   public SceneManagerDelegate,
-                  public EventLayerDelegate {
+                  public EventLayerDelegate,
+                  public TownScreen {
 public:
     static constexpr const char* kClassName = "MainScene";
     static constexpr const char* kFont = "Scene/Font/FZCuYuan-M03S.ttf";
@@ -155,7 +157,7 @@ public:
 
     // true gives the town its touches back; false takes them away while an
     // overlay covers it.
-    void setForbidTouch(bool enable);
+    void setForbidTouch(bool enable) override;
     void hideFriendCallBack(engine::Node* node);
     void hideQuickEnterCallBack(engine::Node* node);
 

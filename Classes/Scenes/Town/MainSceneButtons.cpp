@@ -1,6 +1,7 @@
 // The town: its buttons, the overlays they open and the buildings.
 #include "Scenes/Town/MainScene.h"
 
+#include "Scenes/Shops/GoldenCatScene.h"
 #include "Scenes/Town/AnnouncementScene.h"
 #include "Scenes/Town/QuickEnterScene.h"
 #include "Scenes/Town/SettingScene.h"
@@ -82,7 +83,7 @@ void MainScene::pressedButton(engine::Ref* sender) {
     } else if (is(m_petBtn)) {
         replace("PetScene");
     } else if (is(m_btnGoldenCat)) {
-        openOverlay(townneighbours::goldenCatPanel());
+        openOverlay(GoldenCatScene::scene());
     } else if (is(m_btnAnnouncement)) {
         openOverlay(AnnouncementScene::sharedScene());
     } else if (is(m_btnLucyEgg)) {

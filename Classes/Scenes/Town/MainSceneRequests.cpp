@@ -6,8 +6,8 @@
 #include "CoreFramework/CFMessageReader.h"
 #include "Data/GlobalData.h"
 #include "Scenes/Battles/BattleScene.h"
+#include "Scenes/Shops/GoldenCatScene.h"
 #include "Scenes/Town/AnnouncementScene.h"
-#include "Scenes/Town/TownNeighbours.h"
 #include "Shell/LoadingDialog.h"
 #include "Shell/SaveData.h"
 #include "Widgets/GoldTipsDialog.h"
@@ -199,7 +199,7 @@ void MainScene::onSocketDidReadData(engine::ByteBuffer* data) {
                 case kComposeInfo:
                     return onComposeInfo(in);
                 case kCollectAck:
-                    return setNumberIconNumber(m_niGoldenCat, townneighbours::goldenNum());
+                    return setNumberIconNumber(m_niGoldenCat, GoldenCatScene::getGoldenNum());
                 case kGetRewardAck:
                     return onRewardAck(in);
                 case kUpdateAvatar:

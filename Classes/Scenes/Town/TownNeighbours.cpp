@@ -20,16 +20,9 @@ engine::Node* placeholderHolder(const std::string& className) {
 namespace townneighbours {
 
 engine::Node* friendPanel() { return placeholderHolder("FriendScene"); }
-engine::Node* goldenCatPanel() { return placeholderHolder("GoldenCatScene"); }
 
 void setBackgroundMask(engine::Node* panelLayer) {
     if (auto* panel = dynamic_cast<PlaceholderPanel*>(panelLayer)) panel->setBackgroundMask();
-}
-
-int goldenNum() {
-    GlobalData* data = GlobalData::sharedData();
-    const int allowed = static_cast<int>(data->getVIPInfo(data->getAccountInfo().vipLevel).TaxesTimes);
-    return allowed - static_cast<int>(data->getAvatarInfo().paidCollectsUsed);
 }
 
 bool checkAreaOpened(std::uint32_t areaId) {

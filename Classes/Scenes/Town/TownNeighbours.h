@@ -14,15 +14,11 @@ namespace townneighbours {
 // The overlays, each a node whose first child is the overlay's layer; the
 // town adds the node to itself. Every overlay gives the town its touches
 // back (MainScene::setForbidTouch with true) when it closes.
-engine::Node* friendPanel();     // FriendScene::scene()
-engine::Node* goldenCatPanel();  // GoldenCatScene::scene()
+engine::Node* friendPanel();  // FriendScene::scene()
 // The end of a slide-in: the panel's layer dims what lies behind it
 // (FriendScene::setBackgroundMask).
 void setBackgroundMask(engine::Node* panelLayer);
 
-// Paid silver collects left today: the VIP level's "TaxesTimes" less the ones
-// used (GoldenCatScene::getGoldenNum).
-int goldenNum();
 // Whether the area may be entered (WorldMapScene::checkAreaOpened): here an
 // area of Area.txt up to the avatar's.
 bool checkAreaOpened(std::uint32_t areaId);

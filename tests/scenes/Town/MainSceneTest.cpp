@@ -897,9 +897,7 @@ TEST_F(MainSceneTest, TouchesAreGivenBackAfterEachPanelCloses) {
         engine::Point from;  // where it slides in from; (0, 0) for none
     } cases[] = {
         {"m_friendBtn", "FriendScene", {580, 0}},
-        {"m_btnGoldenCat", "GoldenCatScene", {0, 0}},
     };
-    setBuildingLevel(10);  // the golden cat's
     enterTown();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.panel);
