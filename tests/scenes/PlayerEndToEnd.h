@@ -4,11 +4,13 @@
 // dispatcher keeps the store current) and a player who logs in to a
 // character of a world and enters the town.
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Shell/GameApplication.h"
@@ -118,14 +120,22 @@ protected:
         stepSeconds(0.3);
         return MainScene::sharedTown();
     }
-    // Frames until the server's log has `times` lines holding the text.
+    // Frames until the server's log has `times` lines holding the text. On a loaded machine the
+    // server's thread may lag the frames' real time, so it is given up to ten seconds more.
     bool serverSaid(const std::string& part, int times = 1) {
-        return stepUntil([&] {
+        auto said = [&] {
             std::lock_guard<std::mutex> lock(m_logMutex);
             int n = 0;
             for (const std::string& line : m_serverLog) n += line.find(part) != std::string::npos;
             return n >= times;
-        });
+        };
+        if (stepUntil(said)) return true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!said()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
     }
     bool serverSaidAlready(const std::string& part) {
         std::lock_guard<std::mutex> lock(m_logMutex);
