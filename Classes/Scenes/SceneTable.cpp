@@ -15,6 +15,7 @@
 #include "Scenes/Shops/LuckyEggScene.h"
 #include "Scenes/Shops/MallScene.h"
 #include "Scenes/Shops/ShopScene.h"
+#include "Scenes/Social/ChatScene.h"
 #include "Scenes/Social/DailyScene.h"
 #include "Scenes/Social/MissionScene.h"
 #include "Scenes/Social/OnlineScene.h"
@@ -70,7 +71,7 @@ void registerGameScreens() {
         {"BossDetailScene", placeholder("BossDetailScene")},
         {"BuildingScene", &BuildingScene::scene},
         {"CatchPetScene", placeholder("CatchPetScene")},
-        {"ChatScene", placeholder("ChatScene")},
+        {"ChatScene", &ChatScene::scene},
         {"CommodityScene", placeholder("CommodityScene")},
         {"CreateScene", &CreateScene::scene},
         {"CureScene", placeholder("CureScene")},
