@@ -17,6 +17,7 @@
 #include "Scenes/Shops/ShopScene.h"
 #include "Scenes/Social/ChatScene.h"
 #include "Scenes/Social/DailyScene.h"
+#include "Scenes/Social/MailScene.h"
 #include "Scenes/Social/MissionScene.h"
 #include "Scenes/Social/OnlineScene.h"
 #include "Scenes/Town/AnnouncementScene.h"
@@ -84,7 +85,7 @@ void registerGameScreens() {
         {"GlodenScene", &GlodenScene::scene},
         {"InheritScene", placeholder("InheritScene")},
         {"LuckyEggScene", &LuckyEggScene::scene},
-        {"MailScene", placeholder("MailScene")},
+        {"MailScene", &MailScene::scene},
         {"MallScene", &MallScene::scene},
         {"MissionScene", &MissionScene::scene},
         {"MyCustodianScene", placeholder("MyCustodianScene")},
