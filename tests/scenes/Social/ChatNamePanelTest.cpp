@@ -59,8 +59,11 @@ TEST_F(ChatNamePanelTest, TheCooldownShowsWholeMinutesAndHoldsTheButton) {
         const char* label;
         bool enabled;
     } cases[] = {
-        {3599, "还有59分钟", false}, {60, "还有1分钟", false}, {59, "还有0分钟", false},
-        {1, "还有0分钟", false},     {0, "", true},
+        {3599, "还有59分钟", false},
+        {60, "还有1分钟", false},
+        {59, "还有0分钟", false},
+        {1, "还有0分钟", false},
+        {0, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);

@@ -21,7 +21,9 @@ protected:
         for (int i = 1; i <= n; ++i)
             GlobalData::sharedData()->addChatInfo(chatLine(channel, kFriendA, "line " + std::to_string(i)));
     }
-    static std::string worldText(const std::string& text) { return std::string("【世界】") + kFriendA + " 说：" + text; }
+    static std::string worldText(const std::string& text) {
+        return std::string("【世界】") + kFriendA + " 说：" + text;
+    }
     engine::TextField* input() const { return findByName<engine::TextField>("m_lblInput"); }
     // The (24,0) the client sends for a line.
     static Bytes chatRequest(const std::string& text, const std::string& partner = "") {

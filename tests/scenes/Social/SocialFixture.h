@@ -28,7 +28,7 @@ protected:
 
     // A chat record as the push carries it.
     static MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT chatLine(std::uint8_t channel, const std::string& sender,
-                                                                const std::string& text) {
+                                                                 const std::string& text) {
         MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT chat;
         chat.channel = channel;
         setRecordText(chat.senderName, sender);
@@ -39,8 +39,8 @@ protected:
         const auto* p = reinterpret_cast<const std::uint8_t*>(&chat);
         return Bytes(p, p + sizeof chat);
     }
-    static SFriendInfoToClient friendRecord(std::uint8_t key, const std::string& name, std::uint16_t level,
-                                            bool online, std::uint8_t role = 1) {
+    static SFriendInfoToClient friendRecord(std::uint8_t key, const std::string& name, std::uint16_t level, bool online,
+                                            std::uint8_t role = 1) {
         SFriendInfoToClient f{};
         f.key = key;
         setRecordText(f.name, name);
