@@ -82,6 +82,8 @@ public:
     int getSelectedKey() const { return m_selectedKey; }
     bool isControlShown() const;
     bool isClosing() const { return m_bClosing; }
+    // A request of the panel's is out.
+    bool isAwaitingAnswer() const { return m_awaiting != Awaiting::Nothing || m_statesOutstanding > 0; }
 
 private:
     enum class Awaiting { Nothing, Apply, Delete, Wishes };

@@ -64,6 +64,8 @@ public:
     // State, for those that look at the mailbox.
     const std::vector<SMailInfoToClent>& getShownMails() const { return m_shownMails; }
     std::uint32_t getSelectedMail() const { return m_selectedMail; }
+    // A delete or a collect of the mailbox's is out.
+    bool isAwaitingAnswer() const { return m_deletesOutstanding > 0 || m_bCollectOutstanding; }
 
 private:
     void clearDetail();

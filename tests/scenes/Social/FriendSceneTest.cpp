@@ -385,8 +385,9 @@ TEST_F(FriendSceneTest, RequestsOutWhenTheConnectionGoesDownAreOver) {
     tap(cellOf(panel, 5));
     tap(item("m_btnDelete"));
     ASSERT_THAT(newBodies(1), ElementsAre(game(26, 2).u8(5).bytes()));
+    ASSERT_TRUE(panel->isAwaitingAnswer());
     m_game->abort();
-    stepSeconds(0.5);
+    ASSERT_TRUE(stepUntil([&] { return !panel->isAwaitingAnswer(); }));
     connectGame();
     m_seenBodies = 0;
     serverSends(*m_game, answer(26, 3, 0));

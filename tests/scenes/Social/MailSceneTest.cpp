@@ -236,6 +236,22 @@ TEST_F(MailSceneTest, ARefusedDeleteChangesNothing) {
     EXPECT_EQ(labelText("m_lblDetail"), "一");
 }
 
+TEST_F(MailSceneTest, RequestsOutWhenTheConnectionGoesDownAreOver) {
+    store(mailRecord(1, 0, 1, 99000000, 10, "一"));
+    MailScene* mail = openMail();
+    tap(cellOf(mail, 1));
+    tap(item("m_btnReceive"));
+    ASSERT_THAT(newBodies(1), ElementsAre(game(25, 5).u32(1).bytes()));
+    ASSERT_TRUE(mail->isAwaitingAnswer());
+    m_game->abort();
+    ASSERT_TRUE(stepUntil([&] { return !mail->isAwaitingAnswer(); }));
+    connectGame();
+    m_seenBodies = 0;
+    TipsDialog::sharedTipsDialog("")->hide();
+    serverSends(*m_game, answer(25, 6, 0));
+    EXPECT_EQ(toast(), "") << "the answer on a new connection is nobody's";
+}
+
 TEST_F(MailSceneTest, TheCloseButtonAndTheBackKeyReturnToTheTown) {
     for (bool back : {false, true}) {
         openMail();

@@ -11,6 +11,19 @@
 #include "Widgets/RewardItemTips.h"
 #include "scenes/Town/TownFixture.h"
 
+// The texts of the chat view's line blocks, oldest first.
+inline std::vector<std::string> lineTexts(ChatScene* chat) {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < chat->getLineCount(); ++i) {
+        std::string text;
+        engine::Node* block = chat->getLineBlock(i);
+        for (std::size_t j = block->getChildrenCount(); j-- > 0;)
+            text += static_cast<engine::LabelTTF*>(block->getChildAt(j))->getString();
+        out.push_back(text);
+    }
+    return out;
+}
+
 // The social screens against a scripted peer on the game connection, for the
 // player of the town's tests (main city at level 15 here, so that he may
 // chat). The store is filled by hand: no dispatcher runs.
@@ -80,18 +93,5 @@ protected:
         runScreen("MailScene");
         return screen<MailScene>();
     }
-    // The texts of the chat view's line blocks, oldest first.
-    static std::vector<std::string> lineTexts(ChatScene* chat) {
-        std::vector<std::string> out;
-        for (std::size_t i = 0; i < chat->getLineCount(); ++i) {
-            std::string text;
-            engine::Node* block = chat->getLineBlock(i);
-            for (std::size_t j = block->getChildrenCount(); j-- > 0;)
-                text += static_cast<engine::LabelTTF*>(block->getChildAt(j))->getString();
-            out.push_back(text);
-        }
-        return out;
-    }
-    // The toast's texts shown since the test began are hard to catch; the one up now.
     std::vector<RewardItemTips*> rewardTips() const { return findAll<RewardItemTips>(); }
 };
