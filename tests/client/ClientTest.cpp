@@ -24,6 +24,7 @@
 #include "engine/ui/TextField.h"
 #include "shell/AppFixture.h"
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -350,6 +351,19 @@ TEST_F(ClientTest, TextExpectationsWaitForANamedNode) {
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.errors, HasSubstr("line 4: expected m_inputAccount to show \"nobody\" within"));
     EXPECT_THAT(run.errors, HasSubstr("but it shows \"hero\" on LoginScene"));
+}
+
+TEST_F(ClientTest, AToastCanBeAwaitedAlsoOneThatCameWhileTheCommandBeforeRan) {
+    const ClientRun run = play(std::string(kNewPlayerScript) +
+                               "tap m_btnReplenish\n"
+                               "tap 是\n"
+                               "wait 1\n"
+                               "expect-tip 购买成功\n"
+                               "expect-tip 购买成功 1\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.events, Contains("tip 恭喜,购买成功!"));
+    EXPECT_THAT(run.errors, HasSubstr("line 24: expected a toast with \"购买成功\" within 1.0"))
+        << "each showing is awaited once";
 }
 
 TEST_F(ClientTest, AFailedExpectationEndsTheRunWithItsLine) {
