@@ -366,6 +366,16 @@ TEST_F(ClientTest, AToastCanBeAwaitedAlsoOneThatCameWhileTheCommandBeforeRan) {
         << "each showing is awaited once";
 }
 
+TEST_F(ClientTest, AShownTextIsAwaitedWhateverItsNodesName) {
+    const ClientRun run = play(
+        "expect-scene LoginScene\n"
+        "type m_inputAccount somebody\n"
+        "expect-shown omebod\n"
+        "expect-shown nobody 0.5\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.errors, HasSubstr("line 4: expected a shown text holding \"nobody\" within 0.5"));
+}
+
 TEST_F(ClientTest, AFailedExpectationEndsTheRunWithItsLine) {
     const ClientRun run = play(
         "expect-scene LoginScene\n"

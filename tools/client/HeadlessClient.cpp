@@ -409,7 +409,7 @@ bool HeadlessClient::execute(const std::string& raw) {
         return true;
     }
     if (command == "expect-scene" || command == "expect-layer" || command == "expect-dialog" ||
-        command == "expect-gone" || command == "expect-tip") {
+        command == "expect-gone" || command == "expect-tip" || command == "expect-shown") {
         std::string text;
         double timeout = kDefaultTimeout;
         textAndTimeout(args, text, timeout);
@@ -418,6 +418,7 @@ bool HeadlessClient::execute(const std::string& raw) {
         if (command == "expect-layer") return expectLayer(text, timeout);
         if (command == "expect-gone") return expectGone(text, timeout);
         if (command == "expect-tip") return expectTip(text, timeout);
+        if (command == "expect-shown") return expectShown(text, timeout);
         return expectDialog(text, timeout);
     }
     if (command == "expect-text") {
@@ -566,6 +567,21 @@ bool HeadlessClient::expectLayer(const std::string& name, double timeout) {
 bool HeadlessClient::expectGone(const std::string& what, double timeout) {
     if (runFrames(timeout, [&] { return find(what) == nullptr; })) return true;
     return fail("expected nothing shown to be \"" + what + "\" within " + std::to_string(timeout) + " s on " +
+                runningScreen());
+}
+
+bool HeadlessClient::expectShown(const std::string& text, double timeout) {
+    auto shown = [&] {
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        for (engine::Node* node : scenegraph::nodesInDrawOrder(scene)) {
+            if (!node->isRunning() || !node->isVisibleInTree()) continue;
+            const std::string* label = scenegraph::textOf(node);
+            if (label && label->find(text) != std::string::npos) return true;
+        }
+        return false;
+    };
+    if (runFrames(timeout, shown)) return true;
+    return fail("expected a shown text holding \"" + text + "\" within " + std::to_string(timeout) + " s on " +
                 runningScreen());
 }
 
