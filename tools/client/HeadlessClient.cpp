@@ -323,7 +323,7 @@ void HeadlessClient::watch() {
         m_layersSeen.emplace_back(node);
         m_events << "layer " << node->getClassName() << std::endl;
     }
-    // The toast: each showing of a text.
+    // The toast: each showing of a text, also a second of the same text.
     engine::Node* tip = nullptr;
     for (engine::Node* node : nodes)
         if (dynamic_cast<TipsDialog*>(node) && node->isVisibleInTree()) tip = node;
@@ -331,10 +331,11 @@ void HeadlessClient::watch() {
         m_tipShown = nullptr;
         m_tipText.clear();
     } else {
-        const std::string text = static_cast<TipsDialog*>(tip)->getTipsLabel()
-                                     ? static_cast<TipsDialog*>(tip)->getTipsLabel()->getString()
-                                     : std::string();
-        if (tip != m_tipShown || text != m_tipText) {
+        const auto* toast = static_cast<TipsDialog*>(tip);
+        const std::string text = toast->getTipsLabel() ? toast->getTipsLabel()->getString() : std::string();
+        const bool again = toast->getShows() != m_tipShows;
+        m_tipShows = toast->getShows();
+        if (tip != m_tipShown || text != m_tipText || again) {
             m_events << "tip " << text << std::endl;
             m_tipsUnmatched.push_back(text);
         }

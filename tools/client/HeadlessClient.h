@@ -128,6 +128,7 @@ private:
     std::vector<engine::RefPtr<engine::Ref>> m_layersSeen;
     engine::Node* m_tipShown = nullptr;  // identity only
     std::string m_tipText;
+    unsigned int m_tipShows = 0;  // the toast's showings when last looked at
     // The toasts' texts shown and not yet matched by expect-tip, oldest first.
     std::vector<std::string> m_tipsUnmatched;
     std::vector<engine::RefPtr<engine::Ref>> m_rewardTipsSeen;
