@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <set>
 
 #include "scenes/Social/SocialFixture.h"
 
@@ -84,6 +85,10 @@ TEST_F(FriendSceneTest, SlidesInOverTheTownWithEveryoneOfflineUntilTheirStatesAr
     EXPECT_FALSE(town()->isTouchGiven());
     EXPECT_EQ(findByName<engine::LayerColor>("m_lyrFriend")->getOpacity(), 0);
     EXPECT_FALSE(findByName("m_lyrFriControl")->isVisible());
+    std::set<int> tags;
+    for (const char* button : {"m_btnSearch", "m_btnFriend", "m_btnClose", "m_btnPrivate", "m_btnDelete", "m_btnBless"})
+        tags.insert(findByName(button)->getTag());
+    EXPECT_EQ(tags.size(), 6u) << "the six buttons are told apart by their tags";
     EXPECT_THAT(shownList(panel), ElementsAre(kFriendA, kFriendB, kFriendC)) << "everyone offline, in list order";
     engine::ScrollView* list = panel->getFriendScrollView();
     EXPECT_EQ(list->getParent(), findByName("m_lyrScrollView"));

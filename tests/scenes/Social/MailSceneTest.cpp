@@ -48,6 +48,9 @@ TEST_F(MailSceneTest, AnEmptyMailboxShowsNothingToDelete) {
     EXPECT_FALSE(reward()->isVisible());
     for (const char* label : {"m_lblTitle", "m_lblDate", "m_lblDetail", "m_lblReward"})
         EXPECT_EQ(labelText(label), "") << label;
+    EXPECT_NE(item("m_btnClose")->getTag(), item("m_btnReceive")->getTag());
+    EXPECT_NE(item("m_btnClose")->getTag(), item("m_btnDelete")->getTag());
+    EXPECT_NE(item("m_btnReceive")->getTag(), item("m_btnDelete")->getTag());
     auto* tips = findByName<coreframework::CFLabelStroke>("m_lblMailTips");
     EXPECT_EQ(tips->getLineWidth(), 1.f);
     EXPECT_EQ(tips->getLineColor(), engine::colors::black);
