@@ -164,7 +164,8 @@ void MailScene::onMailScrollViewSelected(SVMailCell* cell) {
     }
 
     // The record changes only with the server's mail push: until then a tap asks again.
-    const SMailInfoToClent* stored = findMail(GlobalData::sharedData()->getMailList(), m_selectedMail);
+    const std::vector<SMailInfoToClent> mails = GlobalData::sharedData()->getMailList();
+    const SMailInfoToClent* stored = findMail(mails, m_selectedMail);
     if (stored && stored->read != 1) {
         cell->setIsReaded(true);
         socialmsg::MSG_CLIENT2GAME_MAIL_CLIENT_REQUEST_GAME_READ_MAIL request;
