@@ -386,7 +386,7 @@ TEST_F(SocialRequestsTest, AnItemAttachmentNeedsAFreeBagPlaceForEachItem) {
     auto alice = play(world);
     alice->send(mail(msg::kCollectAttachment, 1));
     EXPECT_EQ(next(*alice), "(25,6) 1");
-    EXPECT_TRUE(logHas("attachment refused: the bag is full"));
+    EXPECT_TRUE(logHas("attachment refused: the bag has 1 free cells for 2 items"));
 }
 
 TEST_F(SocialRequestsTest, AChangeTheAccountsFileCannotKeepIsRefusedAndUndone) {

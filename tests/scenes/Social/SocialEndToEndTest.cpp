@@ -1,18 +1,9 @@
 // The chat window, the friend panel and the mailbox against the development
-// server: the launched application (its dispatcher keeps the store current),
-// a player of the shipped world with the main city at level 15, two resident
-// friends, blessing items and mails, and a relay in front of the gateway that
-// keeps every byte the client sends.
-#include <fstream>
-#include <iostream>
-
+// server, on the social tour's world (tools/demo/social-world.plist): the
+// main city at level 15, two resident friends, blessing items and mails; a
+// relay in front of the gateway keeps every byte the client sends.
 #include "Scenes/Social/SocialMessages.h"
-#include "Shell/GameApplication.h"
-#include "devserver/AccountStore.h"
-#include "devserver/DevServer.h"
-#include "devserver/DevWorld.h"
-#include "devserver/PasswordHasher.h"
-#include "scenes/Relay.h"
+#include "scenes/PlayerEndToEnd.h"
 #include "scenes/Social/SocialFixture.h"
 
 using ::testing::ElementsAre;
@@ -20,118 +11,22 @@ using ::testing::IsEmpty;
 
 namespace {
 
-constexpr const char* kPlayer = "云中客";
+constexpr const char* kPlayer = PlayerEndToEndTest::kPlayerName;
 
-std::string replacedOnce(std::string text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
-
-class SocialEndToEndTest : public ScenesTest {
+class SocialEndToEndTest : public PlayerEndToEndTest {
 protected:
-    void SetUp() override {
-        ScenesTest::SetUp();
-        GlobalData::releaseData();
-        ManualManager::releaseManager();
-    }
-    void TearDown() override {
-        if (HasFailure()) {
-            std::lock_guard<std::mutex> lock(m_logMutex);
-            const std::size_t from = m_serverLog.size() > 40 ? m_serverLog.size() - 40 : 0;
-            for (std::size_t i = from; i < m_serverLog.size(); ++i) std::cerr << "  server: " << m_serverLog[i] << "\n";
-        }
-        m_app.reset();
-        coreframework::CFNetwork::sharedNetwork()->disconnect();
-        m_accountRelay.reset();
-        m_gatewayRelay.reset();
-        if (m_server) m_server->stop();
-        TipsDialog::releaseTipsDialog();
-        ScenesTest::TearDown();
-        GlobalData::releaseData();
-        ManualManager::releaseManager();
-    }
-
-    // The server, an account with its character on the recommended server,
-    // and the application on the login screen.
+    // The tour's world with its two friends the other way round, the offline
+    // one first, so that the states reorder them.
     void start() {
-        std::string world;
-        {
-            std::ifstream in(FC_DEVSERVER_WORLD);
-            world.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        world = replacedOnce(world, "<key>BuildingLevel</key>\n\t\t<integer>1</integer>",
-                             "<key>BuildingLevel</key><integer>15</integer>");
-        world = replacedOnce(world, "<key>Friends</key>\n\t\t<array/>",
-                             "<key>Friends</key><array><string>白衣客</string><string>紫霞仙</string></array>");
-        world = replacedOnce(world, "<key>BlessingItems</key>\n\t\t<integer>0</integer>",
-                             "<key>BlessingItems</key><integer>3</integer>");
-        world = replacedOnce(
-            world, "<key>Mails</key>\n\t\t<array/>",
-            "<key>Mails</key><array>" + mail(0, "欢迎", 0, 0) + mail(12, "银两", 99000000, 5000) + "</array>");
-        std::string error;
-        ASSERT_TRUE(m_world.loadFromText(world, FC_DEVSERVER_RESOURCES, error)) << error;
-        m_accounts = std::make_unique<devserver::AccountStore>(
-            tempDir() + "/accounts.txt", devserver::PasswordHasher(devserver::PasswordHasher::Cost::Minimum));
-        ASSERT_TRUE(m_accounts->load(error)) << error;
-        std::int64_t id = 0;
-        ASSERT_EQ(m_accounts->registerAccount("hero", "pw", &id), devserver::AccountStore::Registration::Registered);
-        ASSERT_TRUE(m_accounts->addCharacter(id, 13, m_world.newCharacter(kPlayer, 1)));
-        devserver::ServerOptions options;
-        options.heartbeatInterval = std::chrono::milliseconds(0);
-        options.verbose = true;
-        options.log = [this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(m_logMutex);
-            m_serverLog.push_back(line);
-        };
-        m_server = std::make_unique<devserver::DevServer>(m_world, *m_accounts, options);
-        ASSERT_TRUE(m_server->listen(error)) << error;
-        m_server->start();
-        m_gatewayRelay = std::make_unique<Relay>(m_server->gatewayPort());
-        const std::uint16_t relayPort = m_gatewayRelay->port();
-        m_accountRelay = std::make_unique<Relay>(m_server->accountPort(), [relayPort](Bytes& body) {
-            if (body.size() == 28 && body[0] == 1 && body[1] == 3) {
-                body[26] = static_cast<std::uint8_t>(relayPort & 0xff);
-                body[27] = static_cast<std::uint8_t>(relayPort >> 8);
-            }
-        });
-        writeConfig(m_accountRelay->port());
-        m_app = std::make_unique<GameApplication>();
-        ASSERT_EQ(m_app->run(), 0);
-        stepFrames(1);
-    }
-    static std::string mail(int type, const std::string& text, std::uint32_t attachment, std::uint32_t count) {
-        return "<dict><key>Type</key><integer>" + std::to_string(type) +
-               "</integer><key>Date</key><string>24-05-01</string><key>Text</key><string>" + text +
-               "</string><key>Attachment</key><integer>" + std::to_string(attachment) +
-               "</integer><key>Count</key><integer>" + std::to_string(count) + "</integer></dict>";
-    }
-    MainScene* enterTown() {
-        type(findByName<engine::TextField>("m_inputAccount"), "hero");
-        type(findByName<engine::TextField>("m_inputPassword"), "pw");
-        tap(findByName("m_loginBtn"));
-        EXPECT_TRUE(awaitScreen("SelectServerScene", 3000));
-        tap(findByName("m_enterBtn"));
-        EXPECT_TRUE(awaitScreen("MainScene", 3000));
-        EXPECT_TRUE(serverSaid("MSG_CLIENT2GAME_ACTIVITY_GAME_ACK_OPENED_ACTIVITY"));
-        m_gateway = m_gatewayRelay->awaitConnection();
-        stepSeconds(0.3);
-        return MainScene::sharedTown();
-    }
-    bool serverSaid(const std::string& part, int times = 1) {
-        return stepUntil([&] {
-            std::lock_guard<std::mutex> lock(m_logMutex);
-            int n = 0;
-            for (const std::string& line : m_serverLog) n += line.find(part) != std::string::npos;
-            return n >= times;
-        });
+        m_recordSends = true;
+        startWorld(std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/social-world.plist",
+                   "<string>紫霞仙</string>\n\t\t\t<string>白衣客</string>",
+                   "<string>白衣客</string><string>紫霞仙</string>");
     }
     // The bodies the client sent to the gateway of one (category, id).
-    std::vector<Bytes> sent(std::uint8_t category, std::uint8_t id) const {
+    std::vector<Bytes> sent(std::uint8_t category, std::uint8_t id) {
         std::vector<Bytes> out;
-        if (!m_gateway) return out;
-        for (const Bytes& body : loopback::splitFrames(m_gateway->received()))
+        for (const Bytes& body : gatewaySent())
             if (body.size() >= 2 && body[0] == category && body[1] == id) out.push_back(body);
         return out;
     }
@@ -139,17 +34,6 @@ protected:
     static Bytes bytesOf(const Record& record) {
         const auto* p = reinterpret_cast<const std::uint8_t*>(&record);
         return Bytes(p, p + sizeof record);
-    }
-    std::string labelText(const std::string& member) const {
-        engine::Node* node = findByName(member);
-        const std::string* text = node ? testkit::textOf(node) : nullptr;
-        return text ? *text : std::string("<no " + member + ">");
-    }
-    engine::MenuItem* item(const std::string& member) const { return findByName<engine::MenuItem>(member); }
-    std::string toast() const {
-        for (TipsDialog* tip : findAll<TipsDialog>())
-            if (tip->getParent()) return tip->getTipsLabel()->getString();
-        return "";
     }
     ChatScene* openChat() {
         tap(item("m_chatBtn"));
@@ -166,16 +50,6 @@ protected:
             if (cells->at<SVFriendCell>(i)->getNameLabel()->getString() == name) return cells->at<SVFriendCell>(i);
         return nullptr;
     }
-
-    devserver::DevWorld m_world;
-    std::unique_ptr<devserver::AccountStore> m_accounts;
-    std::unique_ptr<devserver::DevServer> m_server;
-    std::unique_ptr<Relay> m_gatewayRelay;
-    std::unique_ptr<Relay> m_accountRelay;
-    std::shared_ptr<loopback::Connection> m_gateway;
-    std::unique_ptr<GameApplication> m_app;
-    std::mutex m_logMutex;
-    std::vector<std::string> m_serverLog;
 };
 
 TEST_F(SocialEndToEndTest, AWorldLineGoesOutByteForByteAndShowsFromTheServersPush) {
@@ -288,7 +162,7 @@ TEST_F(SocialEndToEndTest, TheMailboxReadsCollectsAndDeletes) {
     ASSERT_TRUE(awaitScreen("MailScene"));
     MailScene* mailbox = screen<MailScene>();
     stepSeconds(0.5);
-    ASSERT_EQ(mailbox->getShownMails().size(), 2u);
+    ASSERT_EQ(mailbox->getShownMails().size(), 3u);
     auto cell = [&](std::uint32_t id) {
         engine::Array* cells = mailbox->getMailCells();
         for (std::size_t i = 0; i < cells->count(); ++i)
@@ -307,15 +181,16 @@ TEST_F(SocialEndToEndTest, TheMailboxReadsCollectsAndDeletes) {
     ASSERT_TRUE(stepUntil([&] { return toast() == "收取附件成功!"; }));
     stepSeconds(0.3);  // the loading dialog's fade
     EXPECT_EQ(mailbox->getSelectedMail(), 2u);
-    EXPECT_EQ(labelText("m_lblDetail"), "银两") << "shown again";
+    EXPECT_EQ(labelText("m_lblDetail"), "紫霞仙送来祝福与银两。") << "shown again";
     EXPECT_FALSE(findByName("m_lyrReward")->isVisible()) << "the attachment is gone";
     EXPECT_EQ(GlobalData::sharedData()->getAvatarInfo().silver, 25000u);
 
     tap(cell(1));
     tap(item("m_btnDelete"));
     tap(dialogs()[0]->getButton(1));
-    ASSERT_TRUE(stepUntil([&] { return mailbox->getShownMails().size() == 1; }));
-    EXPECT_EQ(mailbox->getShownMails()[0].mailId, 2u);
+    ASSERT_TRUE(stepUntil([&] { return mailbox->getShownMails().size() == 2; }));
+    EXPECT_EQ(mailbox->getShownMails()[0].mailId, 3u) << "the unread one first";
+    EXPECT_EQ(mailbox->getShownMails()[1].mailId, 2u);
 }
 
 }  // namespace
