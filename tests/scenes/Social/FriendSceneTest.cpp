@@ -29,6 +29,9 @@ protected:
         std::vector<FriendScene*> panels = findAll<FriendScene>();
         EXPECT_EQ(panels.size(), 1u);
         if (panels.size() != 1) return nullptr;
+        // Where it stood before any frame moved it.
+        m_placedAt = panels[0]->getParent()->getPosition();
+        m_dimmedAt = findByName<engine::LayerColor>("m_lyrFriend")->getOpacity();
         EXPECT_THAT(newBodies(1), ElementsAre(stateRequest()));
         return panels[0];
     }
@@ -72,6 +75,9 @@ protected:
         tap(item("m_btnSearch"));
     }
     MainScene* town() const { return MainScene::sharedTown(); }
+
+    engine::Point m_placedAt;
+    std::uint8_t m_dimmedAt = 0;
 };
 
 TEST_F(FriendSceneTest, SlidesInOverTheTownWithEveryoneOfflineUntilTheirStatesArrive) {
@@ -81,9 +87,9 @@ TEST_F(FriendSceneTest, SlidesInOverTheTownWithEveryoneOfflineUntilTheirStatesAr
     EXPECT_TRUE(messageBoxes().empty()) << "every member is bound with its kind";
     engine::Node* holder = panel->getParent();
     EXPECT_EQ(holder->getParent(), town());
-    EXPECT_EQ(holder->getPosition(), engine::Point(580, 0));
+    EXPECT_EQ(m_placedAt, engine::Point(580, 0));
     EXPECT_FALSE(town()->isTouchGiven());
-    EXPECT_EQ(findByName<engine::LayerColor>("m_lyrFriend")->getOpacity(), 0);
+    EXPECT_EQ(m_dimmedAt, 0) << "not dimmed while it slides in";
     EXPECT_FALSE(findByName("m_lyrFriControl")->isVisible());
     std::set<int> tags;
     for (const char* button : {"m_btnSearch", "m_btnFriend", "m_btnClose", "m_btnPrivate", "m_btnDelete", "m_btnBless"})
