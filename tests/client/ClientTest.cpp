@@ -162,14 +162,14 @@ constexpr const char* kNewPlayerScript =
 TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourBuysInTheShopClaimsAMissionAndOpensTheChat) {
     const ClientRun run = playFile(FC_DEMO_SCRIPT);
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_THAT(run.events,
-                ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
-                            "scene SelectServerScene", "scene CreateScene", "scene MainScene", "layer SettingScene",
-                            "scene BuildingScene", "scene MainScene", "dialog 活力购买: 是否消耗10仙石补充所有活力? ",
-                            "tip 恭喜,购买成功!", "scene MallScene", "scene ShopScene", "layer BuyCommodityScene",
-                            "tip 恭喜,购买成功!", "scene MainScene", "scene MissionScene", "tip 领取奖励成功!",
-                            "scene MainScene", "scene ChatScene", "dialog 提示: 主城15级后才发表内容！",
-                            "scene MainScene"));
+    EXPECT_THAT(
+        run.events,
+        ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
+                    "scene SelectServerScene", "scene CreateScene", "scene MainScene", "layer SettingScene",
+                    "scene BuildingScene", "scene MainScene", "dialog 活力购买: 是否消耗10仙石补充所有活力? ",
+                    "tip 恭喜,购买成功!", "scene MallScene", "scene ShopScene", "layer BuyCommodityScene",
+                    "tip 恭喜,购买成功!", "scene MainScene", "scene MissionScene", "tip 领取奖励成功!",
+                    "scene MainScene", "scene ChatScene", "dialog 提示: 主城15级后才发表内容！", "scene MainScene"));
     for (const char* svg : {"01-login.svg", "03-select-server.svg", "04-create.svg", "06-town.svg", "07-settings.svg",
                             "08-building.svg", "09-upgraded.svg", "10-refilled.svg", "12-shop.svg", "14-bought.svg",
                             "15-missions.svg", "16-mission-claimed.svg", "17-chat.svg"})
