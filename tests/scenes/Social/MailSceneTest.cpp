@@ -142,11 +142,14 @@ TEST_F(MailSceneTest, AnItemAttachmentNeedsAsManyFreeBagPlacesACurrencyNone) {
         const char* what;
         std::uint32_t bagItems;
         std::uint32_t attachment;
+        std::uint32_t count;
         bool sent;
     } cases[] = {
-        {"five items, four places", capacity - 4, kSword, false},
-        {"five items, five places", capacity - 5, kSword, true},
-        {"silver into a full bag", capacity, 99000000, true},
+        {"five items, four places", capacity - 4, kSword, 5, false},
+        {"five items, five places", capacity - 5, kSword, 5, true},
+        {"silver into a full bag", capacity, 99000000, 5, true},
+        // A count past the signed range still needs its places.
+        {"2^31 items into an empty bag", 0, kSword, 0x80000000u, false},
     };
     std::uint32_t id = 10;
     for (const Case& c : cases) {
@@ -154,7 +157,7 @@ TEST_F(MailSceneTest, AnItemAttachmentNeedsAsManyFreeBagPlacesACurrencyNone) {
         GlobalData::sharedData()->clear();
         setBuildingLevel(15);
         fillBag(c.bagItems);
-        store(mailRecord(++id, 0, 1, c.attachment, 5));
+        store(mailRecord(++id, 0, 1, c.attachment, c.count));
         MailScene* mail = openMail();
         tap(cellOf(mail, id));
         tap(item("m_btnReceive"));
