@@ -15,7 +15,9 @@
 #include "Scenes/Shops/LuckyEggScene.h"
 #include "Scenes/Shops/MallScene.h"
 #include "Scenes/Shops/ShopScene.h"
+#include "Scenes/Social/ChatScene.h"
 #include "Scenes/Social/DailyScene.h"
+#include "Scenes/Social/MailScene.h"
 #include "Scenes/Social/MissionScene.h"
 #include "Scenes/Social/OnlineScene.h"
 #include "Scenes/Town/AnnouncementScene.h"
@@ -70,7 +72,7 @@ void registerGameScreens() {
         {"BossDetailScene", placeholder("BossDetailScene")},
         {"BuildingScene", &BuildingScene::scene},
         {"CatchPetScene", placeholder("CatchPetScene")},
-        {"ChatScene", placeholder("ChatScene")},
+        {"ChatScene", &ChatScene::scene},
         {"CommodityScene", placeholder("CommodityScene")},
         {"CreateScene", &CreateScene::scene},
         {"CureScene", placeholder("CureScene")},
@@ -83,7 +85,7 @@ void registerGameScreens() {
         {"GlodenScene", &GlodenScene::scene},
         {"InheritScene", placeholder("InheritScene")},
         {"LuckyEggScene", &LuckyEggScene::scene},
-        {"MailScene", placeholder("MailScene")},
+        {"MailScene", &MailScene::scene},
         {"MallScene", &MallScene::scene},
         {"MissionScene", &MissionScene::scene},
         {"MyCustodianScene", placeholder("MyCustodianScene")},

@@ -52,6 +52,7 @@ void TipsDialog::show(Node* parent) {
     RefPtr<TipsDialog> keep(this);
     if (getParent()) removeFromParentAndCleanup(true);
     if (parent) parent->addChild(this, kZOrder);
+    ++m_nShows;
     setVisible(true);
     setOpacity(255);
     stopAllActions();

@@ -38,7 +38,10 @@ public:
     virtual void setTipsLabel(const std::string& text);
 
     engine::LabelTTF* getTipsLabel() const { return m_pTipsLabel; }
+    // How many times it was shown: a second show of the same text is a new showing.
+    unsigned int getShows() const { return m_nShows; }
 
 private:
     engine::LabelTTF* m_pTipsLabel = nullptr;  // child
+    unsigned int m_nShows = 0;
 };

@@ -286,7 +286,7 @@ void ScrollView::touchMoved(Touch* touch) {
     if (!m_dragging) {
         const float dx = isHorizontal() ? moved.x : 0.f;
         const float dy = isVertical() ? moved.y : 0.f;
-        if (std::sqrt(dx * dx + dy * dy) <= kDragThreshold) {
+        if (!m_scrollEnabled || std::sqrt(dx * dx + dy * dy) <= kDragThreshold) {
             if (m_touchChild) m_touchChild->touchMoved(touch);
             return;
         }

@@ -70,6 +70,10 @@ public:
     Direction getDirection() const { return m_direction; }
     void setBounceable(bool bounceable) { m_bounceable = bounceable; }
     bool isBounceable() const { return m_bounceable; }
+    // Off, the view still takes touches for its touchable children, but a
+    // moving finger never drags the container: every touch stays a tap.
+    void setScrollEnabled(bool enabled) { m_scrollEnabled = enabled; }
+    bool isScrollEnabled() const { return m_scrollEnabled; }
     // Draw only inside the view box (scissor); on by default.
     void setClippingToBounds(bool clipping) { m_clipping = clipping; }
     bool isClippingToBounds() const { return m_clipping; }
@@ -145,6 +149,7 @@ protected:
     Node* m_container = nullptr;  // child
     Direction m_direction = Direction::Both;
     bool m_bounceable = true;
+    bool m_scrollEnabled = true;
     bool m_clipping = true;
     ScrollViewDelegate* m_delegate = nullptr;  // not owned
 

@@ -24,6 +24,7 @@
 #include "engine/ui/TextField.h"
 #include "shell/AppFixture.h"
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -158,19 +159,20 @@ constexpr const char* kNewPlayerScript =
     "tap m_okBtn\n"
     "expect-scene MainScene 30\n";
 
-TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourBuysInTheShopAndClaimsAMission) {
+TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourBuysInTheShopClaimsAMissionAndOpensTheChat) {
     const ClientRun run = playFile(FC_DEMO_SCRIPT);
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_THAT(run.events,
-                ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
-                            "scene SelectServerScene", "scene CreateScene", "scene MainScene", "layer SettingScene",
-                            "scene BuildingScene", "scene MainScene", "dialog 活力购买: 是否消耗10仙石补充所有活力? ",
-                            "tip 恭喜,购买成功!", "scene MallScene", "scene ShopScene", "layer BuyCommodityScene",
-                            "tip 恭喜,购买成功!", "scene MainScene", "scene MissionScene", "tip 领取奖励成功!",
-                            "scene MainScene"));
+    EXPECT_THAT(
+        run.events,
+        ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
+                    "scene SelectServerScene", "scene CreateScene", "scene MainScene", "layer SettingScene",
+                    "scene BuildingScene", "scene MainScene", "dialog 活力购买: 是否消耗10仙石补充所有活力? ",
+                    "tip 恭喜,购买成功!", "scene MallScene", "scene ShopScene", "layer BuyCommodityScene",
+                    "tip 恭喜,购买成功!", "scene MainScene", "scene MissionScene", "tip 领取奖励成功!",
+                    "scene MainScene", "scene ChatScene", "dialog 提示: 主城15级后才发表内容！", "scene MainScene"));
     for (const char* svg : {"01-login.svg", "03-select-server.svg", "04-create.svg", "06-town.svg", "07-settings.svg",
                             "08-building.svg", "09-upgraded.svg", "10-refilled.svg", "12-shop.svg", "14-bought.svg",
-                            "15-missions.svg", "16-mission-claimed.svg"})
+                            "15-missions.svg", "16-mission-claimed.svg", "17-chat.svg"})
         EXPECT_THAT(readFile(tempDir() + "/" + svg), HasSubstr("<svg")) << svg;
     EXPECT_THAT(readFile(tempDir() + "/01-login.svg"), HasSubstr("m_loginBtn"));
     EXPECT_THAT(readFile(tempDir() + "/07-settings.svg"), HasSubstr("SettingScene"));
@@ -255,6 +257,35 @@ TEST_F(ClientTest, TheSilverTourCollectsClearsUsesTheGoldenCatAndDrawsAnEgg) {
     EXPECT_EQ(character->avatar.dragonBalls, 2750u);
     EXPECT_EQ(character->account.giftGold + character->account.boughtGold, 100u);
     EXPECT_EQ(character->items.size(), 5u) << "the drawn item in the bag";
+}
+
+TEST_F(ClientTest, TheSocialTourChatsBefriendsBlessesAndReadsTheMail) {
+    // The tour's own world: the main city at level 15, two resident friends, mails.
+    const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
+    startServer(tours / "social-world.plist");
+
+    const ClientRun run = playFile(tours / "social.script");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events,
+                ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
+                            "scene SelectServerScene", "scene CreateScene", "scene MainScene", "scene ChatScene",
+                            "reward 99000000 2000", "dialog 提示: 添加好友成功", "scene MainScene", "layer FriendScene",
+                            "scene ChatScene", "scene MainScene", "layer FriendScene", "tip 送祝福成功!",
+                            "dialog 提示: 操作成功", "scene MailScene", "tip 收取附件成功!", "tip 收取附件成功!",
+                            "dialog 提示: 是否删除？", "scene MainScene"));
+    EXPECT_THAT(readFile(tempDir() + "/s04-private.svg"), HasSubstr("与紫霞仙进行私聊中"));
+    m_server->stop();
+    const devserver::CharacterState* character = nullptr;
+    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
+        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->avatar.silver, 20000u + 2000u + 5000u) << "hit-name money and the mail's silver";
+    EXPECT_EQ(character->avatar.flowers, 2u);
+    ASSERT_EQ(character->friends.size(), 2u) << "紫霞仙 and 青云子; 白衣客 went";
+    EXPECT_EQ(recordText(character->friends[0].name), "紫霞仙");
+    EXPECT_EQ(recordText(character->friends[1].name), "青云子");
+    ASSERT_EQ(character->mails.size(), 2u);
+    EXPECT_EQ(character->items.size(), 5u) << "the mail's sword in the bag";
 }
 
 TEST_F(ClientTest, TypedPasswordsShowAsTheirMaskInPicturesDumpsAndMessages) {
@@ -352,6 +383,29 @@ TEST_F(ClientTest, TextExpectationsWaitForANamedNode) {
     EXPECT_THAT(run.errors, HasSubstr("but it shows \"hero\" on LoginScene"));
 }
 
+TEST_F(ClientTest, AToastCanBeAwaitedAlsoOneThatCameWhileTheCommandBeforeRan) {
+    const ClientRun run = play(std::string(kNewPlayerScript) +
+                               "tap m_btnReplenish\n"
+                               "tap 是\n"
+                               "wait 1\n"
+                               "expect-tip 购买成功\n"
+                               "expect-tip 购买成功 1\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.events, Contains("tip 恭喜,购买成功!"));
+    EXPECT_THAT(run.errors, HasSubstr("line 24: expected a toast with \"购买成功\" within 1.0"))
+        << "each showing is awaited once";
+}
+
+TEST_F(ClientTest, AShownTextIsAwaitedWhateverItsNodesName) {
+    const ClientRun run = play(
+        "expect-scene LoginScene\n"
+        "type m_inputAccount somebody\n"
+        "expect-shown omebod\n"
+        "expect-shown nobody 0.5\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.errors, HasSubstr("line 4: expected a shown text holding \"nobody\" within 0.5"));
+}
+
 TEST_F(ClientTest, AFailedExpectationEndsTheRunWithItsLine) {
     const ClientRun run = play(
         "expect-scene LoginScene\n"
@@ -417,8 +471,8 @@ TEST_F(ClientTest, AScriptPlaysOthersAndAFailureNamesEachPlace) {
     std::ofstream(tours + "/tour.script") << "play opening.script\nplay tools/demo/check.script\n";
     ClientRun run = playFile(tours + "/tour.script");
     EXPECT_EQ(run.status, 1);
-    EXPECT_THAT(run.errors, HasSubstr(repository +
-                                      "/tools/demo/check.script: line 2: expected m_inputAccount to show \"nobody\""));
+    EXPECT_THAT(run.errors,
+                HasSubstr(repository + "/tools/demo/check.script: line 2: expected m_inputAccount to show \"nobody\""));
     EXPECT_THAT(run.errors, HasSubstr("played from " + tours + "/tour.script: line 2"));
 
     std::ofstream(tours + "/missing.script") << "play nothing.script\n";

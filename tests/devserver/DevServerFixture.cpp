@@ -307,8 +307,21 @@ std::vector<Bytes> DevServerTest::enterGame(TestClient& gateway) {
             return bodies;
         }
         bodies.push_back(*body);
-        if (CFMessageReader(body->data(), body->size()).is(21, 84)) return bodies;
+        if (CFMessageReader(body->data(), body->size()).is(21, 84)) break;
     }
+    // Then the world's residents speak and its announcement is read.
+    std::size_t greetings = m_world.announcement().empty() ? 0 : 1;
+    for (const devserver::Resident& r : m_world.residents()) greetings += r.line.empty() ? 0 : 1;
+    m_greetings.clear();
+    for (std::size_t i = 0; i < greetings; ++i) {
+        std::optional<Bytes> body = gateway.next();
+        if (!body) {
+            ADD_FAILURE() << "the residents' lines ended early";
+            break;
+        }
+        m_greetings.push_back(*body);
+    }
+    return bodies;
 }
 
 }  // namespace devtest

@@ -144,7 +144,8 @@ protected:
                                                std::uint8_t* createNew = nullptr, std::uint16_t serverId = 1);
     // Creates the character on an admitted gateway session (asserting success).
     void createCharacter(TestClient& gateway, std::int64_t accountId, const std::string& name, std::uint8_t head = 2);
-    // Reads the game data after (11,1) up to (21,84), every body in order.
+    // Reads the game data after (11,1) up to (21,84), every body in order,
+    // and the residents' lines and the announcement after it (m_greetings).
     std::vector<Bytes> enterGame(TestClient& gateway);
 
     TempDir m_dir;
@@ -154,6 +155,7 @@ protected:
     mutable std::mutex m_logMutex;
     std::vector<std::string> m_log;
     std::atomic<std::int64_t> m_clockMillis{0};
+    std::vector<Bytes> m_greetings;
 };
 
 }  // namespace devtest

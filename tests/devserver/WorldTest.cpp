@@ -39,6 +39,12 @@ TEST_F(WorldTest, TheShippedWorld) {
     EXPECT_EQ(c.avatar.talismanGift, 11);
     EXPECT_EQ(c.cooldowns.talismanGiftTime, 600000u);
     EXPECT_EQ(m_world.onlineAward(11)->minutes, 10u);
+    ASSERT_EQ(m_world.residents().size(), 3u);
+    EXPECT_FALSE(m_world.residents()[2].online) << "one of them offline";
+    EXPECT_EQ(m_world.findResident("紫霞仙")->level, 27);
+    EXPECT_EQ(m_world.findResident("无名氏"), nullptr);
+    EXPECT_TRUE(c.friends.empty());
+    EXPECT_TRUE(c.mails.empty());
 }
 
 TEST_F(WorldTest, WithoutTheirKeysANewCharactersTimedGiftsStartAtTheDaysFirst) {
@@ -86,6 +92,20 @@ TEST_F(WorldTest, AWorldNamingWhatTheTablesLackIsRefused) {
          "<key>ID</key>\n\t\t\t<integer>1</integer><key>State</key><string>closed</string>",
          "State must be open, maintenance or busy"},
         {"<key>Servers</key>", "<key>Elsewhere</key>", "Servers must be a non-empty array"},
+        {"<string>紫霞仙</string>", "<string>青云子</string>", "Name 青云子 is listed twice"},
+        {"<string>紫霞仙</string>", "<string>外挂</string>", "resident 1: Name is no character name"},
+        {"<key>Portrait</key>\n\t\t\t<integer>5</integer>", "<key>Portrait</key><integer>7</integer>",
+         "Portrait lies outside 1 to 6"},
+        {"<string>今晚谁一起去打世界BOSS？</string>", "<string>" + std::string(150, 'a') + "</string>",
+         "Line is longer than 149 bytes"},
+        {"<key>Friends</key>\n\t\t<array/>", "<key>Friends</key><array><string>无名氏</string></array>",
+         "Friends must name residents"},
+        {"<key>Mails</key>\n\t\t<array/>",
+         "<key>Mails</key><array><dict><key>Type</key><integer>13</integer></dict></array>",
+         "mail 0: Type lies outside 0 to 12"},
+        {"<key>Mails</key>\n\t\t<array/>",
+         "<key>Mails</key><array><dict><key>Attachment</key><integer>42</integer></dict></array>",
+         "Attachment 42 is not in itemtype.txt"},
         {"<dict>", "<array>", "not a plist dictionary"},
         {"<key>OnlineGift</key>\n\t\t<integer>101</integer>", "<key>OnlineGift</key>\n\t\t<integer>1</integer>",
          "OnlineGift 1 is not in onlineaward.txt"},

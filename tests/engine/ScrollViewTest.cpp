@@ -90,6 +90,24 @@ TEST_F(ScrollViewTest, ForwardsATapToItsTouchableChildButNotADrag) {
     EXPECT_EQ(receiver->senders.size(), 1u);  // outside the view box (50 to 210)
 }
 
+TEST_F(ScrollViewTest, WithScrollingOffADragStaysATapOfTheTouchableChild) {
+    ScrollView* view = makeList();
+    runNode(view);
+    view->setScrollEnabled(false);
+    const Point onCell(175, 190);
+    const int id = touchDown(onCell);
+    touchMove(id, onCell + Point(0, 40));
+    EXPECT_FALSE(view->isDragging());
+    EXPECT_EQ(view->getContentOffset(), Point(0, -240)) << "the content stays";
+    touchMove(id, onCell);
+    touchUp(id, onCell);
+    EXPECT_EQ(receiver->senders, (std::vector<Ref*>{item})) << "the cell still takes its tap";
+
+    view->setScrollEnabled(true);
+    drag(Point(175, 100), Point(175, 140));
+    EXPECT_EQ(view->getContentOffset(), Point(0, -200));
+}
+
 TEST_F(ScrollViewTest, ContentOffsetWithAndWithoutAnimation) {
     ScrollView* view = makeList();
     Watcher watcher;

@@ -125,6 +125,9 @@ const std::vector<CrossFamilyInclude>& allowedCrossFamilyIncludes() {
         {"Town", "Scenes/Social/OnlineScene.h"},
         // The town opens the golden cat and shows its count of paid collects.
         {"Town", "Scenes/Shops/GoldenCatScene.h"},
+        // The town slides the friend panel in; the panel gives the town its touches back.
+        {"Town", "Scenes/Social/FriendScene.h"},
+        {"Social", "Scenes/Town/MainScene.h"},
     };
     return allowed;
 }

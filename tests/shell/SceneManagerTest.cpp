@@ -38,6 +38,13 @@ private:
 
 class SceneManagerTest : public ShellTest {
 protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        // The screens these tests change between stand in as placeholders,
+        // whose creations the log counts, whether or not they are built.
+        for (const char* name : {"MailScene", "ChatScene"})
+            SceneRegistry::add(name, [name] { return PlaceholderScene::scene(name); });
+    }
     static SceneManager* manager() { return SceneManager::sharedManager(); }
     int created(const std::string& name) const {
         int n = 0;

@@ -73,6 +73,8 @@ TEST_F(RewardItemTipsTest, ACurrencyFadesInHoldsAndRisesAwayLeavingTheEmptyTip) 
     EXPECT_EQ(tip->getParent(), scene);
     EXPECT_EQ(tip->getZOrder(), 65535);
     EXPECT_EQ(tip->getPosition(), Point(240, 160));
+    EXPECT_EQ(tip->getItemID(), 99000000u);
+    EXPECT_EQ(tip->getAmount(), 100u);
     Sprite* icon = tip->getIcon();
     Node* number = tip->getNumber();
     ASSERT_NE(icon, nullptr);

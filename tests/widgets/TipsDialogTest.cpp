@@ -80,9 +80,11 @@ TEST_F(TipsDialogTest, ShowPopsRisesAndFadesInTwoSeconds) {
 TEST_F(TipsDialogTest, ASecondToastRestartsWithItsOwnText) {
     Scene* scene = runNode(Node::create());
     TipsDialog::sharedTipsDialog("招财失败!")->show(scene);
+    const unsigned int shows = TipsDialog::sharedTipsDialog("招财失败!")->getShows();
     startAndStep(90);  // 1.5 s: rising and half faded
     TipsDialog* tips = TipsDialog::sharedTipsDialog("恭喜,购买成功!");
     tips->show(scene);
+    EXPECT_EQ(tips->getShows(), shows + 1) << "each show counts";
     EXPECT_EQ(findByText("招财失败!"), nullptr);
     EXPECT_NE(findByText("恭喜,购买成功!"), nullptr);
     EXPECT_EQ(tips->getPosition(), Point(240, 160));

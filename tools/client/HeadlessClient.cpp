@@ -323,7 +323,7 @@ void HeadlessClient::watch() {
         m_layersSeen.emplace_back(node);
         m_events << "layer " << node->getClassName() << std::endl;
     }
-    // The toast: each showing of a text.
+    // The toast: each showing of a text, also a second of the same text.
     engine::Node* tip = nullptr;
     for (engine::Node* node : nodes)
         if (dynamic_cast<TipsDialog*>(node) && node->isVisibleInTree()) tip = node;
@@ -331,10 +331,11 @@ void HeadlessClient::watch() {
         m_tipShown = nullptr;
         m_tipText.clear();
     } else {
-        const std::string text = static_cast<TipsDialog*>(tip)->getTipsLabel()
-                                     ? static_cast<TipsDialog*>(tip)->getTipsLabel()->getString()
-                                     : std::string();
-        if (tip != m_tipShown || text != m_tipText) {
+        const auto* toast = static_cast<TipsDialog*>(tip);
+        const std::string text = toast->getTipsLabel() ? toast->getTipsLabel()->getString() : std::string();
+        const bool again = toast->getShows() != m_tipShows;
+        m_tipShows = toast->getShows();
+        if (tip != m_tipShown || text != m_tipText || again) {
             m_events << "tip " << text << std::endl;
             m_tipsUnmatched.push_back(text);
         }
@@ -409,7 +410,7 @@ bool HeadlessClient::execute(const std::string& raw) {
         return true;
     }
     if (command == "expect-scene" || command == "expect-layer" || command == "expect-dialog" ||
-        command == "expect-gone" || command == "expect-tip") {
+        command == "expect-gone" || command == "expect-tip" || command == "expect-shown") {
         std::string text;
         double timeout = kDefaultTimeout;
         textAndTimeout(args, text, timeout);
@@ -418,6 +419,7 @@ bool HeadlessClient::execute(const std::string& raw) {
         if (command == "expect-layer") return expectLayer(text, timeout);
         if (command == "expect-gone") return expectGone(text, timeout);
         if (command == "expect-tip") return expectTip(text, timeout);
+        if (command == "expect-shown") return expectShown(text, timeout);
         return expectDialog(text, timeout);
     }
     if (command == "expect-text") {
@@ -566,6 +568,21 @@ bool HeadlessClient::expectLayer(const std::string& name, double timeout) {
 bool HeadlessClient::expectGone(const std::string& what, double timeout) {
     if (runFrames(timeout, [&] { return find(what) == nullptr; })) return true;
     return fail("expected nothing shown to be \"" + what + "\" within " + std::to_string(timeout) + " s on " +
+                runningScreen());
+}
+
+bool HeadlessClient::expectShown(const std::string& text, double timeout) {
+    auto shown = [&] {
+        engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+        for (engine::Node* node : scenegraph::nodesInDrawOrder(scene)) {
+            if (!node->isRunning() || !node->isVisibleInTree()) continue;
+            const std::string* label = scenegraph::textOf(node);
+            if (label && label->find(text) != std::string::npos) return true;
+        }
+        return false;
+    };
+    if (runFrames(timeout, shown)) return true;
+    return fail("expected a shown text holding \"" + text + "\" within " + std::to_string(timeout) + " s on " +
                 runningScreen());
 }
 

@@ -15,13 +15,16 @@
 //     expect-dialog TEXT [T]   a dialog with TEXT in its message is shown within T (10)
 //     expect-text NAME TEXT    the shown node NAME shows exactly TEXT within 10 seconds
 //     expect-gone NAME [T]     nothing shown has that name, tag or text
+//     expect-tip TEXT [T]      a toast holding TEXT shows (or showed since the last expect-tip)
+//     expect-shown TEXT [T]    a shown node's text holds TEXT
 //     snapshot FILE.svg        a picture of the running scene
 //     dump                     the running scene's tree
 //     play FILE                the lines of another script
 //
 // Blank lines and lines starting with "#" are skipped. It prints one line per
 // event a player would notice: "scene NAME", "layer NAME", "dialog TITLE:
-// MESSAGE", "tip TEXT", "music FILE".
+// MESSAGE", "tip TEXT", "reward ID COUNT" (a currency gain floating up),
+// "music FILE".
 
 #include <functional>
 #include <iosfwd>
@@ -98,6 +101,7 @@ private:
     bool expectText(const std::string& name, const std::string& text, double timeout);
     bool expectGone(const std::string& what, double timeout);
     bool expectTip(const std::string& text, double timeout);
+    bool expectShown(const std::string& text, double timeout);
     bool snapshot(const std::string& file);
     bool play(const std::string& file);
     bool writeConfiguration();
@@ -124,6 +128,7 @@ private:
     std::vector<engine::RefPtr<engine::Ref>> m_layersSeen;
     engine::Node* m_tipShown = nullptr;  // identity only
     std::string m_tipText;
+    unsigned int m_tipShows = 0;  // the toast's showings when last looked at
     // The toasts' texts shown and not yet matched by expect-tip, oldest first.
     std::vector<std::string> m_tipsUnmatched;
     std::vector<engine::RefPtr<engine::Ref>> m_rewardTipsSeen;

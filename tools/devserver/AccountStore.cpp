@@ -28,7 +28,13 @@
 //     mission ...
 //     egg 11400158
 //     discount-mall 0
+//     friend ...                (one line per friend and mail, records in hex)
+//     mail ...
+//     hit-name-until 1718000000 (seconds since the epoch; absent: none)
 //     end
+//
+// Files written before friends and mails were kept lack their lines and read
+// as characters without any.
 //
 // Names are written with %XX for a space, a percent sign, a control byte and
 // every byte from 0x7f up, so a line always splits into its fields.
@@ -241,6 +247,14 @@ bool AccountStore::parse(const std::string& text, std::string& error) {
             } else if (kind == "discount-mall") {
                 ok = f[1] == "0" || f[1] == "1";
                 character->discountMallOpened = f[1] == "1";
+            } else if (kind == "friend") {
+                character->friends.emplace_back();
+                ok = fromHex(f[1], character->friends.back());
+            } else if (kind == "mail") {
+                character->mails.emplace_back();
+                ok = fromHex(f[1], character->mails.back());
+            } else if (kind == "hit-name-until") {
+                ok = parseInt64(f[1], character->hitNameMoneyUntil);
             } else {
                 return fail("an unknown line \"" + kind + "\"");
             }
@@ -268,6 +282,9 @@ std::string AccountStore::serialize() const {
             for (const auto& mission : c.missions) out << "mission " << hexOf(mission) << '\n';
             for (std::uint32_t egg : c.petEggs) out << "egg " << egg << '\n';
             out << "discount-mall " << (c.discountMallOpened ? 1 : 0) << '\n';
+            for (const auto& f : c.friends) out << "friend " << hexOf(f) << '\n';
+            for (const auto& m : c.mails) out << "mail " << hexOf(m) << '\n';
+            if (c.hitNameMoneyUntil) out << "hit-name-until " << c.hitNameMoneyUntil << '\n';
             out << "end\n";
         }
     }
@@ -342,12 +359,16 @@ CharacterState* AccountStore::mutableCharacter(std::int64_t accountId, std::uint
     return const_cast<CharacterState*>(character(accountId, serverId));
 }
 
-bool AccountStore::characterNameTaken(std::uint16_t serverId, const std::string& name) const {
+std::int64_t AccountStore::characterOwner(std::uint16_t serverId, const std::string& name) const {
     for (const auto& [id, account] : m_accounts) {
         auto it = account.characters.find(serverId);
-        if (it != account.characters.end() && recordText(it->second.avatar.name) == name) return true;
+        if (it != account.characters.end() && recordText(it->second.avatar.name) == name) return id;
     }
-    return false;
+    return 0;
+}
+
+bool AccountStore::characterNameTaken(std::uint16_t serverId, const std::string& name) const {
+    return characterOwner(serverId, name) != 0;
 }
 
 bool AccountStore::addCharacter(std::int64_t accountId, std::uint16_t serverId, const CharacterState& character) {

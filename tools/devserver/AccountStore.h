@@ -51,6 +51,8 @@ public:
     // For handlers that change a character; call save() afterwards.
     CharacterState* mutableCharacter(std::int64_t accountId, std::uint16_t serverId);
     bool characterNameTaken(std::uint16_t serverId, const std::string& name) const;
+    // The account whose character on that server has the name; 0 for none.
+    std::int64_t characterOwner(std::uint16_t serverId, const std::string& name) const;
     // Adds and saves; false (nothing added) when the account is unknown,
     // already has a character there, or the save failed.
     bool addCharacter(std::int64_t accountId, std::uint16_t serverId, const CharacterState& character);

@@ -22,6 +22,16 @@ struct CharacterState {
     std::vector<SMissionInfo> missions;
     std::vector<std::uint32_t> petEggs;  // pushed one by one; not empty opens pet catching
     bool discountMallOpened = false;
+    // Friends by key; the online byte is kept 0: who is online is asked for.
+    std::vector<SFriendInfoToClient> friends;
+    std::vector<SMailInfoToClent> mails;
+    // When hit-name money may be given again, in seconds since the epoch.
+    std::int64_t hitNameMoneyUntil = 0;
+
+    // Seconds of the hit-name money cooldown left at `now` (seconds since the epoch).
+    std::uint32_t hitNameMoneyCooldown(std::int64_t now) const {
+        return hitNameMoneyUntil > now ? static_cast<std::uint32_t>(hitNameMoneyUntil - now) : 0;
+    }
 };
 
 }  // namespace devserver

@@ -127,6 +127,32 @@ constexpr MessageKey kPlayLuckEggAck{21, 102};
 constexpr MessageKey kModifyPassword{21, 1};
 constexpr MessageKey kModifyPasswordAck{21, 2};
 
+// The chat window, the friend panel and the mailbox: their requests, their
+// answers and the pushes that come with them.
+constexpr MessageKey kMailInfo{21, 78};
+constexpr MessageKey kUpdateMail{21, 89};
+constexpr MessageKey kAddFriend{21, 92};
+constexpr MessageKey kDeleteFriend{21, 96};
+constexpr MessageKey kDeleteMail{21, 97};
+constexpr MessageKey kHitNameMoney{21, 103};
+constexpr MessageKey kHitNameMoneyAck{21, 104};
+constexpr MessageKey kChat{24, 0};
+constexpr MessageKey kChatLine{24, 1};
+constexpr MessageKey kAnnouncement{24, 2};
+constexpr MessageKey kReadMail{25, 1};
+constexpr MessageKey kDeleteMailRequest{25, 3};
+constexpr MessageKey kDeleteMailAck{25, 4};
+constexpr MessageKey kCollectAttachment{25, 5};
+constexpr MessageKey kCollectAttachmentAck{25, 6};
+constexpr MessageKey kApplyFriend{26, 0};
+constexpr MessageKey kApplyFriendAck{26, 1};
+constexpr MessageKey kDeleteFriendRequest{26, 2};
+constexpr MessageKey kDeleteFriendAck{26, 3};
+constexpr MessageKey kFriendStates{26, 4};
+constexpr MessageKey kFriendStatesAck{26, 5};
+constexpr MessageKey kWishes{26, 6};
+constexpr MessageKey kWishesAck{26, 7};
+
 }  // namespace msg
 
 // Results and reasons the client tells apart.
@@ -154,6 +180,11 @@ constexpr std::uint32_t kNpcHandleComposeInfo = 12;  // (21,44) operation
 constexpr std::uint32_t kNpcHandleNotFound = 6;      // (21,44) result: no refining running
 constexpr std::uint8_t kTradeRequestPlayer = 3;      // (32,10) request id of (32,3)
 
+// (26,1): a friend request's refusals.
+constexpr std::uint8_t kApplyAlreadyFriend = 1;
+constexpr std::uint8_t kApplyUnknownOrOffline = 2;
+constexpr std::uint8_t kApplyTooManyFriends = 3;
+
 // Field widths.
 constexpr std::size_t kAccountNameField = 25;
 constexpr std::size_t kChannelField = 7;
@@ -161,5 +192,6 @@ constexpr std::size_t kServerNameField = 25;
 constexpr std::size_t kGatewayAddressField = 16;
 constexpr std::size_t kCharacterNameField = 37;
 constexpr std::size_t kDeviceTextField = 31;
+constexpr std::size_t kChatTextField = 150;
 
 }  // namespace devserver

@@ -411,6 +411,22 @@ void DevServer::kickOtherSessions(const Session& session, std::int64_t accountId
     }
 }
 
+void DevServer::forEachInGame(std::uint16_t serverId, const std::function<void(Session&)>& visit) {
+    for (auto& [number, c] : m_connections) {
+        Session& s = c->session;
+        if (s.listener == Listener::Gateway && s.inGame && s.serverId == serverId && !c->closing && !c->closed)
+            visit(s);
+    }
+}
+
+Session* DevServer::inGame(std::uint16_t serverId, std::int64_t accountId) {
+    Session* found = nullptr;
+    forEachInGame(serverId, [&](Session& s) {
+        if (s.accountId == accountId) found = &s;
+    });
+    return found;
+}
+
 void DevServer::heartbeat() {
     for (auto& [number, c] : m_connections) {
         if (c->session.listener != Listener::Gateway || !c->session.accountId || c->closing || c->closed) continue;

@@ -113,6 +113,8 @@ private:
     void send(Session& session, const coreframework::CFMessageWriter& message) override;
     void close(Session& session) override;
     void kickOtherSessions(const Session& session, std::int64_t accountId) override;
+    void forEachInGame(std::uint16_t serverId, const std::function<void(Session&)>& visit) override;
+    Session* inGame(std::uint16_t serverId, std::int64_t accountId) override;
     void log(const Session& session, const std::string& line) override;
     TimePoint now() const override;
     std::chrono::milliseconds onlineTimeSince(TimePoint since) const override;

@@ -36,6 +36,11 @@ constexpr std::uint32_t kNoTalismanGift = 255;
 constexpr std::uint32_t kFirstCurrencyItem = 98000000;  // and above: currencies, never in the bag
 // Minutes of online time the 32-bit millisecond counters hold.
 constexpr std::int64_t kMostCountedMinutes = 0xffffffffu / 60000u;
+constexpr std::size_t kChatTextMaxBytes = 149;  // the chat record's 150-byte field with its terminator
+constexpr std::size_t kMailDateMaxBytes = 17;
+constexpr std::size_t kMailTextMaxBytes = 240;
+constexpr std::uint8_t kLastMailType = 12;
+constexpr std::size_t kMaxFriends = 100;
 
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -452,7 +457,27 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     }
     fields.integer("DragonBalls", m_dragonBalls);
     fields.integer("VipLevel", m_vipLevel);
+    fields.integer("BlessingItems", m_blessingItems);
     if (!fields.ok()) return false;
+    if (!readResidents(root, error) || !readMails(start, error)) return false;
+    m_friends.clear();
+    if (const auto* names = start->objectForKey<engine::Array>("Friends")) {
+        for (const engine::Ref* item : *names) {
+            const auto* name = dynamic_cast<const engine::String*>(item);
+            if (!name || !findResident(name->getString())) {
+                error = "NewCharacter: Friends must name residents";
+                return false;
+            }
+            m_friends.push_back(name->getString());
+        }
+        if (m_friends.size() > kMaxFriends) {
+            error = "NewCharacter: Friends holds more than 100";
+            return false;
+        }
+    } else if (start->objectForKey("Friends")) {
+        error = "NewCharacter: Friends is not an array";
+        return false;
+    }
 
     if (roles.size() != m_roles.size()) {
         fields.fail("Roles", "must list six npc types");
@@ -516,6 +541,84 @@ void DevWorld::readLuckyEggs(const engine::Ref* object, std::string& error) {
                 return fields.fail(key, "names item " + std::to_string(item) + ", not an item of itemtype.txt");
         m_luckyEggs.emplace(static_cast<std::uint32_t>(egg), std::move(items));
     }
+}
+
+bool DevWorld::readResidents(const engine::Dictionary* root, std::string& error) {
+    m_residents.clear();
+    m_announcement.clear();
+    WorldFields top(root, "world", error);
+    top.text("Announcement", m_announcement);
+    if (top.ok() && m_announcement.size() > kChatTextMaxBytes) top.fail("Announcement", "is longer than 149 bytes");
+    const engine::Ref* object = root->objectForKey("Residents");
+    const auto* list = dynamic_cast<const engine::Array*>(object);
+    if (top.ok() && object && !list) top.fail("Residents", "is not an array");
+    for (std::size_t i = 0; top.ok() && list && i < list->count(); ++i) {
+        const auto* dict = list->at<engine::Dictionary>(i);
+        if (!dict) {
+            top.fail("Residents", "entry " + std::to_string(i) + " is not a dictionary");
+            break;
+        }
+        Resident r;
+        WorldFields fields(dict, "resident " + std::to_string(i), error);
+        fields.text("Name", r.name);
+        fields.integer("Level", r.level, 1);
+        fields.integer("Portrait", r.portrait, 1, 6);
+        fields.flag("Online", r.online);
+        fields.text("Line", r.line);
+        if (!fields.ok()) break;
+        if (checkCharacterName(r.name) != NameVerdict::Accepted) fields.fail("Name", "is no character name");
+        if (findResident(r.name)) fields.fail("Name", r.name + " is listed twice");
+        if (r.line.size() > kChatTextMaxBytes) fields.fail("Line", "is longer than 149 bytes");
+        m_residents.push_back(r);
+    }
+    return top.ok();
+}
+
+bool DevWorld::readMails(const engine::Dictionary* start, std::string& error) {
+    m_mails.clear();
+    const engine::Ref* object = start->objectForKey("Mails");
+    if (!object) return true;
+    const auto* list = dynamic_cast<const engine::Array*>(object);
+    WorldFields top(start, "NewCharacter", error);
+    if (!list) top.fail("Mails", "is not an array");
+    for (std::size_t i = 0; top.ok() && list && i < list->count(); ++i) {
+        const auto* dict = list->at<engine::Dictionary>(i);
+        if (!dict) {
+            top.fail("Mails", "entry " + std::to_string(i) + " is not a dictionary");
+            break;
+        }
+        std::uint8_t type = 0;
+        std::string date;
+        std::string text;
+        std::uint32_t attachment = 0;
+        std::uint32_t count = 0;
+        WorldFields fields(dict, "mail " + std::to_string(i), error);
+        fields.integer("Type", type, 0, kLastMailType);
+        fields.text("Date", date);
+        fields.text("Text", text);
+        fields.integer("Attachment", attachment);
+        fields.integer("Count", count);
+        if (!fields.ok()) break;
+        if (date.size() > kMailDateMaxBytes) fields.fail("Date", "is longer than 17 bytes");
+        if (text.size() > kMailTextMaxBytes) fields.fail("Text", "is longer than 240 bytes");
+        if (attachment && !isItem(attachment))
+            fields.fail("Attachment", std::to_string(attachment) + " is not in itemtype.txt");
+        SMailInfoToClent mail{};
+        mail.mailId = static_cast<std::uint32_t>(i + 1);
+        mail.type = type;
+        setRecordText(mail.date, date);
+        mail.attachmentItem = attachment;
+        mail.attachmentCount = attachment ? count : 0;
+        setRecordText(mail.body, text);
+        m_mails.push_back(mail);
+    }
+    return top.ok();
+}
+
+const Resident* DevWorld::findResident(const std::string& name) const {
+    for (const Resident& r : m_residents)
+        if (r.name == name) return &r;
+    return nullptr;
 }
 
 const ServerEntry* DevWorld::findServer(std::uint16_t id) const {
@@ -628,6 +731,17 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
         c.missions.push_back(mission);
     }
     c.petEggs = m_petEggs;
+    c.avatar.flowers = m_blessingItems;
+    for (const std::string& name : m_friends) {
+        const Resident* r = findResident(name);
+        SFriendInfoToClient f{};
+        f.key = static_cast<std::uint8_t>(c.friends.size());
+        setRecordText(f.name, r->name);
+        f.level = r->level;
+        f.roleKind = r->portrait;
+        c.friends.push_back(f);
+    }
+    c.mails = m_mails;
     return c;
 }
 

@@ -13,6 +13,7 @@
 #include "devserver/GameRules.h"
 
 namespace engine {
+class Dictionary;
 class Ref;
 }
 
@@ -35,6 +36,16 @@ struct BuildingRow {
     std::uint32_t mapPassed = 0;         // "Lvup_Map_Req": main-line map to pass first, 0 none
     std::uint32_t vigourMax = 0;         // "Trop_Store_Max"
     std::uint32_t silverPerCollect = 0;  // "Coin_Supply_daily" (the main city's)
+};
+
+// A character of the world that no account plays: it chats, can be asked as
+// a friend and given hit-name money.
+struct Resident {
+    std::string name;
+    std::uint16_t level = 1;
+    std::uint8_t portrait = 1;  // 1 to 6, as a character's
+    bool online = true;
+    std::string line;  // said in the world channel to whoever enters the game; empty: nothing
 };
 
 // What the shops need of an item (itemtype.txt).
@@ -121,6 +132,11 @@ public:
 
     // The client's rules on the shipped tables: stats, damage, maps, drops, levels.
     const GameRules& rules() const { return m_rules; }
+    // The world's residents (who chat and can be befriended).
+    const std::vector<Resident>& residents() const { return m_residents; }
+    const Resident* findResident(const std::string& name) const;
+    // Announced (24,2) to whoever enters the game; empty: nothing.
+    const std::string& announcement() const { return m_announcement; }
 
     // The rules the game requests are checked by, from the shipped tables.
     // The row of a building value (type * 1000000 + 1000 + level), or nullptr.
@@ -175,6 +191,8 @@ private:
     struct Tables;
     bool readTables(const std::string& resourcesDir, Tables& tables, std::string& error);
     void readLuckyEggs(const engine::Ref* object, std::string& error);
+    bool readResidents(const engine::Dictionary* root, std::string& error);
+    bool readMails(const engine::Dictionary* start, std::string& error);
     SNPCStateInfoToClient newPet(std::uint16_t key, std::uint32_t npcType, std::uint8_t formation) const;
 
     std::vector<ServerEntry> m_servers;
@@ -213,6 +231,11 @@ private:
     std::uint8_t m_vipLevel = 0;
     std::uint32_t m_collectCooldownSeconds = 300;
     std::map<std::uint32_t, std::vector<std::uint32_t>> m_luckyEggs;  // egg item id -> what it draws
+    std::vector<std::string> m_friends;  // resident names
+    std::uint32_t m_blessingItems = 0;
+    std::vector<SMailInfoToClent> m_mails;
+    std::vector<Resident> m_residents;
+    std::string m_announcement;
 
     std::map<std::uint32_t, NpcRow> m_npcs;
     std::map<std::uint32_t, BuildingRow> m_buildings;

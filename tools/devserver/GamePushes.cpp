@@ -1,6 +1,7 @@
 #include "devserver/GamePushes.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "devserver/DevMessages.h"
 #include "devserver/DevWorld.h"
@@ -38,20 +39,35 @@ std::vector<CFMessageWriter> gameDataPushes(const DevWorld& world, const Charact
                       .zeros(kAvatarInfoGap)
                       .record(c.avatar));
     out.push_back(messageOf(msg::kAccountInfo).record(c.account));
-    out.push_back(messageOf(msg::kAvatarCdInfo).record(c.cooldowns));
+    SAvatarCDInfoToClient cooldowns = c.cooldowns;
+    cooldowns.chatFriendCooldown = c.hitNameMoneyCooldown(static_cast<std::int64_t>(std::time(nullptr)));
+    out.push_back(messageOf(msg::kAvatarCdInfo).record(cooldowns));
     out.push_back(messageOf(msg::kBuildingInfo).record(c.buildings));
     CFMessageWriter tech = messageOf(msg::kTechList);
     for (std::uint32_t value : c.tech) tech.u32(value);
     out.push_back(std::move(tech));
     pushList(out, msg::kItemList, c.items);
     pushList(out, msg::kNpcList, c.npcs);
-    pushList(out, msg::kFriendList, std::vector<SFriendInfoToClient>());
+    pushList(out, msg::kFriendList, c.friends);
+    for (const SMailInfoToClent& mail : c.mails) out.push_back(messageOf(msg::kMailInfo).record(mail));
     pushList(out, msg::kMissionList, c.missions);
     pushList(out, msg::kDragonBallList, std::vector<SDragonballInfo>());
     pushList(out, msg::kActivityList, std::vector<SSpecialInfoToClient>());
     for (std::uint32_t egg : c.petEggs) out.push_back(messageOf(msg::kPetInfo).u32(egg));
     out.push_back(messageOf(msg::kDiscountMallOpened).u8(c.discountMallOpened ? 1 : 0));
     out.push_back(messageOf(msg::kDataLoaded));
+    // The world's residents are talking; the announcement is read out.
+    for (const Resident& resident : world.residents()) {
+        if (resident.line.empty()) continue;
+        MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT line;
+        line.channel = CHAT_CHANNEL_WORLD;
+        setRecordText(line.senderName, resident.name);
+        setRecordText(line.text, resident.line);
+        out.push_back(CFMessageWriter().record(line));
+    }
+    if (!world.announcement().empty())
+        out.push_back(
+            messageOf(msg::kAnnouncement).u8(1).zeros(2).text(world.announcement(), world.announcement().size() + 1));
     return out;
 }
 

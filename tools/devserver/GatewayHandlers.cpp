@@ -78,7 +78,8 @@ void onCreatePlayer(ServerContext& server, Session& session, const CFMessageRead
         case NameVerdict::Invalid:
             return reply(kCreateError, "empty or too long");
     }
-    if (accounts.characterNameTaken(session.serverId, name)) return reply(kCreateNameTaken, "the name is taken");
+    if (accounts.characterNameTaken(session.serverId, name) || world.findResident(name))
+        return reply(kCreateNameTaken, "the name is taken");
     if (!accounts.addCharacter(session.accountId, session.serverId, world.newCharacter(name, head)))
         return reply(kCreateError, "the accounts file cannot be written");
 

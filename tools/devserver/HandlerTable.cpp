@@ -44,6 +44,17 @@ const std::vector<HandlerEntry>& handlerTable() {
         // The battle screen: the town's quick battle and its record.
         {Listener::Gateway, msg::kAddPve, onAddPve},
         {Listener::Gateway, msg::kBattleInfoRequest, onBattleInfoRequest},
+
+        // The chat window, the friend panel and the mailbox.
+        {Listener::Gateway, msg::kChat, onChat},
+        {Listener::Gateway, msg::kHitNameMoney, onHitNameMoney},
+        {Listener::Gateway, msg::kApplyFriend, onApplyFriend},
+        {Listener::Gateway, msg::kDeleteFriendRequest, onDeleteFriend},
+        {Listener::Gateway, msg::kFriendStates, onFriendStates},
+        {Listener::Gateway, msg::kWishes, onWishes},
+        {Listener::Gateway, msg::kReadMail, onReadMail},
+        {Listener::Gateway, msg::kDeleteMailRequest, onDeleteMail},
+        {Listener::Gateway, msg::kCollectAttachment, onCollectAttachment},
     };
     return table;
 }

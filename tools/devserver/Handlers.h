@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,9 @@ public:
     virtual void close(Session& session) = 0;
     // Kicks, with (13,0), every other gateway session of the account.
     virtual void kickOtherSessions(const Session& session, std::int64_t accountId) = 0;
+    // The sessions in the game on a game server: every one, or the one of an account (nullptr for none).
+    virtual void forEachInGame(std::uint16_t serverId, const std::function<void(Session&)>& visit) = 0;
+    virtual Session* inGame(std::uint16_t serverId, std::int64_t accountId) = 0;
     virtual void log(const Session& session, const std::string& line) = 0;
     // The server's clock.
     virtual TimePoint now() const = 0;
@@ -143,5 +147,16 @@ void onOverMission(ServerContext& server, Session& session, const coreframework:
 // The battle screen (BattleHandlers.cpp): a main-line map, its record.
 void onAddPve(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onBattleInfoRequest(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+
+// The chat window, the friend panel and the mailbox (SocialHandlers.cpp).
+void onChat(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onHitNameMoney(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onApplyFriend(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onDeleteFriend(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onFriendStates(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onWishes(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onReadMail(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onDeleteMail(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onCollectAttachment(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
 }  // namespace devserver

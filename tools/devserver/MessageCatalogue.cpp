@@ -155,6 +155,44 @@ std::string modifyPasswordAck(const CFMessageReader& in) {
 }
 std::string collect(const CFMessageReader& in) { return std::string(in.u8(10) ? "paid" : "free") + " collect"; }
 std::string playLuckEgg(const CFMessageReader& in) { return "egg " + num(in.u32(10)) + ", count " + num(in.u8(14)); }
+// The chat window, the friend panel and the mailbox.
+std::string chatRequest(const CFMessageReader& in) {
+    return "length " + num(in.u16(10)) + ", private " + num(in.u8(12)) + ", to " + text(in, 13, kCharacterNameField) +
+           ", text " + text(in, 50, kChatTextField);
+}
+std::string chatLine(const CFMessageReader& in) {
+    return "from " + text(in, 10, 39) + ", channel " + num(in.u8(49)) + ", to " + text(in, 50, kCharacterNameField) +
+           ", text " + text(in, 87, kChatTextField);
+}
+std::string announcement(const CFMessageReader& in) {
+    return "flag " + num(in.u8(10)) + ", text " + text(in, 13, in.length() > 13 ? in.length() - 13 : 0);
+}
+std::string friendKey(const CFMessageReader& in) { return "friend " + num(in.u8(10)); }
+std::string mailId(const CFMessageReader& in) { return "mail " + num(in.u32(10)); }
+std::string friendRecord(const CFMessageReader& in) {
+    SFriendInfoToClient f{};
+    in.record(10, f);
+    return "friend " + num(f.key) + " " + quotedText(recordText(f.name)) + " level " + num(f.level) + " online " +
+           num(f.online);
+}
+std::string friendStates(const CFMessageReader& in) {
+    const std::size_t count = in.u8(10);
+    std::string line = "count " + num(static_cast<std::int64_t>(count));
+    for (std::size_t i = 0; i < count && in.has(11 + 4 * i, 4); ++i)
+        line += (i ? "; " : ": ") + std::string("friend ") + num(in.u8(11 + 4 * i)) + " level " +
+                num(in.u16(12 + 4 * i)) + " online " + num(in.u8(14 + 4 * i));
+    return line;
+}
+std::string mailRecord(const CFMessageReader& in) {
+    SMailInfoToClent m{};
+    in.record(10, m);
+    return "mail " + num(m.mailId) + " type " + num(m.type) + ", attachment " + num(m.attachmentItem) + " x " +
+           num(m.attachmentCount) + ", read " + num(m.read);
+}
+std::string mailField(const CFMessageReader& in) {
+    return "mail " + num(in.u32(10)) + ", type " + num(in.u8(14)) + ", value " + num(in.u32(15));
+}
+
 std::string tradeResult(const CFMessageReader& in) {
     return "result " + num(in.u8(10)) + ", request " + num(in.u8(11));
 }
@@ -274,6 +312,8 @@ const MessageSpec kCatalogue[] = {
     {msg::kAccountInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ACCOUNT_INFO", 23, 0, accountInfo},
     {msg::kAvatarCdInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_AVATAR_CD_INFO", 38, 0, none},
     {msg::kFriendList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_FRIEND_LIST", 11, sizeof(SFriendInfoToClient), count},
+    // The mailbox.
+    {msg::kMailInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_MAIL_INFO", 10 + sizeof(SMailInfoToClent), 0, mailRecord},
     {msg::kMissionList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_MISSION_LIST", 11, sizeof(SMissionInfo), missionList},
     {msg::kDragonBallList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DRAGONBALL_LIST", 11, sizeof(SDragonballInfo),
      count},
@@ -285,13 +325,21 @@ const MessageSpec kCatalogue[] = {
     {msg::kUpdateAvatar, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_AVATAR", 15, 0, typeAndValue},
     {msg::kUpdateAccount, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_ACCOUNT", 15, 0, typeAndValue},
     {msg::kUpdateAvatarCd, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_AVATAR_CD", 15, 0, typeAndValue},
-    // The mission book's claim: the pushes that change the mission list.
+    // The pushes that change the mailbox, the mission list and the friends.
+    {msg::kUpdateMail, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_MAIL", 19, 0, mailField},
     {msg::kUpdateMission, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_MISSION", 16, 0, missionUpdate},
+    {msg::kAddFriend, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_FRIEND", 10 + sizeof(SFriendInfoToClient), 0,
+     friendRecord},
     {msg::kAddMission, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_MISSION", 10 + sizeof(SMissionInfo), 0, addMission},
+    {msg::kDeleteFriend, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DELETE_FRIEND", 11, 0, friendKey},
+    {msg::kDeleteMail, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DELETE_MAIL", 14, 0, mailId},
     {msg::kDeleteMission, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DELETE_MISSION", 11, 0, missionKey},
     // The lucky egg (LuckyEggScene).
     {msg::kPlayLuckEgg, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_PLAYLUCKEGG", 15, 0, playLuckEgg},
     {msg::kPlayLuckEggAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_GAME_PLAYLUCKEGG", 11, 0, gameResult},
+    // The chat window's name panel: hit-name money.
+    {msg::kHitNameMoney, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_HITNAMEMONEY", 47, 0, playerName},
+    {msg::kHitNameMoneyAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_GAME_HITNAMEMONEY", 11, 0, gameResult},
     {msg::kClickQuickBattle, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_QUICK_BATTLE", 10, 0, none},
     {msg::kClickSecretary, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_SECRETARY", 10, 0, none},
     // The battle screen: the town's quick battle and its record.
@@ -305,6 +353,23 @@ const MessageSpec kCatalogue[] = {
     {msg::kRecordCommands, "MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_COMMAND", 11, sizeof(SCOMMAND),
      recordCommands},
     {msg::kRecordEnd, "MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_END", 10, 0, none},
+    // The chat window, the friend panel and the mailbox.
+    {msg::kChat, "MSG_CLIENT2GAME_CHAT_CLIENT_NOTIFY_GAME_CHAT", 200, 0, chatRequest},
+    {msg::kChatLine, "MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT", 237, 0, chatLine},
+    {msg::kAnnouncement, "MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_ANNOUNCEMENT", 13, 1, announcement},
+    {msg::kReadMail, "MSG_CLIENT2GAME_MAIL_CLIENT_REQUEST_GAME_READ_MAIL", 14, 0, mailId},
+    {msg::kDeleteMailRequest, "MSG_CLIENT2GAME_MAIL_CLIENT_REQUEST_GAME_DELETE_MAIL", 14, 0, mailId},
+    {msg::kDeleteMailAck, "MSG_CLIENT2GAME_MAIL_GAME_ACK_GAME_DELETE_MAIL", 11, 0, gameResult},
+    {msg::kCollectAttachment, "MSG_CLIENT2GAME_MAIL_CLIENT_REQUEST_GAME_CHARGE_ATTACHMENT_MAIL", 14, 0, mailId},
+    {msg::kCollectAttachmentAck, "MSG_CLIENT2GAME_MAIL_GAME_ACK_GAME_CHARGE_ATTACHMENT_MAIL", 11, 0, gameResult},
+    {msg::kApplyFriend, "MSG_CLIENT2GAME_FRIEND_CLIENT_REQUEST_GAME_APPLY_FRIEND", 47, 0, playerName},
+    {msg::kApplyFriendAck, "MSG_CLIENT2GAME_FRIEND_GAME_ACK_GAME_APPLY_FRIEND", 11, 0, gameResult},
+    {msg::kDeleteFriendRequest, "MSG_CLIENT2GAME_FRIEND_CLIENT_REQUEST_GAME_DEL_FRIEND", 11, 0, friendKey},
+    {msg::kDeleteFriendAck, "MSG_CLIENT2GAME_FRIEND_GAME_ACK_GAME_DEL_FRIEND", 11, 0, gameResult},
+    {msg::kFriendStates, "MSG_CLIENT2GAME_FRIEND_CLIENT_REQUEST_GAME_FRIEND_STATE", 10, 0, none},
+    {msg::kFriendStatesAck, "MSG_CLIENT2GAME_FRIEND_GAME_ACK_GAME_FRIEND_STATE", 11, 4, friendStates},
+    {msg::kWishes, "MSG_CLIENT2GAME_FRIEND_CLIENT_REQUEST_GAME_WISHES", 11, 0, friendKey},
+    {msg::kWishesAck, "MSG_CLIENT2GAME_FRIEND_GAME_ACK_GAME_WISHES", 11, 0, gameResult},
     // The mission book's claim (also the scene manager's before a change of screen).
     {msg::kOverMission, "MSG_CLIENT2GAME_MISSION_CLIENT_REQUEST_GAME_OVER_MISSION", 11, 0, missionKey},
     {msg::kOverMissionAck, "MSG_CLIENT2GAME_MISSION_GAME_ACK_GAME_OVER_MISSION", 11, 0, gameResult},

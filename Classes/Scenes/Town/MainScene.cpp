@@ -210,7 +210,8 @@ void MainScene::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
 void MainScene::onEnter() {
     Layer::onEnter();
     AnnouncementScene::sharedScene()->removeFromParentAndCleanup(true);
-    setForbidTouch(true);
+    // A friend panel left open by a private chat still covers the town.
+    setForbidTouch(!isFriendPanelOpen());
     GlobalData* data = GlobalData::sharedData();
     data->setFunctionEnterID(0);
     openMenu(m_bMenuOpen, false);

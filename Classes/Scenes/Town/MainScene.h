@@ -159,6 +159,8 @@ public:
     // overlay covers it.
     void setForbidTouch(bool enable) override;
     void hideFriendCallBack(engine::Node* node);
+    // Whether a friend panel is one of the town's children.
+    bool isFriendPanelOpen() const;
     void hideQuickEnterCallBack(engine::Node* node);
 
     void keyBackClicked() override;

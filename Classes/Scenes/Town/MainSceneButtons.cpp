@@ -2,6 +2,7 @@
 #include "Scenes/Town/MainScene.h"
 
 #include "Scenes/Shops/GoldenCatScene.h"
+#include "Scenes/Social/FriendScene.h"
 #include "Scenes/Town/AnnouncementScene.h"
 #include "Scenes/Town/QuickEnterScene.h"
 #include "Scenes/Town/SettingScene.h"
@@ -31,8 +32,8 @@ void MainScene::pressedButton(engine::Ref* sender) {
     } else if (is(m_openBtn)) {
         openMenu(true, true);
     } else if (is(m_friendBtn)) {
-        if (engine::Node* panel = townneighbours::friendPanel()) {
-            slideIn(panel, engine::Point(580, 0), callfuncN_selector(MainScene::hideFriendCallBack));
+        if (engine::Node* panel = FriendScene::scene()) {
+            slideIn(panel, FriendScene::outside(), callfuncN_selector(MainScene::hideFriendCallBack));
             setForbidTouch(false);
         }
     } else if (is(m_settingBtn)) {
@@ -106,7 +107,17 @@ void MainScene::slideIn(engine::Node* node, const engine::Point& from, engine::S
 }
 
 void MainScene::hideFriendCallBack(engine::Node* node) {
-    if (node && node->getChildrenCount()) townneighbours::setBackgroundMask(node->getChildAt(0));
+    if (!node || node->getChildrenCount() == 0) return;
+    if (auto* panel = dynamic_cast<FriendScene*>(node->getChildAt(0))) panel->setBackgroundMask();
+}
+
+bool MainScene::isFriendPanelOpen() const {
+    engine::Array* children = getChildren();
+    for (std::size_t i = 0; i < children->count(); ++i) {
+        engine::Node* holder = children->at<engine::Node>(i);
+        if (holder->getChildrenCount() && dynamic_cast<FriendScene*>(holder->getChildAt(0))) return true;
+    }
+    return false;
 }
 
 void MainScene::hideQuickEnterCallBack(engine::Node* node) {

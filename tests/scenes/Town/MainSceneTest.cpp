@@ -890,40 +890,6 @@ TEST_F(MainSceneTest, TheFoldOutMenuClosesAndOpensWithItsFades) {
     EXPECT_TRUE(town()->getNewItemBadge().label->isVisible());
 }
 
-TEST_F(MainSceneTest, TouchesAreGivenBackAfterEachPanelCloses) {
-    struct Case {
-        const char* button;
-        const char* panel;
-        engine::Point from;  // where it slides in from; (0, 0) for none
-    } cases[] = {
-        {"m_friendBtn", "FriendScene", {580, 0}},
-    };
-    enterTown();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.panel);
-        ASSERT_TRUE(town()->isTouchGiven());
-        tap(item(c.button));
-        std::vector<engine::Node*> panels = findAllByClassName(c.panel);
-        ASSERT_EQ(panels.size(), 1u);
-        auto* panel = dynamic_cast<PlaceholderPanel*>(panels[0]);
-        ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(panel->getParent()->getParent(), town());
-        EXPECT_EQ(panel->getParent()->getPosition(), c.from);
-        EXPECT_FALSE(town()->isTouchGiven());
-        EXPECT_FALSE(findByName<engine::ControlButton>("m_btnMain")->isTouchEnabled());
-        if (c.from != engine::Point(0, 0)) {
-            stepSeconds(0.35);
-            EXPECT_EQ(panel->getParent()->getPosition(), engine::Point(0, 0));
-            EXPECT_TRUE(panel->hasBackgroundMask()) << "dimmed once it arrived";
-        }
-        tapAt(engine::Point(240, 160));
-        EXPECT_TRUE(findAllByClassName(c.panel).empty());
-        EXPECT_TRUE(town()->isTouchGiven());
-        EXPECT_TRUE(findByName<engine::ControlButton>("m_btnMain")->isTouchEnabled());
-    }
-    EXPECT_THAT(newBodies(), IsEmpty());
-}
-
 TEST_F(MainSceneTest, TheTownSurvivesAScreenChangeWithItsTimerCounting) {
     changeAvatar([](SAvatarInfoToClient& a) { a.onlineGift = 101; });
     MainScene* first = enterTown();

@@ -99,11 +99,14 @@ TEST_F(TownEndToEndTest, TheVigourRefillAsksItsPriceAndFillsVigour) {
 TEST_F(TownEndToEndTest, BadgesAndBouncesFollowTheNewPlayersState) {
     start();
     MainScene* town = enterTown();
-    for (const MAIN_NUMBERICON* badge : {&town->getMailBadge(), &town->getChatBadge(), &town->getNewItemBadge()})
+    for (const MAIN_NUMBERICON* badge : {&town->getMailBadge(), &town->getNewItemBadge()})
         EXPECT_FALSE(badge->circle->isVisible());
     // The shipped world's completed daily mission waits in the mission book.
     EXPECT_TRUE(town->getMissionBadge().circle->isVisible());
     EXPECT_EQ(town->getMissionBadge().label->getString(), "1");
+    // The world's two residents spoke and its announcement was read as the game data ended.
+    EXPECT_TRUE(town->getChatBadge().circle->isVisible());
+    EXPECT_EQ(town->getChatBadge().label->getString(), "3");
     EXPECT_TRUE(item("m_btnFirstCharge")->isVisible());
     EXPECT_GT(item("m_btnFirstCharge")->numberOfRunningActions(), 0u) << "the first-charge offer bounces";
     EXPECT_EQ(item("m_btnActivity")->numberOfRunningActions(), 0u) << "no activity is open";
