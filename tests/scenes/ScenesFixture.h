@@ -148,6 +148,12 @@ protected:
         engine::Scene* scene = runningScene();
         return scene && scene->getChildrenCount() ? dynamic_cast<Screen*>(scene->getChildAt(0)) : nullptr;
     }
+    // A countdown of the one-second timers that started at `start` no earlier than clock time
+    // `since`: it may have ticked while a message crossed the socket, never for longer than that.
+    void expectCountdownFrom(std::int64_t countdown, std::int64_t start, double since) const {
+        EXPECT_LE(countdown, start);
+        EXPECT_GE(static_cast<double>(countdown), static_cast<double>(start) - (clockTime() - since + 1.0) * 1000.0);
+    }
     // The class name of the running scene's first child.
     std::string runningScreen() const {
         engine::Scene* scene = runningScene();

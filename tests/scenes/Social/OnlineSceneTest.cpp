@@ -249,13 +249,14 @@ TEST_F(OnlineSceneTest, TheOnlineGiftsAnswerFloatsItsCurrenciesAndListsItsItems)
     newBodies(1);
     // The pushes before the answer: the next gift, the count reset.
     GlobalData::sharedData()->updateAvatarInfo(UPDATE_AVATAR_ONLINE_GIFT, 102);
+    const double answered = clockTime();
     serverSends(*m_game, game(21, 67).u8(0).u8(1));
     EXPECT_THAT(rewardTips(), ElementsAre("99000000 1000", "99000001 5"));
     EXPECT_EQ(toast(), "") << "currencies only: no toast";
     EXPECT_FALSE(GlobalData::sharedData()->getOnlineReward());
     EXPECT_EQ(GlobalData::sharedData()->getAvatarCDInfo().onlineGiftTime, 0u);
     // Gift 102 counts five minutes.
-    EXPECT_EQ(panel->getOnlineRewardCD(), 300000);
+    expectCountdownFrom(panel->getOnlineRewardCD(), 300000, answered);
     EXPECT_FALSE(panel->getButton(ONLINE_REWARD_ONLINE)->isEnabled());
 
     // A gift of an item: its toast.
@@ -456,17 +457,26 @@ TEST_F(OnlineSceneTest, TheFirstGiftOfANewDayRestartsTheOnlineCountdown) {
     cd.onlineGiftTime = 120000;
     GlobalData::sharedData()->setAvatarCDInfo(cd);
     OnlineScene* panel = runPanel();
+    const double opened = clockTime();
     EXPECT_EQ(panel->getOnlineRewardCD(), 180000);
     pushAvatar(UPDATE_AVATAR_ONLINE_GIFT, 103);
-    EXPECT_EQ(panel->getOnlineRewardCD(), 180000) << "another gift changes nothing";
+    {
+        SCOPED_TRACE("another gift changes nothing");
+        expectCountdownFrom(panel->getOnlineRewardCD(), 180000, opened);
+    }
     EXPECT_EQ(GlobalData::sharedData()->getAvatarCDInfo().onlineGiftTime, 120000u);
+    double pushed = clockTime();
     pushAvatar(UPDATE_AVATAR_ONLINE_GIFT, 101);
     EXPECT_EQ(GlobalData::sharedData()->getAvatarCDInfo().onlineGiftTime, 0u);
-    EXPECT_EQ(panel->getOnlineRewardCD(), 60000) << "gift 101 counts one minute afresh";
+    {
+        SCOPED_TRACE("gift 101 counts one minute afresh");
+        expectCountdownFrom(panel->getOnlineRewardCD(), 60000, pushed);
+    }
     pushAvatar(UPDATE_AVATAR_FRUIT, 0);
     EXPECT_EQ(textOf(panel->getFruitLabel()), "已成熟　");
+    pushed = clockTime();
     pushAvatar(UPDATE_AVATAR_TALISMAN_GIFT, 11);
-    EXPECT_EQ(panel->getSymbolRewardCD(), 600000);
+    expectCountdownFrom(panel->getSymbolRewardCD(), 600000, pushed);
 }
 
 TEST_F(OnlineSceneTest, TheLayoutButtonsLeadToTheSignInAndBack) {

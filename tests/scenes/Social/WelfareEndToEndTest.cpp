@@ -163,9 +163,13 @@ TEST_F(WelfareEndToEndTest, EveryWelfareGiftIsClaimedAndTheSignInToo) {
         ASSERT_TRUE(answered(panel));
         stepSeconds(0.2);
     };
+    const double claimed = clockTime();
     claim(ONLINE_REWARD_ONLINE);
     EXPECT_EQ(avatar().onlineGift, 102);
-    EXPECT_EQ(panel->getOnlineRewardCD(), 300000) << "the next gift counts from the claim";
+    {
+        SCOPED_TRACE("the next gift counts from the claim");
+        expectCountdownFrom(panel->getOnlineRewardCD(), 300000, claimed);
+    }
     claim(ONLINE_REWARD_VIGOUR_L);
     EXPECT_EQ(toast(), "领取成功,恢复了海量活力！ ");
     EXPECT_EQ(avatar().vigour, 120u);
