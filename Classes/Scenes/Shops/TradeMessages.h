@@ -98,8 +98,7 @@ struct MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_GET_GOOD {
 #pragma pack(pop)
 
 static_assert(sizeof(TradeGoodToClient) == 16, "an offer is 16 bytes");
-static_assert(offsetof(TradeGoodToClient, good) == 8 && offsetof(TradeGoodToClient, price) == 12,
-              "an offer's fields");
+static_assert(offsetof(TradeGoodToClient, good) == 8 && offsetof(TradeGoodToClient, price) == 12, "an offer's fields");
 static_assert(sizeof(MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_LOOK_PET_LIST) == 12, "(32,0) is 12 bytes");
 static_assert(sizeof(MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_LOOK_EGG_LIST) == 12, "(32,1) is 12 bytes");
 static_assert(sizeof(MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_LOOK_GOOD_DETAIL) == 18, "(32,2) is 18 bytes");
