@@ -104,6 +104,7 @@ private:
     bool expectShown(const std::string& text, double timeout);
     bool snapshot(const std::string& file);
     bool play(const std::string& file);
+    bool open(const std::string& name);
     bool writeConfiguration();
     void touch(int phase, int id, const engine::Point& p);
     bool notFound(const std::string& verb, const std::string& what);
