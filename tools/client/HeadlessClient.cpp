@@ -396,6 +396,7 @@ bool HeadlessClient::execute(const std::string& raw) {
     if (command == "dialog-button") return pressDialogButton(trimmed(args));
     if (command == "play") return play(trimmed(args));
     if (command == "open") return open(trimmed(args));
+    if (command == "clear") return clear(trimmed(args));
     if (command == "type") {
         auto [field, text] = split(args);
         return type(field, text);
@@ -544,6 +545,17 @@ bool HeadlessClient::type(const std::string& what, const std::string& text) {
         field->insertText(text.substr(i, n));
         i += n;
     }
+    frame();
+    return true;
+}
+
+bool HeadlessClient::clear(const std::string& what) {
+    auto* field = dynamic_cast<engine::TextField*>(find(what));
+    if (!field) return fail("clear: no text field \"" + what + "\" on " + runningScreen());
+    if (!field->isAttachedWithIME()) field->attachWithIME();
+    // The delete key, as often as there are characters; the field may refuse one.
+    for (std::size_t left = field->getCharCount(); left > 0 && field->getCharCount() == left; --left)
+        field->deleteBackward();
     frame();
     return true;
 }

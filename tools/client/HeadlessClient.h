@@ -94,6 +94,7 @@ private:
     bool tap(const std::string& what);
     bool drag(const std::string& args);
     bool type(const std::string& what, const std::string& text);
+    bool clear(const std::string& what);
     bool pressDialogButton(const std::string& index);
     bool expectScene(const std::string& name, double timeout);
     bool expectLayer(const std::string& name, double timeout);
