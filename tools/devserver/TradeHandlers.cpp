@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "Data/RuleTypes.h"
 #include "devserver/AccountStore.h"
 #include "devserver/DevWorld.h"
 #include "devserver/Handlers.h"
@@ -33,8 +34,6 @@ constexpr std::uint32_t kMinPrice = 10;
 constexpr std::uint32_t kMaxPrice = 999999;
 constexpr std::uint32_t kEggSubtype = 101;
 constexpr std::uint32_t kHeroSeries = 10;
-constexpr std::uint16_t kFirstBagPosition = 100;
-constexpr std::uint16_t kLastBagPosition = 195;
 constexpr std::uint16_t kWornPositions = 5;  // a pet's worn items at key * 5 to key * 5 + 4
 constexpr std::uint16_t kMostPetKeys = 100;
 constexpr std::uint8_t kUpdatePrice = 0;  // (32,12) types
@@ -107,6 +106,8 @@ bool petsFull(const DevWorld& world, const CharacterState& c) {
 }
 
 bool wearsAnything(const CharacterState& c, std::uint16_t key) {
+    // Past these keys the positions would be the bag's: such a pet wears nothing, as the client sees it.
+    if (key >= kWearingPetKeyEnd) return false;
     const std::uint32_t first = std::uint32_t{key} * kWornPositions;
     return std::any_of(c.items.begin(), c.items.end(), [first](const SItemInfoToClient& item) {
         return item.position >= first && item.position < first + kWornPositions;
@@ -330,7 +331,7 @@ void onSellEgg(ServerContext& server, Session& session, const CFMessageReader& i
     const auto egg = std::find_if(c->items.begin(), c->items.end(),
                                   [position](const SItemInfoToClient& item) { return item.position == position; });
     const ItemRow* row = egg == c->items.end() ? nullptr : server.world().item(egg->itemType);
-    if (position < kFirstBagPosition || position > kLastBagPosition || !row || row->subtype != kEggSubtype)
+    if (position < kBagFirst || position > kBagLast || !row || row->subtype != kEggSubtype)
         return answer(server, session, kRequestSellEgg, kGameRefused, "no egg at " + number(position));
 
     const CharacterState before = *c;
