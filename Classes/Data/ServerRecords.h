@@ -201,11 +201,11 @@ struct __attribute__((packed)) SDragonballInfo {
 struct __attribute__((packed)) TradeGoodInfo {
     static constexpr const char* kRecordName = "TradeGoodInfo";
 
-    std::uint64_t inUse;             // 0: not 0 for a slot in use
-    std::uint8_t slot;               // 8: 0 goods bought, waiting to be collected
+    std::uint64_t goodsId;           // 0: sent back to name the good; 0 for none
+    std::uint8_t slot;               // 8: 0 goods bought, waiting to be collected; 1 to 4 sales
     std::uint32_t good;              // 9: top bit set a pet (npc type below), else an item type id
-    std::uint32_t price;             // 13: gold
-    std::uint32_t timeLeft;          // 17: ms until the sale expires; 0 expired, 1 cancelled
+    std::uint32_t price;             // 13: stones
+    std::uint32_t timeLeft;          // 17: the sale state: ms until the sale expires; 0 expired, 1 withdrawn
     std::uint16_t aptitude[6];       // 21: a pet's, as in SNPCStateInfoToClient
     std::uint16_t aptitudeLimit[5];  // 33
 };
@@ -360,6 +360,7 @@ FC_CHECK_FIELD(SDragonballInfo, count, 5);
 FC_CHECK_FIELD(SDragonballInfo, state, 9);
 
 FC_CHECK_RECORD(TradeGoodInfo, 43);
+FC_CHECK_FIELD(TradeGoodInfo, goodsId, 0);
 FC_CHECK_FIELD(TradeGoodInfo, slot, 8);
 FC_CHECK_FIELD(TradeGoodInfo, good, 9);
 FC_CHECK_FIELD(TradeGoodInfo, price, 13);

@@ -15,6 +15,9 @@
 #include "Scenes/Shops/LuckyEggScene.h"
 #include "Scenes/Shops/MallScene.h"
 #include "Scenes/Shops/ShopScene.h"
+#include "Scenes/Shops/TradeEggScene.h"
+#include "Scenes/Shops/TradePetScene.h"
+#include "Scenes/Shops/TradeSaleScene.h"
 #include "Scenes/Social/ChatScene.h"
 #include "Scenes/Social/DailyScene.h"
 #include "Scenes/Social/MailScene.h"
@@ -101,9 +104,9 @@ void registerGameScreens() {
         {"ShopScene", &ShopScene::scene},
         {"StrengthenScene", placeholder("StrengthenScene")},
         {"TalentScene", placeholder("TalentScene")},
-        {"TradeEggScene", placeholder("TradeEggScene")},
-        {"TradePetScene", placeholder("TradePetScene")},
-        {"TradeSaleScene", placeholder("TradeSaleScene")},
+        {"TradeEggScene", &TradeEggScene::scene},
+        {"TradePetScene", &TradePetScene::scene},
+        {"TradeSaleScene", &TradeSaleScene::scene},
         {"UpgradeScene", placeholder("UpgradeScene")},
         {"VipScene", placeholder("VipScene")},
         {"DiscountMallScene", &DiscountMallScene::scene},

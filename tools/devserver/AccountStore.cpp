@@ -27,6 +27,7 @@
 //     item ...
 //     mission ...
 //     egg 11400158
+//     trade ...                 (one line per trading-house slot: the good, its sale's end, the pet or item)
 //     discount-mall 0
 //     friend ...                (one line per friend and mail, records in hex)
 //     mail ...
@@ -244,6 +245,9 @@ bool AccountStore::parse(const std::string& text, std::string& error) {
             } else if (kind == "egg") {
                 character->petEggs.emplace_back();
                 ok = parseUInt32(f[1], character->petEggs.back());
+            } else if (kind == "trade") {
+                character->trades.emplace_back();
+                ok = fromHex(f[1], character->trades.back());
             } else if (kind == "discount-mall") {
                 ok = f[1] == "0" || f[1] == "1";
                 character->discountMallOpened = f[1] == "1";
@@ -281,6 +285,7 @@ std::string AccountStore::serialize() const {
             for (const auto& item : c.items) out << "item " << hexOf(item) << '\n';
             for (const auto& mission : c.missions) out << "mission " << hexOf(mission) << '\n';
             for (std::uint32_t egg : c.petEggs) out << "egg " << egg << '\n';
+            for (const TradeSlot& trade : c.trades) out << "trade " << hexOf(trade) << '\n';
             out << "discount-mall " << (c.discountMallOpened ? 1 : 0) << '\n';
             for (const auto& f : c.friends) out << "friend " << hexOf(f) << '\n';
             for (const auto& m : c.mails) out << "mail " << hexOf(m) << '\n';

@@ -34,6 +34,10 @@ constexpr std::uint8_t kFruitNotRipe = 1;
 constexpr int kBuildingTypes = 6;
 constexpr std::uint32_t kNoTalismanGift = 255;
 constexpr std::uint32_t kFirstCurrencyItem = 98000000;  // and above: currencies, never in the bag
+constexpr std::uint32_t kHeroSeries = 10;
+constexpr std::size_t kMostPets = 99;  // keys 1 to 99 besides the main character's 0
+constexpr std::uint32_t kPetBit = 0x80000000u;
+constexpr std::int64_t kMostSaleSeconds = 0x7fffffff / 1000;  // a running sale's ms fit the record
 // Minutes of online time the 32-bit millisecond counters hold.
 constexpr std::int64_t kMostCountedMinutes = 0xffffffffu / 60000u;
 constexpr std::size_t kChatTextMaxBytes = 149;  // the chat record's 150-byte field with its terminator
@@ -236,6 +240,7 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
     for (const ConfigRow* row : *npc) {
         NpcRow r;
         r.level = row->getUInt("Lv");
+        r.series = row->getUInt("Series");
         r.skills = {row->getUInt("Skill1"), row->getUInt("Skill2"), row->getUInt("Skill3"), row->getUInt("Skill4")};
         r.hpBone = row->getUInt("HP_Bone");
         r.spBone = row->getUInt("SP_Bone");
@@ -303,6 +308,8 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
         b.mapPassed = row->getUInt("Lvup_Map_Req");
         b.vigourMax = row->getUInt("Trop_Store_Max");
         b.silverPerCollect = row->getUInt("Coin_Supply_daily");
+        const std::vector<std::uint32_t> pets = configcell::uintList(row->text("Npc_Store_Max"));
+        if (!pets.empty()) b.petsMax = pets.front();
         m_buildings.emplace(row->getUInt("ID"), b);
         const std::vector<std::uint32_t> cells = configcell::uintList(row->text("BackpackLattice"));
         if (!cells.empty()) m_bagCells.emplace(row->getUInt("ID"), cells.front());
@@ -423,6 +430,7 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     m_petLevel = 0;
     fields.integer("PetLevel", m_petLevel, 0, 999);
     fields.integers("PetEggs", m_petEggs);
+    fields.integers("SparePets", m_sparePets);
     fields.flag("TutorialFinished", m_tutorialFinished);
     fields.integer("OnlineGift", m_onlineGift, 0, 255);
     fields.integer("OnlineMinutes", m_onlineMinutes, 0, kMostCountedMinutes);
@@ -496,6 +504,10 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
             fields.fail("BagItems", "names item " + std::to_string(item) + ", not in itemtype.txt");
     for (std::uint32_t egg : m_petEggs)
         if (!m_items.count(egg)) fields.fail("PetEggs", "names item " + std::to_string(egg) + ", not in itemtype.txt");
+    for (std::uint32_t pet : m_sparePets)
+        if (!isNpc(pet) || npcSeries(pet) == kHeroSeries)
+            fields.fail("SparePets", "names npc type " + std::to_string(pet) + ", not a pet of npc.txt");
+    if (m_sparePets.size() + (m_startingPet ? 1 : 0) > kMostPets) fields.fail("SparePets", "holds more than 99 pets");
     if (m_firstMission && !tables.missions.count(m_firstMission))
         fields.fail("FirstMission", std::to_string(m_firstMission) + " is not in mission.txt");
     if (m_mainLineProgress && !tables.maps.count(m_mainLineProgress))
@@ -516,7 +528,53 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     for (int type = 1; type <= kBuildingTypes; ++type)
         if (!tables.buildings.count(type * 1000000u + 1000u + m_buildingLevel))
             fields.fail("BuildingLevel", std::to_string(m_buildingLevel) + " is not a level of every building");
-    return fields.ok();
+    if (!fields.ok()) return false;
+    return readTradeHouse(root, error);
+}
+
+bool DevWorld::readTradeHouse(const engine::Dictionary* root, std::string& error) {
+    WorldFields top(root, "world", error);
+    m_saleSeconds = 86400;
+    top.integer("SaleSeconds", m_saleSeconds, 1, kMostSaleSeconds);
+    m_tradeOffers.clear();
+    const engine::Ref* object = root->objectForKey("TradeHouse");
+    if (!object || !top.ok()) return top.ok();
+    const auto* offers = dynamic_cast<const engine::Array*>(object);
+    if (!offers) {
+        top.fail("TradeHouse", "is not an array");
+        return false;
+    }
+    for (std::size_t i = 0; i < offers->count(); ++i) {
+        const auto* dict = offers->at<engine::Dictionary>(i);
+        if (!dict) {
+            top.fail("TradeHouse", "entry " + std::to_string(i) + " is not a dictionary");
+            return false;
+        }
+        WorldFields fields(dict, "offer " + std::to_string(i + 1), error);
+        std::uint32_t item = 0;
+        std::uint32_t pet = 0;
+        TradeOffer offer;
+        offer.goodsId = i + 1;
+        fields.integer("Good", item);
+        fields.integer("Pet", pet);
+        fields.integer("Price", offer.price, 1);
+        fields.integer("Aptitude", offer.aptitude);
+        fields.integer("AptitudeLimit", offer.aptitudeLimit);
+        if (!fields.ok()) return false;
+        if ((item == 0) == (pet == 0)) {
+            fields.fail("Good", "or Pet must be given, not both");
+        } else if (item && !isItem(item)) {
+            fields.fail("Good", std::to_string(item) + " is not in itemtype.txt");
+        } else if (pet && (!isNpc(pet) || npcSeries(pet) == kHeroSeries || pet >= kPetBit)) {
+            fields.fail("Pet", std::to_string(pet) + " is not a pet of npc.txt");
+        } else if (!offer.price) {
+            fields.fail("Price", "is missing");
+        }
+        if (!fields.ok()) return false;
+        offer.good = pet ? (kPetBit | pet) : item;
+        m_tradeOffers.push_back(offer);
+    }
+    return true;
 }
 
 void DevWorld::readLuckyEggs(const engine::Ref* object, std::string& error) {
@@ -657,22 +715,37 @@ NameVerdict DevWorld::checkCharacterName(const std::string& name) const {
     return NameVerdict::Accepted;
 }
 
-SNPCStateInfoToClient DevWorld::newPet(std::uint16_t key, std::uint32_t npcType, std::uint8_t formation) const {
+std::uint32_t DevWorld::npcSeries(std::uint32_t npcType) const {
+    const auto row = m_npcs.find(npcType);
+    return row == m_npcs.end() ? 0 : row->second.series;
+}
+
+SNPCStateInfoToClient DevWorld::petOf(std::uint16_t key, std::uint32_t npcType, const std::uint16_t (&aptitude)[6],
+                                      const std::uint16_t (&aptitudeLimit)[5], std::uint32_t level) const {
     SNPCStateInfoToClient pet{};
     const auto row = m_npcs.find(npcType);
     const NpcRow r = row == m_npcs.end() ? NpcRow{} : row->second;
     pet.key = key;
     pet.npcType = npcType;
-    pet.level = m_petLevel ? m_petLevel : r.level;
-    pet.formationPos = formation;
+    pet.level = level ? level : r.level;
     for (std::size_t i = 0; i < r.skills.size(); ++i) pet.skill[i] = r.skills[i];
-    for (int i = APTITUDE_HP; i <= APTITUDE_SPEED; ++i) {
-        pet.aptitude[i] = m_aptitude;
-        pet.aptitudeLimit[i] = m_aptitudeLimit;
-    }
+    for (int i = APTITUDE_HP; i <= APTITUDE_PERCEPTION; ++i) pet.aptitude[i] = aptitude[i];
+    for (int i = APTITUDE_HP; i <= APTITUDE_SPEED; ++i) pet.aptitudeLimit[i] = aptitudeLimit[i];
     // Full health and spirit, by the client's stat formula without bonuses.
-    pet.hpValue = static_cast<std::uint32_t>(std::ceil(pet.level * (r.hpBone + 2.0 * m_aptitude) / 10.0));
-    pet.spValue = static_cast<std::uint32_t>(std::ceil(pet.level * (r.spBone + 2.0 * m_aptitude) / 100.0));
+    const double hp = aptitude[APTITUDE_HP];
+    const double sp = aptitude[APTITUDE_SP];
+    pet.hpValue = static_cast<std::uint32_t>(std::ceil(pet.level * (r.hpBone + 2.0 * hp) / 10.0));
+    pet.spValue = static_cast<std::uint32_t>(std::ceil(pet.level * (r.spBone + 2.0 * sp) / 100.0));
+    return pet;
+}
+
+SNPCStateInfoToClient DevWorld::newPet(std::uint16_t key, std::uint32_t npcType, std::uint8_t formation) const {
+    // The world's aptitudes for the first five; perception starts at 0.
+    const std::uint16_t aptitude[6] = {m_aptitude, m_aptitude, m_aptitude, m_aptitude, m_aptitude, 0};
+    const std::uint16_t limits[5] = {m_aptitudeLimit, m_aptitudeLimit, m_aptitudeLimit, m_aptitudeLimit,
+                                     m_aptitudeLimit};
+    SNPCStateInfoToClient pet = petOf(key, npcType, aptitude, limits, m_petLevel);
+    pet.formationPos = formation;
     return pet;
 }
 
@@ -708,6 +781,9 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
 
     c.npcs.push_back(newPet(0, roleNpcType(headIndex), 1));
     if (m_startingPet) c.npcs.push_back(newPet(1, m_startingPet, 2));
+    // Outside the line-up.
+    for (std::uint32_t spare : m_sparePets)
+        c.npcs.push_back(newPet(static_cast<std::uint16_t>(c.npcs.size()), spare, 0));
 
     for (std::size_t i = 0; i < m_bagItems.size(); ++i) {
         SItemInfoToClient item{};

@@ -15,6 +15,7 @@
 namespace engine {
 class Dictionary;
 class Ref;
+class Dictionary;
 }
 
 namespace devserver {
@@ -36,6 +37,7 @@ struct BuildingRow {
     std::uint32_t mapPassed = 0;         // "Lvup_Map_Req": main-line map to pass first, 0 none
     std::uint32_t vigourMax = 0;         // "Trop_Store_Max"
     std::uint32_t silverPerCollect = 0;  // "Coin_Supply_daily" (the main city's)
+    std::uint32_t petsMax = 0;           // "Npc_Store_Max": pets held, the main character among them
 };
 
 // A character of the world that no account plays: it chats, can be asked as
@@ -89,6 +91,15 @@ struct DailyMissionStart {
     std::uint32_t id = 0;  // mission.txt "MissionID"
     std::uint32_t progress = 0;
     std::uint8_t state = 0;  // 1 completed, to be claimed
+};
+
+// Another player's offer in the trading house (the world's "TradeHouse").
+struct TradeOffer {
+    std::uint64_t goodsId = 0;   // from 1, in the world file's order
+    std::uint32_t good = 0;      // the kind and type word: the top bit and an npc type for a pet, else an item type
+    std::uint32_t price = 0;     // stones
+    std::uint16_t aptitude = 0;  // a pet's six aptitudes
+    std::uint16_t aptitudeLimit = 0;  // and the maxima of the first five
 };
 
 // What the gateway's character-creation check says of a name.
@@ -174,6 +185,16 @@ public:
     bool isItem(std::uint32_t itemType) const { return m_items.count(itemType) != 0; }
     // The item's row, or nullptr.
     const ItemRow* item(std::uint32_t itemType) const;
+    // Whether npc.txt has the npc type; its "Series" (10 the main character's), 0 when it has not.
+    bool isNpc(std::uint32_t npcType) const { return m_npcs.count(npcType) != 0; }
+    std::uint32_t npcSeries(std::uint32_t npcType) const;
+    // A pet of that key as the tables make it, with the aptitudes and maxima given (the
+    // perception maximum is the table's), out of the line-up; at that level, 0 its npc.txt level.
+    SNPCStateInfoToClient petOf(std::uint16_t key, std::uint32_t npcType, const std::uint16_t (&aptitude)[6],
+                                const std::uint16_t (&aptitudeLimit)[5], std::uint32_t level = 0) const;
+    // The trading house: the others' offers as the server starts, and how long a sale runs.
+    const std::vector<TradeOffer>& tradeOffers() const { return m_tradeOffers; }
+    std::uint32_t saleSeconds() const { return m_saleSeconds; }
     // A row of shop.txt, mall.txt or Charmall.txt by its key, or nullptr.
     const GoodsRow* shopRow(std::uint32_t shopId) const;
     const GoodsRow* mallRow(std::uint32_t mallId) const;
@@ -184,6 +205,7 @@ public:
 private:
     struct NpcRow {
         std::uint32_t level = 1;
+        std::uint32_t series = 0;
         std::array<std::uint32_t, 4> skills{};
         std::uint32_t hpBone = 0;
         std::uint32_t spBone = 0;
@@ -193,6 +215,7 @@ private:
     void readLuckyEggs(const engine::Ref* object, std::string& error);
     bool readResidents(const engine::Dictionary* root, std::string& error);
     bool readMails(const engine::Dictionary* start, std::string& error);
+    bool readTradeHouse(const engine::Dictionary* root, std::string& error);
     SNPCStateInfoToClient newPet(std::uint16_t key, std::uint32_t npcType, std::uint8_t formation) const;
 
     std::vector<ServerEntry> m_servers;
@@ -216,6 +239,7 @@ private:
     std::uint32_t m_buildingLevel = 1;
     std::uint32_t m_petLevel = 0;  // 0: each pet at its npc.txt level
     std::vector<std::uint32_t> m_petEggs;
+    std::vector<std::uint32_t> m_sparePets;
     bool m_tutorialFinished = false;
     std::uint32_t m_onlineGift = 101;
     std::uint32_t m_onlineMinutes = 0;
@@ -236,6 +260,8 @@ private:
     std::vector<SMailInfoToClent> m_mails;
     std::vector<Resident> m_residents;
     std::string m_announcement;
+    std::vector<TradeOffer> m_tradeOffers;
+    std::uint32_t m_saleSeconds = 86400;
 
     std::map<std::uint32_t, NpcRow> m_npcs;
     std::map<std::uint32_t, BuildingRow> m_buildings;

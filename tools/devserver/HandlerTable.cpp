@@ -24,13 +24,24 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kClickQuickBattle, onClickNotice},
         {Listener::Gateway, msg::kClickSecretary, onClickNotice},
         {Listener::Gateway, msg::kOpenedActivities, onOpenedActivities},
-        {Listener::Gateway, msg::kPlayerTrade, onPlayerTrade},
         // The shops (ShopScene, MallScene, DiscountMallScene, GlamourShopScene).
         {Listener::Gateway, msg::kBuyItem, onBuyItem},
         // Silver collecting (GlodenScene, GoldenCatScene) and the lucky egg (LuckyEggScene).
         {Listener::Gateway, msg::kCollect, onCollect},
         {Listener::Gateway, msg::kClearCollectCooldown, onClearCollectCooldown},
         {Listener::Gateway, msg::kPlayLuckEgg, onPlayLuckEgg},
+
+        // The trading house (the town's way in, TradeEggScene, TradePetScene, TradeSaleScene).
+        {Listener::Gateway, msg::kPlayerTrade, onPlayerTrade},
+        {Listener::Gateway, msg::kLookPetList, onLookPetList},
+        {Listener::Gateway, msg::kLookEggList, onLookEggList},
+        {Listener::Gateway, msg::kLookGoodDetail, onLookGoodDetail},
+        {Listener::Gateway, msg::kBuyGood, onBuyGood},
+        {Listener::Gateway, msg::kGetGood, onGetGood},
+        {Listener::Gateway, msg::kSellPet, onSellPet},
+        {Listener::Gateway, msg::kSellEgg, onSellEgg},
+        {Listener::Gateway, msg::kResell, onResell},
+        {Listener::Gateway, msg::kCancelSell, onCancelSell},
 
         // The settings screen.
         {Listener::Gateway, msg::kModifyPassword, onModifyPassword},

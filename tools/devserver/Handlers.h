@@ -18,6 +18,7 @@ namespace devserver {
 class AccountStore;
 class DevWorld;
 struct CharacterState;
+struct TradeOffer;
 
 // The two ports the server listens on.
 enum class Listener { Account, Gateway };
@@ -78,6 +79,13 @@ public:
     // as fast as the clients run (ServerOptions::onlineTimeSpeed).
     virtual std::chrono::milliseconds onlineTimeSince(TimePoint since) const = 0;
 
+    // The trading house's offers of other players: the world's, less those bought since the start.
+    virtual std::vector<TradeOffer>& market() = 0;
+    // A goods id for a good put up for sale, none of the market's.
+    virtual std::uint64_t newGoodsId() = 0;
+    // The calendar the sales run on, in ms: the wall clock at the start, then the server's clock.
+    virtual std::int64_t calendarMillis() const = 0;
+
 protected:
     ~ServerContext() = default;
 };
@@ -124,7 +132,6 @@ void onSearchCompose(ServerContext& server, Session& session, const coreframewor
 void onBuildingUpgrade(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onClickNotice(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onOpenedActivities(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
-void onPlayerTrade(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
 // The timed gifts (RewardHandlers.cpp).
 void onGetReward(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
@@ -135,6 +142,20 @@ void onBuyItem(ServerContext& server, Session& session, const coreframework::CFM
 void onCollect(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onClearCollectCooldown(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onPlayLuckEgg(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// The trading house (TradeHandlers.cpp): the town's way in, the goods pages and the sale page.
+void onPlayerTrade(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onLookPetList(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onLookEggList(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onLookGoodDetail(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onBuyGood(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onGetGood(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onSellPet(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onSellEgg(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onResell(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onCancelSell(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// The good of a slot as the client mirrors it, its sale state at the calendar's moment.
+TradeGoodInfo clientRecord(const TradeSlot& slot, std::int64_t calendarMillis);
+
 // The settings screen (SettingHandlers.cpp).
 void onModifyPassword(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onLogout(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);

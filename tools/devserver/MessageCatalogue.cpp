@@ -196,6 +196,41 @@ std::string mailField(const CFMessageReader& in) {
 std::string tradeResult(const CFMessageReader& in) {
     return "result " + num(in.u8(10)) + ", request " + num(in.u8(11));
 }
+std::string tradePage(const CFMessageReader& in) { return "page " + num(in.u16(10)); }
+std::string goodsId(const CFMessageReader& in) { return "goods id " + num(static_cast<std::int64_t>(in.u64(10))); }
+std::string tradeSlot(const CFMessageReader& in) { return "slot " + num(in.u8(10)); }
+std::string sellPet(const CFMessageReader& in) {
+    return "price " + num(in.u32(10)) + ", pet " + num(in.u8(14)) + ", slot " + num(in.u8(15));
+}
+std::string sellEgg(const CFMessageReader& in) {
+    return "price " + num(in.u32(10)) + ", position " + num(in.u16(14)) + ", slot " + num(in.u8(16));
+}
+std::string resell(const CFMessageReader& in) { return "price " + num(in.u32(10)) + ", slot " + num(in.u8(14)); }
+std::string tradeGood(const CFMessageReader& in, std::size_t at) {
+    TradeGoodInfo r{};
+    in.record(at, r);
+    return "goods id " + num(static_cast<std::int64_t>(r.goodsId)) + ", slot " + num(r.slot) + ", good " + num(r.good) +
+           ", price " + num(r.price) + ", state " + num(r.timeLeft);
+}
+std::string tradeGoodAt10(const CFMessageReader& in) { return tradeGood(in, 10); }
+std::string updateTrade(const CFMessageReader& in) {
+    return "slot " + num(in.u8(10)) + ", type " + num(in.u8(11)) + ", value " + num(in.u32(12));
+}
+std::string tradePageAck(const CFMessageReader& in) {
+    std::string line = "pages " + num(in.u16(10));
+    for (std::size_t i = 0; i < 6; ++i) {
+        const std::uint64_t id = in.u64(12 + 16 * i);
+        if (id) line += "; good " + num(static_cast<std::int64_t>(id)) + " price " + num(in.u32(12 + 16 * i + 12));
+    }
+    return line;
+}
+std::string npcKey(const CFMessageReader& in) { return "pet " + num(in.u16(10)); }
+std::string itemPosition(const CFMessageReader& in) { return "position " + num(in.u16(10)); }
+std::string addNpc(const CFMessageReader& in) {
+    SNPCStateInfoToClient pet{};
+    in.record(10, pet);
+    return "pet " + num(pet.key) + ", npc type " + num(pet.npcType);
+}
 
 // The battle screen's.
 std::string mapId(const CFMessageReader& in) { return "map " + num(in.u32(10)); }
@@ -284,11 +319,15 @@ const MessageSpec kCatalogue[] = {
     // The timed gifts' rewards (the town's and the welfare panel's claims) and their count's reset, what
     // the shops' purchases add and the battle screen's win.
     {msg::kAddItem, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_ITEM", 10 + sizeof(SItemInfoToClient), 0, addItem},
+    // What the trading house's sales take and its pick-ups give.
+    {msg::kDeleteItem, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DELETE_ITEM", 12, 0, itemPosition},
     {msg::kSearchCompose, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SEARCH_COMPOSE", 47, 0, playerName},
     {msg::kNpcResult, "MSG_CLIENT2GAME_DATA_GAME_REPLY_NPC_RESULT", 18, 0, handleResult},
     {msg::kNpcList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_LIST", 11, sizeof(SNPCStateInfoToClient), npcList},
+    {msg::kAddNpc, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_NPC", 10 + sizeof(SNPCStateInfoToClient), 0, addNpc},
     // The battle screen's win: experience and levels.
     {msg::kUpdateNpc, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_NPC", 17, 0, updateNpc},
+    {msg::kDeleteNpc, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DELETE_NPC", 12, 0, npcKey},
     {msg::kTechList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_TECH_LIST", 190, 0, techList},
     {msg::kBuildingUpgrade, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUILDING_UPLEVEL", 11, 0, building},
     {msg::kBuildingUpgradeAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_BUILDING_UPLEVEL", 11, 0, gameResult},
@@ -376,8 +415,26 @@ const MessageSpec kCatalogue[] = {
     {msg::kOpenedActivities, "MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_OPENED_ACTIVITY", 10, 0, none},
     {msg::kOpenedActivitiesAck, "MSG_CLIENT2GAME_ACTIVITY_GAME_ACK_OPENED_ACTIVITY", 12, sizeof(SSpecialTimeToClient),
      count},
+    // The trading house (the town's way in, TradeEggScene, TradePetScene, TradeSaleScene).
+    {msg::kLookPetList, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_LOOK_PET_LIST", 12, 0, tradePage},
+    {msg::kLookEggList, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_LOOK_EGG_LIST", 12, 0, tradePage},
+    {msg::kLookGoodDetail, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_LOOK_GOOD_DETAIL", 18, 0, goodsId},
     {msg::kPlayerTrade, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_PLAYER_TRADE", 10, 0, none},
+    {msg::kSellPet, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_SELL_PET", 16, 0, sellPet},
+    {msg::kSellEgg, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_SELL_EGG", 17, 0, sellEgg},
+    {msg::kResell, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_RESELL", 15, 0, resell},
+    {msg::kCancelSell, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_CANCEL_SELL", 11, 0, tradeSlot},
+    {msg::kBuyGood, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_BUY_GOOD", 18, 0, goodsId},
+    {msg::kGetGood, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_GET_GOOD", 11, 0, tradeSlot},
     {msg::kTradeResult, "MSG_CLIENT2GAME_TRADE_GAME_ACK_TRADE_RESULT", 12, 0, tradeResult},
+    {msg::kAddTrade, "MSG_CLIENT2GAME_TRADE_GAME_NOTIFY_CLIENT_ADD_TRADE", 10 + sizeof(TradeGoodInfo), 0,
+     tradeGoodAt10},
+    {msg::kUpdateTrade, "MSG_CLIENT2GAME_TRADE_GAME_NOTIFY_CLIENT_UPDATE_TRADE", 16, 0, updateTrade},
+    {msg::kDeleteTrade, "MSG_CLIENT2GAME_TRADE_GAME_NOTIFY_CLIENT_DELETE_TRADE", 11, 0, tradeSlot},
+    {msg::kLookPetListAck, "MSG_CLIENT2GAME_TRADE_GAME_ACK_LOOK_PET_LIST", 108, 0, tradePageAck},
+    {msg::kLookEggListAck, "MSG_CLIENT2GAME_TRADE_GAME_ACK_LOOK_EGG_LIST", 108, 0, tradePageAck},
+    {msg::kLookGoodDetailAck, "MSG_CLIENT2GAME_TRADE_GAME_ACK_LOOK_GOOD_DETAIL", 10 + sizeof(TradeGoodInfo), 0,
+     tradeGoodAt10},
     {msg::kTradeList, "MSG_CLIENT2GAME_TRADE_GAME_NOTIFY_CLIENT_TRADE_LIST", 11, sizeof(TradeGoodInfo), count},
 };
 

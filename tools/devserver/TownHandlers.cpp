@@ -1,7 +1,7 @@
 // The town's requests: the main-city upgrade and the vigour refill, decided
 // by the shipped tables as the client checks them, with the pushes that carry
 // the changes before each answer; the notices; and plain answers for what the
-// server does not play (refinings, the trading house's goods).
+// server does not play (refinings).
 
 #include "Data/PlayerStateTypes.h"
 #include "devserver/AccountStore.h"
@@ -124,13 +124,6 @@ void onOpenedActivities(ServerContext& server, Session& session, const CFMessage
     if (!playingCharacter(server, session, "an activity request")) return;
     // No activity is open: a count of 0 and the byte after it.
     server.send(session, messageOf(msg::kOpenedActivitiesAck).u8(0).u8(0));
-}
-
-void onPlayerTrade(ServerContext& server, Session& session, const CFMessageReader&) {
-    if (!playingCharacter(server, session, "a trading-house request")) return;
-    // Nothing is on sale: the list is empty, and the way in is open.
-    server.send(session, messageOf(msg::kTradeList).u8(0));
-    server.send(session, messageOf(msg::kTradeResult).u8(kGameDone).u8(kTradeRequestPlayer));
 }
 
 }  // namespace devserver
