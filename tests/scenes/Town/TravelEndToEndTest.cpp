@@ -50,4 +50,24 @@ TEST_F(TravelEndToEndTest, ASavedAreaThatIsNoLongerOpenFallsBackToTheWorldMap) {
     EXPECT_EQ(SaveData::sharedData()->getLastEnterAreaInfo().AreaID, 0u);
 }
 
+TEST_F(TravelEndToEndTest, TheVeteransWorldMapOpensFiveAreasAndItsFourthHubHasEveryEntry) {
+    // Area 1004 reached and its chapter's last map (10016) passed.
+    startWorld(std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/veteran-world.plist");
+    ASSERT_NE(enterTown(), nullptr);
+    // From main-city level 20 the announcement opens at entry.
+    if (engine::Node* close = findByName("m_btnClose")) tap(close);
+    stepSeconds(0.5);
+    ASSERT_TRUE(tap(control("m_btnMap")));
+    ASSERT_TRUE(awaitScreen("WorldMapScene"));
+    for (int n = 1; n <= 9; ++n) EXPECT_EQ(control("m_btnArea" + std::to_string(n))->isEnabled(), n <= 5) << n;
+    ASSERT_TRUE(tap(control("m_btnArea4")));
+    ASSERT_TRUE(awaitScreen("SelBattleScene"));
+    auto* hub = screen<SelBattleScene>();
+    ASSERT_NE(hub, nullptr);
+    ASSERT_EQ(hub->getRandomMonsterItems().size(), 2u);
+    for (const auto& point : hub->getRandomMonsterItems()) EXPECT_TRUE(point->isEnabled());
+    for (int tag : {SelBattleScene::kSilverMineTag, SelBattleScene::kSoulMineTag, SelBattleScene::kTeamBattleTag})
+        EXPECT_NE(findByTag(tag), nullptr) << tag;
+}
+
 }  // namespace
