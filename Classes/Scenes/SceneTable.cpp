@@ -8,6 +8,7 @@
 #include "Scenes/Account/ReconnectScene.h"
 #include "Scenes/Account/SelectServerScene.h"
 #include "Scenes/Battles/BattleScene.h"
+#include "Scenes/Battles/SelBattleScene.h"
 #include "Scenes/PlaceholderScene.h"
 #include "Scenes/Shops/DiscountMallScene.h"
 #include "Scenes/Shops/GlamourShopScene.h"
@@ -28,7 +29,7 @@
 #include "Scenes/Town/ExplainScene.h"
 #include "Scenes/Town/MainScene.h"
 #include "Scenes/Town/SettingScene.h"
-#include "Scenes/Town/TownNeighbours.h"
+#include "Scenes/Town/WorldMapScene.h"
 #include "Shell/SceneRegistry.h"
 #include "Widgets/WidgetScreens.h"
 
@@ -37,10 +38,6 @@ namespace {
 // A screen not built yet: a new placeholder scene on every call.
 SceneRegistry::Factory placeholder(const std::string& name) {
     return [name] { return PlaceholderScene::scene(name); };
-}
-// A cached screen not built yet.
-SceneRegistry::Factory cachedPlaceholder(const std::string& name) {
-    return [name] { return PlaceholderScene::sharedScene(name); };
 }
 
 struct Screen {
@@ -56,7 +53,7 @@ void registerGameScreens() {
     const Screen screens[] = {
         // Through sharedScene: the town and the world map are cached ...
         {"MainScene", &MainScene::sharedScene},
-        {"WorldMapScene", cachedPlaceholder("WorldMapScene")},
+        {"WorldMapScene", &WorldMapScene::sharedScene},
         // ... the others build a new scene each time.
         {"EmbattleScene", placeholder("EmbattleScene")},
         {"EquipScene", placeholder("EquipScene")},
@@ -97,7 +94,7 @@ void registerGameScreens() {
         {"OgrePutScene", placeholder("OgrePutScene")},
         {"RewardScene", placeholder("RewardScene")},
         {"ResBattleScene", placeholder("ResBattleScene")},
-        {"SelBattleScene", placeholder("SelBattleScene")},
+        {"SelBattleScene", &SelBattleScene::scene},
         {"SelectPetScene", placeholder("SelectPetScene")},
         {"SelectServerScene", &SelectServerScene::scene},
         {"SettingScene", &SettingScene::scene},

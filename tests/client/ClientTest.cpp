@@ -644,6 +644,19 @@ TEST_F(ClientTest, TheBattleTourFightsTheQuickBattleToTheRewardLayer) {
     EXPECT_THAT(readFile(tempDir() + "/12-reward.svg"), HasSubstr("RewardScene"));
 }
 
+// The travel tour on the shipped world: the world map, area 1001's hub with
+// its music, back to the town, and straight into the saved hub.
+TEST_F(ClientTest, TheTravelTourGoesToAHubAndBack) {
+    const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
+    const ClientRun run = playFile((tours / "travel.script").string(), "--speed 4");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events, testing::IsSupersetOf({"scene WorldMapScene", "music Music/area_1.mp3",
+                                                   "scene SelBattleScene", "music Music/zhucheng_PEZN.mp3"}));
+    EXPECT_EQ(std::count(run.events.begin(), run.events.end(), "scene SelBattleScene"), 2);
+    EXPECT_THAT(readFile(tempDir() + "/21-world-map.svg"), HasSubstr("m_btnArea1"));
+    EXPECT_THAT(readFile(tempDir() + "/22-area-hub.svg"), HasSubstr("m_btnMain"));
+}
+
 TEST_F(ClientTest, AGameSpeedBelowRealTimeOrBeyondAHundredIsRefused) {
     for (const char* speed : {"0.5", "0", "101", "fast", "nan"}) {
         const ClientRun run = play("expect-scene LoginScene\n", std::string("--speed ") + speed);

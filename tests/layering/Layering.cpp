@@ -128,6 +128,8 @@ const std::vector<CrossFamilyInclude>& allowedCrossFamilyIncludes() {
         // The town slides the friend panel in; the panel gives the town its touches back.
         {"Town", "Scenes/Social/FriendScene.h"},
         {"Social", "Scenes/Town/MainScene.h"},
+        // The area hub's mission badge bounces as the town's buttons do.
+        {"Battles", "Scenes/Town/MainScene.h"},
     };
     return allowed;
 }
