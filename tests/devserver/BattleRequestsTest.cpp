@@ -114,7 +114,10 @@ TEST_F(BattleRequestsTest, AMapThatIsNotTheNextNorPassedOrNotPaidForIsRefused) {
     } cases[] = {
         {"not a main-line map", shippedWorldText(), 40001, "not a main-line map"},
         {"no such map", shippedWorldText(), 10099, "not a main-line map"},
-        {"beyond the next", shippedWorldText(), 10005, "map 10004 comes first"},
+        {"beyond the next",
+         replaced(shippedWorldText(), "<key>MainLineProgress</key>\n\t\t<integer>10012</integer>",
+                  "<key>MainLineProgress</key>\n\t\t<integer>10003</integer>"),
+         10005, "map 10004 comes first"},
         {"short of vigour",
          replaced(shippedWorldText(), "<integer>100</integer>\n\t\t<!-- The area",
                   "<integer>5</integer>\n\t\t<!-- The area"),

@@ -107,8 +107,19 @@ constexpr MessageKey kRecordBegin{22, 4};
 constexpr MessageKey kRecordCommands{22, 5};
 constexpr MessageKey kRecordEnd{22, 6};
 
+// The dragon-ball screen's: the event's open flag, the stage claim and the task pushes.
+constexpr MessageKey kUpdateDragonBall{21, 91};
+constexpr MessageKey kDragonBallIsOpen{28, 0};
+constexpr MessageKey kDragonBallIsOpenAck{28, 1};
+constexpr MessageKey kGetDragonBall{28, 5};
+constexpr MessageKey kGetDragonBallAck{28, 6};
+
 constexpr MessageKey kOpenedActivities{30, 0};
 constexpr MessageKey kOpenedActivitiesAck{30, 1};
+// The activities screen's claim and the state push that comes with it.
+constexpr MessageKey kUpdateActivity{30, 3};
+constexpr MessageKey kActivityReceive{30, 4};
+constexpr MessageKey kActivityReceiveAck{30, 5};
 constexpr MessageKey kPlayerTrade{32, 3};
 constexpr MessageKey kTradeResult{32, 10};
 constexpr MessageKey kTradeList{32, 17};

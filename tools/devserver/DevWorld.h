@@ -15,6 +15,7 @@
 namespace engine {
 class Dictionary;
 class Ref;
+class Dictionary;
 }
 
 namespace devserver {
@@ -89,6 +90,14 @@ struct DailyMissionStart {
     std::uint32_t id = 0;  // mission.txt "MissionID"
     std::uint32_t progress = 0;
     std::uint8_t state = 0;  // 1 completed, to be claimed
+};
+
+// A dragon-ball task (Dragonball.txt): the balls each time done gives and
+// the quick-go code that leads where it is done.
+struct DragonBallRow {
+    std::uint32_t forReward = 0;    // "ForReward"
+    std::uint32_t wannaNumber = 0;  // "WannaNumber": times a day
+    std::uint32_t jumpTo = 0;       // "JumpTo"
 };
 
 // What the gateway's character-creation check says of a name.
@@ -168,6 +177,12 @@ public:
     std::vector<GLOBAL_ITEM_REWARD> missionRewards(const MissionRow& row, std::uint32_t mainCityLevel) const;
     // The sign-in reward of a "SignRewardID" (SignAward.txt), or nullptr.
     const GLOBAL_ITEM_REWARD* signInReward(std::uint32_t signRewardId) const;
+    // The dragon-ball task of a "ProjectID", or nullptr.
+    const DragonBallRow* dragonBallTask(std::uint32_t projectId) const;
+    // The first task whose quick-go code is `jumpTo`, 0 none.
+    std::uint32_t dragonBallTaskJumpingTo(std::uint32_t jumpTo) const;
+    // The rewards of an operation.txt "OperationID", or nullptr.
+    const std::vector<GLOBAL_ITEM_REWARD>* operationRewards(std::uint32_t operationId) const;
     // The item the daily egg gift gives, 0 none.
     std::uint32_t dailyEgg() const { return m_dailyEgg; }
     // Whether itemtype.txt has the item.
@@ -193,6 +208,8 @@ private:
     void readLuckyEggs(const engine::Ref* object, std::string& error);
     bool readResidents(const engine::Dictionary* root, std::string& error);
     bool readMails(const engine::Dictionary* start, std::string& error);
+    bool readDragonBallTasks(const engine::Dictionary* start, std::string& error);
+    bool readActivities(const engine::Dictionary* start, std::string& error);
     SNPCStateInfoToClient newPet(std::uint16_t key, std::uint32_t npcType, std::uint8_t formation) const;
 
     std::vector<ServerEntry> m_servers;
@@ -224,6 +241,12 @@ private:
     std::uint32_t m_charmPoints = 0;
     bool m_discountMallOpened = false;
     std::vector<DailyMissionStart> m_dailyMissions;
+    std::uint32_t m_dragonBallRewards = 0;
+    std::vector<SDragonballInfo> m_dragonBallTasks;
+    std::uint32_t m_dragonLandMap = 40001;
+    bool m_dragonBallOpen = true;
+    std::vector<SSpecialTimeToClient> m_activityTimes;
+    std::vector<SSpecialInfoToClient> m_activities;
     bool m_fruitRipe = false;
     std::uint32_t m_signInDay = 101;
     std::uint32_t m_dailyEgg = 0;
@@ -251,6 +274,9 @@ private:
     std::map<std::uint32_t, GoodsRow> m_glamourRows;
     std::map<std::uint32_t, MissionRow> m_missions;          // by "MissionID"
     std::map<std::uint32_t, GLOBAL_ITEM_REWARD> m_signIn;    // by "SignRewardID"
+    std::map<std::uint32_t, DragonBallRow> m_dragonBallRows;                      // by "ProjectID"
+    std::vector<std::uint32_t> m_dragonBallOrder;                                 // the ids in table order
+    std::map<std::uint32_t, std::vector<GLOBAL_ITEM_REWARD>> m_operationRewards;  // by "OperationID"
     std::vector<std::string> m_sensitiveWords;
     GameRules m_rules;
 };

@@ -16,7 +16,8 @@ constexpr const char* kPlayer = PlayerEndToEndTest::kPlayerName;
 class TownEndToEndTest : public PlayerEndToEndTest {};
 
 TEST_F(TownEndToEndTest, TheHeaderAfterTheInitialDataAndTheLocks) {
-    start();
+    start("<key>MainLineProgress</key>\n\t\t<integer>10012</integer>",
+          "<key>MainLineProgress</key>\n\t\t<integer>10003</integer>");
     MainScene* town = enterTown();
     ASSERT_NE(town, nullptr);
     EXPECT_EQ(labelText("m_lblMoney"), "20000");
