@@ -169,10 +169,12 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourBuysInThe
                     "scene BuildingScene", "scene MainScene", "dialog 活力购买: 是否消耗10仙石补充所有活力? ",
                     "tip 恭喜,购买成功!", "scene MallScene", "scene ShopScene", "layer BuyCommodityScene",
                     "tip 恭喜,购买成功!", "scene MainScene", "scene MissionScene", "tip 领取奖励成功!",
-                    "scene MainScene", "scene ChatScene", "dialog 提示: 主城15级后才发表内容！", "scene MainScene"));
+                    "scene MainScene", "scene ChatScene", "dialog 提示: 主城15级后才发表内容！", "scene MainScene",
+                    "scene DragonBallScene", "tip 恭喜,操作成功! \\n额外＋20", "scene MainScene"));
     for (const char* svg : {"01-login.svg", "03-select-server.svg", "04-create.svg", "06-town.svg", "07-settings.svg",
                             "08-building.svg", "09-upgraded.svg", "10-refilled.svg", "12-shop.svg", "14-bought.svg",
-                            "15-missions.svg", "16-mission-claimed.svg", "17-chat.svg"})
+                            "15-missions.svg", "16-mission-claimed.svg", "17-chat.svg", "18-dragon-balls.svg",
+                            "19-stage-claimed.svg"})
         EXPECT_THAT(readFile(tempDir() + "/" + svg), HasSubstr("<svg")) << svg;
     EXPECT_THAT(readFile(tempDir() + "/01-login.svg"), HasSubstr("m_loginBtn"));
     EXPECT_THAT(readFile(tempDir() + "/07-settings.svg"), HasSubstr("SettingScene"));
@@ -195,6 +197,25 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourBuysInThe
     EXPECT_EQ(character->avatar.vigourPurchases, 1);
     EXPECT_EQ(character->account.giftGold, 90u) << "gift gold is spent first";
     EXPECT_EQ(character->account.boughtGold, 50u);
+    EXPECT_EQ(character->avatar.dragonBalls, 20u) << "stage 1's bonus";
+    EXPECT_EQ(character->avatar.dragonBallRewards, 20u);
+}
+
+TEST_F(ClientTest, TheEventsTourClaimsAStageBuysVigourInPlaceAndFollowsTheMissionTask) {
+    startServer(std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/events-world.plist");
+    const ClientRun run = playFile(std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "events.script");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    for (const char* line :
+         {"scene DragonBallScene", "tip 恭喜,操作成功! \\n额外＋20", "tip 恭喜,购买成功!", "scene MissionScene"})
+        EXPECT_THAT(run.events, testing::Contains(line));
+    EXPECT_THAT(readFile(tempDir() + "/31-stage-claimed.svg"), HasSubstr("当前龙珠: 50"));
+    m_server->stop();
+    const devserver::CharacterState* character = nullptr;
+    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
+        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->avatar.dragonBallRewards, 20u);
+    EXPECT_EQ(character->dragonBallTasks.at(4).count, 1u) << "the vigour task counted the purchase";
 }
 
 TEST_F(ClientTest, TheWelfareTourClaimsEveryGiftTheSignInAndAMissionOnItsWorld) {
