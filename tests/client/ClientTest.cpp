@@ -205,8 +205,8 @@ TEST_F(ClientTest, TheEventsTourClaimsAStageBuysVigourInPlaceAndFollowsTheMissio
     startServer(std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/events-world.plist");
     const ClientRun run = playFile(std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "events.script");
     EXPECT_EQ(run.status, 0) << run.errors;
-    for (const char* line :
-         {"scene DragonBallScene", "tip 恭喜,操作成功! \\n额外＋20", "tip 恭喜,购买成功!", "scene MissionScene"})
+    for (const char* line : {"scene DragonBallScene", "tip 恭喜,操作成功! \\n额外＋20", "tip 恭喜,购买成功!",
+                             "scene MissionScene", "scene ActivityScene", "tip 领取的礼包成功!"})
         EXPECT_THAT(run.events, testing::Contains(line));
     EXPECT_THAT(readFile(tempDir() + "/31-stage-claimed.svg"), HasSubstr("当前龙珠: 50"));
     m_server->stop();
@@ -216,6 +216,8 @@ TEST_F(ClientTest, TheEventsTourClaimsAStageBuysVigourInPlaceAndFollowsTheMissio
     ASSERT_NE(character, nullptr);
     EXPECT_EQ(character->avatar.dragonBallRewards, 20u);
     EXPECT_EQ(character->dragonBallTasks.at(4).count, 1u) << "the vigour task counted the purchase";
+    ASSERT_EQ(character->activities.size(), 2u);
+    EXPECT_EQ(character->activities[0].state, 2) << "the challenge's gift is claimed";
 }
 
 TEST_F(ClientTest, TheWelfareTourClaimsEveryGiftTheSignInAndAMissionOnItsWorld) {

@@ -3,6 +3,7 @@
 // the quick-go jumps that ask it first.
 #include <gmock/gmock.h>
 
+#include "Scenes/Social/ActivityScene.h"
 #include "Scenes/Social/DragonBallScene.h"
 #include "Scenes/Social/EventMessages.h"
 #include "Shell/SaveData.h"
@@ -177,6 +178,27 @@ TEST_F(EventsEndToEndTest, TheMissionTaskLeadsToTheMissionBook) {
     ASSERT_NE(quickGo(3101), nullptr);
     tap(quickGo(3101));
     EXPECT_TRUE(awaitScreen("MissionScene"));
+}
+
+TEST_F(EventsEndToEndTest, AnActivitysGiftIsClaimedOnceAndTheListFollowsItsNewState) {
+    startWorld(std::string(FC_RESOURCES_DIR) + "/../tools/demo/events-world.plist");
+    enterTown();
+    tap(item("m_btnActivity"));
+    ASSERT_TRUE(awaitScreen("ActivityScene"));
+    auto* s = screen<ActivityScene>();
+    ASSERT_TRUE(s && stepUntil([&] { return !s->isRequestOutstanding(); }));
+    stepSeconds(0.5);  // the loading dialog fades out
+    EXPECT_EQ(s->getChosenOperation(), 9001u);
+    EXPECT_EQ(labelText("m_lblTime"), "每天10时30分-22时0分");
+    EXPECT_EQ(labelText("m_lblProgress"), "10／10");
+    ASSERT_EQ(s->getCells()->count(), 2u) << "the challenge and the discount mall";
+    const std::uint32_t silver = GlobalData::sharedData()->getAvatarInfo().silver;
+    tap(item("m_btnGetReward"));
+    ASSERT_TRUE(stepUntil([&] { return !s->isRequestOutstanding(); }));
+    EXPECT_EQ(toast(), "领取的礼包成功!");
+    EXPECT_EQ(GlobalData::sharedData()->getAvatarInfo().silver, silver + 50000);
+    EXPECT_FALSE(item("m_btnGetReward")->isEnabled()) << "its state pushed before the answer: claimed";
+    EXPECT_TRUE(serverSaidAlready("activity 9001 claim: claimed"));
 }
 
 }  // namespace
