@@ -17,6 +17,7 @@
 #include "CoreFramework/CFDialog.h"
 #include "Scenes/AppEntry.h"
 #include "Shell/LoadingDialog.h"
+#include "Shell/SceneManager.h"
 #include "Shell/SceneRegistry.h"
 #include "Widgets/RewardItemTips.h"
 #include "Widgets/TipsDialog.h"
@@ -398,6 +399,7 @@ bool HeadlessClient::execute(const std::string& raw) {
     if (command == "drag") return drag(args);
     if (command == "dialog-button") return pressDialogButton(trimmed(args));
     if (command == "play") return play(trimmed(args));
+    if (command == "open") return open(trimmed(args));
     if (command == "type") {
         auto [field, text] = split(args);
         return type(field, text);
@@ -588,6 +590,13 @@ bool HeadlessClient::expectShown(const std::string& text, double timeout) {
     if (runFrames(timeout, shown)) return true;
     return fail("expected a shown text holding \"" + text + "\" within " + std::to_string(timeout) + " s on " +
                 runningScreen());
+}
+
+// For a screen whose way in is not built yet: as its caller would open it.
+bool HeadlessClient::open(const std::string& name) {
+    if (name.empty() || !SceneRegistry::contains(name)) return fail("open: no screen \"" + name + "\" is registered");
+    SceneManager::sharedManager()->replaceScene(name, true, nullptr);
+    return true;
 }
 
 bool HeadlessClient::play(const std::string& file) {
