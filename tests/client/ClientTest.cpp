@@ -201,12 +201,13 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourBuysInThe
     EXPECT_EQ(character->avatar.dragonBallRewards, 20u);
 }
 
-TEST_F(ClientTest, TheEventsTourClaimsAStageBuysVigourInPlaceAndFollowsTheMissionTask) {
+TEST_F(ClientTest, TheEventsTourPlaysTheDragonBallsAnActivityAndTheDragonLandOnItsWorld) {
     startServer(std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/events-world.plist");
     const ClientRun run = playFile(std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "events.script");
     EXPECT_EQ(run.status, 0) << run.errors;
-    for (const char* line : {"scene DragonBallScene", "tip 恭喜,操作成功! \\n额外＋20", "tip 恭喜,购买成功!",
-                             "scene MissionScene", "scene ActivityScene", "tip 领取的礼包成功!"})
+    for (const char* line :
+         {"scene DragonBallScene", "tip 恭喜,操作成功! \\n额外＋20", "tip 恭喜,购买成功!", "scene MissionScene",
+          "scene ActivityScene", "tip 领取的礼包成功!", "scene DragonLandScene", "tip 操作成功!", "scene BattleScene"})
         EXPECT_THAT(run.events, testing::Contains(line));
     EXPECT_THAT(readFile(tempDir() + "/31-stage-claimed.svg"), HasSubstr("当前龙珠: 50"));
     m_server->stop();
@@ -218,6 +219,7 @@ TEST_F(ClientTest, TheEventsTourClaimsAStageBuysVigourInPlaceAndFollowsTheMissio
     EXPECT_EQ(character->dragonBallTasks.at(4).count, 1u) << "the vigour task counted the purchase";
     ASSERT_EQ(character->activities.size(), 2u);
     EXPECT_EQ(character->activities[0].state, 2) << "the challenge's gift is claimed";
+    EXPECT_EQ(character->avatar.dragonBalls, 49u) << "30, stage 1's 20, the first map's 1";
 }
 
 TEST_F(ClientTest, TheWelfareTourClaimsEveryGiftTheSignInAndAMissionOnItsWorld) {
@@ -472,6 +474,14 @@ TEST_F(ClientTest, AWaitOfNoFiniteSecondsIsRefused) {
         EXPECT_EQ(run.status, 1) << seconds;
         EXPECT_THAT(run.errors, HasSubstr(std::string("line 2: wait wants seconds, not \"") + seconds + "\""));
     }
+}
+
+TEST_F(ClientTest, OpenReplacesTheScreenByARegisteredName) {
+    ClientRun run = play("expect-scene LoginScene\nopen SettingScene\nexpect-scene SettingScene\n");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    run = play("expect-scene LoginScene\nopen NoSuchScene\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.errors, HasSubstr("line 2: open: no screen \"NoSuchScene\" is registered"));
 }
 
 TEST_F(ClientTest, ABadServerOptionIsRefused) {

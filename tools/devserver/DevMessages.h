@@ -113,6 +113,9 @@ constexpr MessageKey kDragonBallIsOpen{28, 0};
 constexpr MessageKey kDragonBallIsOpenAck{28, 1};
 constexpr MessageKey kGetDragonBall{28, 5};
 constexpr MessageKey kGetDragonBallAck{28, 6};
+// The dragon land's way back to its first map.
+constexpr MessageKey kDragonLandToFirstMap{28, 7};
+constexpr MessageKey kDragonLandToFirstMapAck{28, 8};
 
 constexpr MessageKey kOpenedActivities{30, 0};
 constexpr MessageKey kOpenedActivitiesAck{30, 1};

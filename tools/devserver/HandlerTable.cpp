@@ -50,6 +50,8 @@ const std::vector<HandlerEntry>& handlerTable() {
         // The battle screen: the town's quick battle and its record.
         {Listener::Gateway, msg::kAddPve, onAddPve},
         {Listener::Gateway, msg::kBattleInfoRequest, onBattleInfoRequest},
+        // The dragon land (DragonLandScene): back to the first map; its battles are the rows above.
+        {Listener::Gateway, msg::kDragonLandToFirstMap, onDragonLandToFirstMap},
 
         // The chat window, the friend panel and the mailbox.
         {Listener::Gateway, msg::kChat, onChat},

@@ -155,9 +155,11 @@ bool countDragonBallTask(const DevWorld& world, CharacterState& character, std::
 void onOpenedActivities(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onActivityReceive(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
-// The battle screen (BattleHandlers.cpp): a main-line map, its record.
+// The battle screen (BattleHandlers.cpp): a main-line or dragon-land map, its record.
 void onAddPve(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onBattleInfoRequest(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// The dragon land (DragonLandScene): back to its first map.
+void onDragonLandToFirstMap(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
 // The chat window, the friend panel and the mailbox (SocialHandlers.cpp).
 void onChat(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);

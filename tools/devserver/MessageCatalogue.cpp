@@ -399,6 +399,9 @@ const MessageSpec kCatalogue[] = {
     {msg::kDragonBallIsOpenAck, "MSG_CLIENT2GAME_DRAGONBALL_GAME_ACK_GAME_DRAGONBALL_IS_OPEN", 11, 0, gameFlag},
     {msg::kGetDragonBall, "MSG_CLIENT2GAME_DRAGONBALL_CLIENT_REQUEST_GAME_GET_DRAGONBALL", 10, 0, none},
     {msg::kGetDragonBallAck, "MSG_CLIENT2GAME_DRAGONBALL_GAME_ACK_GAME_GET_DRAGONBALL", 14, 0, wideResult},
+    // The dragon land: back to the first map.
+    {msg::kDragonLandToFirstMap, "MSG_CLIENT2GAME_DRAGONBALL_CLIENT_REQUEST_GAME_BATTLE2BEGIN", 10, 0, none},
+    {msg::kDragonLandToFirstMapAck, "MSG_CLIENT2GAME_DRAGONBALL_GAME_ACK_GAME_BATTLE2BEGIN", 14, 0, wideResult},
     {msg::kOpenedActivities, "MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_OPENED_ACTIVITY", 10, 0, none},
     {msg::kOpenedActivitiesAck, "MSG_CLIENT2GAME_ACTIVITY_GAME_ACK_OPENED_ACTIVITY", 12, sizeof(SSpecialTimeToClient),
      openedActivities},

@@ -5,6 +5,7 @@
 
 #include "Scenes/Social/ActivityScene.h"
 #include "Scenes/Social/DragonBallScene.h"
+#include "Scenes/Social/DragonLandScene.h"
 #include "Scenes/Social/EventMessages.h"
 #include "Shell/SaveData.h"
 #include "Widgets/GoldTipsDialog.h"
@@ -20,9 +21,9 @@ protected:
                std::to_string(count) + "</integer><key>State</key><integer>" + std::to_string(state) +
                "</integer></dict>";
     }
-    // The shipped world with today's tasks and the stage bonus claimed
-    // replaced, in the test's folder.
-    std::string worldWith(const std::string& tasks, std::uint32_t claimed = 0) {
+    // The shipped world with today's tasks, the stage bonus claimed and the
+    // balls owned replaced, in the test's folder.
+    std::string worldWith(const std::string& tasks, std::uint32_t claimed = 0, std::uint32_t balls = 0) {
         std::string world;
         {
             std::ifstream in(FC_DEVSERVER_WORLD);
@@ -35,6 +36,10 @@ protected:
         world.replace(from, to + 8 - from,
                       "<key>DragonBallRewards</key><integer>" + std::to_string(claimed) + "</integer>" + key +
                           "<array>" + tasks + "</array>");
+        const std::string owned = "<key>DragonBalls</key>\n\t\t<integer>0</integer>";
+        const std::size_t at = world.find(owned);
+        EXPECT_NE(at, std::string::npos);
+        world.replace(at, owned.size(), "<key>DragonBalls</key><integer>" + std::to_string(balls) + "</integer>");
         const std::string path = tempDir() + "/events-world.plist";
         std::ofstream(path) << world;
         return path;
@@ -199,6 +204,29 @@ TEST_F(EventsEndToEndTest, AnActivitysGiftIsClaimedOnceAndTheListFollowsItsNewSt
     EXPECT_EQ(GlobalData::sharedData()->getAvatarInfo().silver, silver + 50000);
     EXPECT_FALSE(item("m_btnGetReward")->isEnabled()) << "its state pushed before the answer: claimed";
     EXPECT_TRUE(serverSaidAlready("activity 9001 claim: claimed"));
+}
+
+TEST_F(EventsEndToEndTest, TheDragonLandGoesBackFromItsThirdMapAndFightsTheFirstForItsOneBall) {
+    startWorld(worldWith(task(2, 2) + task(4, 1), 0, 1), "<key>DragonLandMap</key>\n\t\t<integer>40001</integer>",
+               "<key>DragonLandMap</key><integer>40003</integer>");
+    enterTown();
+    SceneManager::sharedManager()->replaceScene("DragonLandScene", true, nullptr);
+    ASSERT_TRUE(awaitScreen("DragonLandScene"));
+    auto* land = screen<DragonLandScene>();
+    stepSeconds(0.3);
+    EXPECT_EQ(land->getChosenMap(), 40003u);
+    land->selectPetListItem(40001);  // finished: the way back goes by the current map all the same
+    tap(item("m_btnReset"));
+    ASSERT_TRUE(stepUntil([&] { return !land->isRequestOutstanding(); }));
+    EXPECT_EQ(toast(), "操作成功!");
+    EXPECT_EQ(GlobalData::sharedData()->getDragonLandMapUnlocked(), 40001u);
+    EXPECT_EQ(land->getChosenMap(), 40001u);
+    stepSeconds(0.5);
+    tap(item("m_btnStart"));  // one ball, the first map's cost
+    EXPECT_TRUE(awaitScreen("BattleScene", 3000));
+    EXPECT_EQ(GlobalData::sharedData()->getBattleEnterAreaID(), 4294967293u);
+    EXPECT_EQ(GlobalData::sharedData()->getAvatarInfo().dragonBalls, 0u);
+    EXPECT_TRUE(serverSaidAlready("dragon-land reset: back to 40001"));
 }
 
 }  // namespace
