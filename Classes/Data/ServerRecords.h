@@ -251,6 +251,19 @@ enum eCHAT_CHANNEL {
     CHAT_CHANNEL_ANNOUNCEMENT = 3
 };
 
+// A player's running refining: the whole message (21,50), kept as received
+// and handed on unchanged to the screen that shows it.
+struct __attribute__((packed)) MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO {
+    static constexpr const char* kRecordName = "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO";
+
+    std::uint8_t category = 21;
+    std::uint8_t id = 50;
+    std::uint8_t forward[8] = {};
+    std::uint32_t formulaId = 0;  // 10
+    std::int64_t timeLeft = 0;    // 14: ms
+    char guardians[8][37] = {};   // 22
+};
+
 // An arena ladder entry.
 struct __attribute__((packed)) sDaysBitAckListStrToClient {
     static constexpr const char* kRecordName = "sDaysBitAckListStrToClient";
@@ -381,6 +394,10 @@ FC_CHECK_FIELD(MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT, senderName, 10);
 FC_CHECK_FIELD(MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT, channel, 49);
 FC_CHECK_FIELD(MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT, otherName, 50);
 FC_CHECK_FIELD(MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT, text, 87);
+
+FC_CHECK_RECORD(MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO, 318);
+FC_CHECK_FIELD(MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO, formulaId, 10);
+FC_CHECK_FIELD(MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO, guardians, 22);
 
 FC_CHECK_RECORD(sDaysBitAckListStrToClient, 48);
 FC_CHECK_FIELD(sDaysBitAckListStrToClient, name, 8);

@@ -19,8 +19,11 @@
 #include "Scenes/Shops/TradeEggScene.h"
 #include "Scenes/Shops/TradePetScene.h"
 #include "Scenes/Shops/TradeSaleScene.h"
+#include "Scenes/Social/ActivityScene.h"
 #include "Scenes/Social/ChatScene.h"
 #include "Scenes/Social/DailyScene.h"
+#include "Scenes/Social/DragonBallScene.h"
+#include "Scenes/Social/DragonLandScene.h"
 #include "Scenes/Social/MailScene.h"
 #include "Scenes/Social/MissionScene.h"
 #include "Scenes/Social/OnlineScene.h"
@@ -63,7 +66,7 @@ void registerGameScreens() {
         {"SkillScene", placeholder("SkillScene")},
         {"OnlineScene", &OnlineScene::sharedScene},
         // Through scene: a new scene each time.
-        {"ActivityScene", placeholder("ActivityScene")},
+        {"ActivityScene", &ActivityScene::scene},
         {"ArtificeInfoScene", placeholder("ArtificeInfoScene")},
         {"ArtificeScene", placeholder("ArtificeScene")},
         {"AthleticsScene", placeholder("AthleticsScene")},
@@ -79,8 +82,8 @@ void registerGameScreens() {
         {"CustodianDetailScene", placeholder("CustodianDetailScene")},
         {"CustodianScene", placeholder("CustodianScene")},
         {"DailyScene", &DailyScene::scene},
-        {"DragonBallScene", placeholder("DragonBallScene")},
-        {"DragonLandScene", placeholder("DragonLandScene")},
+        {"DragonBallScene", &DragonBallScene::scene},
+        {"DragonLandScene", &DragonLandScene::scene},
         {"FirstChargeScene", placeholder("FirstChargeScene")},
         {"GlodenScene", &GlodenScene::scene},
         {"InheritScene", placeholder("InheritScene")},

@@ -201,6 +201,27 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourBuysInThe
     EXPECT_EQ(character->account.boughtGold, 20u) << "the trading house takes bought stones alone";
 }
 
+TEST_F(ClientTest, TheEventsTourPlaysTheDragonBallsAnActivityAndTheDragonLandOnItsWorld) {
+    startServer(std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/events-world.plist");
+    const ClientRun run = playFile(std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "events.script");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    for (const char* line :
+         {"scene DragonBallScene", "tip 恭喜,操作成功! \\n额外＋20", "tip 恭喜,购买成功!", "scene MissionScene",
+          "scene ActivityScene", "tip 领取的礼包成功!", "scene DragonLandScene", "tip 操作成功!", "scene BattleScene"})
+        EXPECT_THAT(run.events, testing::Contains(line));
+    EXPECT_THAT(readFile(tempDir() + "/31-stage-claimed.svg"), HasSubstr("当前龙珠: 50"));
+    m_server->stop();
+    const devserver::CharacterState* character = nullptr;
+    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
+        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->avatar.dragonBallRewards, 20u);
+    EXPECT_EQ(character->dragonBallTasks.at(4).count, 1u) << "the vigour task counted the purchase";
+    ASSERT_EQ(character->activities.size(), 2u);
+    EXPECT_EQ(character->activities[0].state, 2) << "the challenge's gift is claimed";
+    EXPECT_EQ(character->avatar.dragonBalls, 49u) << "30, stage 1's 20, the first map's 1";
+}
+
 TEST_F(ClientTest, TheWelfareTourClaimsEveryGiftTheSignInAndAMissionOnItsWorld) {
     startServer(std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/rewards-world.plist");
     const ClientRun run = playFile(std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "rewards.script");

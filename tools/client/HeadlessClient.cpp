@@ -337,7 +337,11 @@ void HeadlessClient::watch() {
         const bool again = toast->getShows() != m_tipShows;
         m_tipShows = toast->getShows();
         if (tip != m_tipShown || text != m_tipText || again) {
-            m_events << "tip " << text << std::endl;
+            // One event a line: a toast's line breaks are written as "\n".
+            std::string line = text;
+            for (std::size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at + 2))
+                line.replace(at, 1, "\\n");
+            m_events << "tip " << line << std::endl;
             m_tipsUnmatched.push_back(text);
         }
         m_tipShown = tip;

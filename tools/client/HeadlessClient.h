@@ -20,6 +20,7 @@
 //     snapshot FILE.svg        a picture of the running scene
 //     dump                     the running scene's tree
 //     play FILE                the lines of another script
+//     open NAME                the scene manager replaces the running screen by NAME
 //
 // Blank lines and lines starting with "#" are skipped. It prints one line per
 // event a player would notice: "scene NAME", "layer NAME", "dialog TITLE:

@@ -42,6 +42,10 @@ struct CharacterState {
     std::uint32_t hitNameMoneyCooldown(std::int64_t now) const {
         return hitNameMoneyUntil > now ? static_cast<std::uint32_t>(hitNameMoneyUntil - now) : 0;
     }
+    std::vector<SDragonballInfo> dragonBallTasks;     // today's, keys 0 to n - 1
+    bool dragonBallOpen = true;                       // the dragon-ball event runs today
+    std::vector<SSpecialTimeToClient> activityTimes;  // the operations open, with their times
+    std::vector<SSpecialInfoToClient> activities;     // their progress and states
 };
 
 }  // namespace devserver

@@ -110,6 +110,16 @@ constexpr MessageKey kRecordBegin{22, 4};
 constexpr MessageKey kRecordCommands{22, 5};
 constexpr MessageKey kRecordEnd{22, 6};
 
+// The dragon-ball screen's: the event's open flag, the stage claim and the task pushes.
+constexpr MessageKey kUpdateDragonBall{21, 91};
+constexpr MessageKey kDragonBallIsOpen{28, 0};
+constexpr MessageKey kDragonBallIsOpenAck{28, 1};
+constexpr MessageKey kGetDragonBall{28, 5};
+constexpr MessageKey kGetDragonBallAck{28, 6};
+// The dragon land's way back to its first map.
+constexpr MessageKey kDragonLandToFirstMap{28, 7};
+constexpr MessageKey kDragonLandToFirstMapAck{28, 8};
+
 constexpr MessageKey kOpenedActivities{30, 0};
 constexpr MessageKey kOpenedActivitiesAck{30, 1};
 
@@ -119,6 +129,11 @@ constexpr MessageKey kOpenedActivitiesAck{30, 1};
 constexpr MessageKey kLookPetList{32, 0};
 constexpr MessageKey kLookEggList{32, 1};
 constexpr MessageKey kLookGoodDetail{32, 2};
+
+// The activities screen's claim and the state push that comes with it.
+constexpr MessageKey kUpdateActivity{30, 3};
+constexpr MessageKey kActivityReceive{30, 4};
+constexpr MessageKey kActivityReceiveAck{30, 5};
 constexpr MessageKey kPlayerTrade{32, 3};
 constexpr MessageKey kSellPet{32, 4};
 constexpr MessageKey kSellEgg{32, 5};

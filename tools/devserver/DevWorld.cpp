@@ -38,6 +38,7 @@ constexpr std::uint32_t kHeroSeries = 10;
 constexpr std::size_t kMostPets = 99;  // keys 1 to 99 besides the main character's 0
 constexpr std::uint32_t kPetBit = 0x80000000u;
 constexpr std::int64_t kMostSaleSeconds = 0x7fffffff / 1000;  // a running sale's ms fit the record
+constexpr std::uint32_t kFirstDragonLandMap = 40001;
 // Minutes of online time the 32-bit millisecond counters hold.
 constexpr std::int64_t kMostCountedMinutes = 0xffffffffu / 60000u;
 constexpr std::size_t kChatTextMaxBytes = 149;  // the chat record's 150-byte field with its terminator
@@ -234,7 +235,9 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
     ConfigTable* malls = shops ? table("mall.txt") : nullptr;
     ConfigTable* glamour = malls ? table("Charmall.txt") : nullptr;
     ConfigTable* signIn = glamour ? table("SignAward.txt") : nullptr;
-    if (!signIn) return false;
+    ConfigTable* dragonBalls = signIn ? table("Dragonball.txt") : nullptr;
+    ConfigTable* operations = dragonBalls ? table("operation.txt") : nullptr;
+    if (!operations) return false;
 
     m_npcs.clear();
     for (const ConfigRow* row : *npc) {
@@ -293,6 +296,25 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
         const std::vector<std::uint32_t> next = configcell::uintList(row->text("NextMission"));
         mission.next = next.empty() ? 0 : next.front();
         m_missions.emplace(row->getUInt("MissionID"), std::move(mission));
+    }
+    m_dragonBallRows.clear();
+    m_dragonBallOrder.clear();
+    for (const ConfigRow* row : *dragonBalls) {
+        DragonBallRow task;
+        task.forReward = row->getUInt("ForReward");
+        task.wannaNumber = row->getUInt("WannaNumber");
+        task.jumpTo = row->getUInt("JumpTo");
+        if (m_dragonBallRows.emplace(row->getUInt("ProjectID"), task).second)
+            m_dragonBallOrder.push_back(row->getUInt("ProjectID"));
+    }
+    m_operationRewards.clear();
+    for (const ConfigRow* row : *operations) {
+        std::vector<GLOBAL_ITEM_REWARD> rewards;
+        const std::vector<std::uint32_t> items = configcell::uintList(row->text("Rewardtype"));
+        const std::vector<std::uint32_t> amounts = configcell::uintList(row->text("ForReward"));
+        for (std::size_t i = 0; i < items.size(); ++i)
+            rewards.push_back({items[i], i < amounts.size() ? amounts[i] : 0});
+        m_operationRewards.emplace(row->getUInt("OperationID"), std::move(rewards));
     }
     m_signIn.clear();
     for (const ConfigRow* row : *signIn)
@@ -466,6 +488,14 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     fields.integer("DragonBalls", m_dragonBalls);
     fields.integer("VipLevel", m_vipLevel);
     fields.integer("BlessingItems", m_blessingItems);
+    fields.integer("DragonBallRewards", m_dragonBallRewards);
+    fields.flag("DragonBallOpen", m_dragonBallOpen);
+    m_dragonLandMap = kFirstDragonLandMap;
+    fields.integer("DragonLandMap", m_dragonLandMap);
+    if (fields.ok() && m_dragonLandMap && !tables.maps.count(m_dragonLandMap))
+        fields.fail("DragonLandMap", std::to_string(m_dragonLandMap) + " is not in map.txt");
+    if (fields.ok() && !readDragonBallTasks(start, error)) return false;
+    if (fields.ok() && !readActivities(start, error)) return false;
     if (!fields.ok()) return false;
     if (!readResidents(root, error) || !readMails(start, error)) return false;
     m_friends.clear();
@@ -679,6 +709,109 @@ const Resident* DevWorld::findResident(const std::string& name) const {
     return nullptr;
 }
 
+// Today's dragon-ball tasks: one record per Dragonball.txt task in table
+// order, keyed 0 to n - 1; the world gives the progress of some.
+bool DevWorld::readDragonBallTasks(const engine::Dictionary* start, std::string& error) {
+    m_dragonBallTasks.clear();
+    for (std::size_t i = 0; i < m_dragonBallOrder.size(); ++i)
+        m_dragonBallTasks.push_back(SDragonballInfo{static_cast<std::uint8_t>(i), m_dragonBallOrder[i], 0, 0});
+    const engine::Ref* object = start->objectForKey("DragonBallTasks");
+    if (!object) return true;
+    WorldFields fields(start, "NewCharacter", error);
+    const auto* list = dynamic_cast<const engine::Array*>(object);
+    if (!list) fields.fail("DragonBallTasks", "is not an array");
+    for (std::size_t i = 0; list && fields.ok() && i < list->count(); ++i) {
+        const auto* dict = list->at<engine::Dictionary>(i);
+        if (!dict) {
+            fields.fail("DragonBallTasks", "entry " + std::to_string(i) + " is not a dictionary");
+            break;
+        }
+        WorldFields entry(dict, "DragonBallTasks " + std::to_string(i), error);
+        std::uint32_t id = 0;
+        std::uint32_t count = 0;
+        std::uint8_t state = 0;
+        entry.integer("ID", id);
+        entry.integer("Count", count);
+        entry.integer("State", state, 0, 2);
+        if (!entry.ok()) return false;
+        auto task = std::find_if(m_dragonBallTasks.begin(), m_dragonBallTasks.end(),
+                                 [id](const SDragonballInfo& t) { return t.missionId == id; });
+        if (task == m_dragonBallTasks.end()) {
+            entry.fail("ID", std::to_string(id) + " is not in Dragonball.txt");
+            return false;
+        }
+        task->count = count;
+        task->state = state;
+    }
+    return fields.ok();
+}
+
+// The operations open (their times, "yy:mm:dd:hh:mm:ss" or any text the
+// client must cope with) and their progress and states.
+bool DevWorld::readActivities(const engine::Dictionary* start, std::string& error) {
+    m_activityTimes.clear();
+    m_activities.clear();
+    const engine::Ref* object = start->objectForKey("Activities");
+    if (!object) return true;
+    WorldFields fields(start, "NewCharacter", error);
+    const auto* list = dynamic_cast<const engine::Array*>(object);
+    if (!list) fields.fail("Activities", "is not an array");
+    for (std::size_t i = 0; list && fields.ok() && i < list->count(); ++i) {
+        const auto* dict = list->at<engine::Dictionary>(i);
+        if (!dict) {
+            fields.fail("Activities", "entry " + std::to_string(i) + " is not a dictionary");
+            break;
+        }
+        WorldFields entry(dict, "Activities " + std::to_string(i), error);
+        SSpecialTimeToClient time{};
+        SSpecialInfoToClient state{};
+        std::string opening;
+        std::string closing;
+        std::uint32_t id = 0;
+        std::uint32_t progress = 0;
+        std::uint8_t stateFlag = 0;
+        entry.integer("ID", id);
+        entry.text("Opening", opening);
+        entry.text("Closing", closing);
+        entry.integer("Progress", progress, 0, 0x7fffffff);
+        entry.integer("State", stateFlag, 0, 2);
+        if (!entry.ok()) return false;
+        if (!m_operationRewards.count(id)) {
+            entry.fail("ID", std::to_string(id) + " is not in operation.txt");
+            return false;
+        }
+        if (opening.size() >= sizeof time.startTime || closing.size() >= sizeof time.endTime) {
+            entry.fail("Opening", "a time has at most 26 bytes");
+            return false;
+        }
+        setRecordText(time.startTime, opening);
+        setRecordText(time.endTime, closing);
+        time.activityId = id;
+        state.activityId = id;
+        state.progress = static_cast<std::int32_t>(progress);
+        state.state = stateFlag;
+        m_activityTimes.push_back(time);
+        m_activities.push_back(state);
+    }
+    return fields.ok();
+}
+
+const std::vector<GLOBAL_ITEM_REWARD>* DevWorld::operationRewards(std::uint32_t operationId) const {
+    const auto row = m_operationRewards.find(operationId);
+    return row == m_operationRewards.end() ? nullptr : &row->second;
+}
+
+const DragonBallRow* DevWorld::dragonBallTask(std::uint32_t projectId) const {
+    const auto row = m_dragonBallRows.find(projectId);
+    return row == m_dragonBallRows.end() ? nullptr : &row->second;
+}
+
+std::uint32_t DevWorld::dragonBallTaskJumpingTo(std::uint32_t jumpTo) const {
+    for (std::uint32_t id : m_dragonBallOrder)
+        if (m_dragonBallRows.at(id).jumpTo == jumpTo) return id;
+    return 0;
+}
+
 const ServerEntry* DevWorld::findServer(std::uint16_t id) const {
     for (const ServerEntry& s : m_servers)
         if (s.id == id) return &s;
@@ -818,6 +951,13 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
         c.friends.push_back(f);
     }
     c.mails = m_mails;
+    c.avatar.dragonBalls = m_dragonBalls;
+    c.avatar.dragonBallRewards = m_dragonBallRewards;
+    c.avatar.dragonLandMap = m_dragonLandMap;
+    c.dragonBallTasks = m_dragonBallTasks;
+    c.dragonBallOpen = m_dragonBallOpen;
+    c.activityTimes = m_activityTimes;
+    c.activities = m_activities;
     return c;
 }
 

@@ -102,6 +102,14 @@ struct TradeOffer {
     std::uint16_t aptitudeLimit = 0;  // and the maxima of the first five
 };
 
+// A dragon-ball task (Dragonball.txt): the balls each time done gives and
+// the quick-go code that leads where it is done.
+struct DragonBallRow {
+    std::uint32_t forReward = 0;    // "ForReward"
+    std::uint32_t wannaNumber = 0;  // "WannaNumber": times a day
+    std::uint32_t jumpTo = 0;       // "JumpTo"
+};
+
 // What the gateway's character-creation check says of a name.
 enum class NameVerdict {
     Accepted,
@@ -179,6 +187,12 @@ public:
     std::vector<GLOBAL_ITEM_REWARD> missionRewards(const MissionRow& row, std::uint32_t mainCityLevel) const;
     // The sign-in reward of a "SignRewardID" (SignAward.txt), or nullptr.
     const GLOBAL_ITEM_REWARD* signInReward(std::uint32_t signRewardId) const;
+    // The dragon-ball task of a "ProjectID", or nullptr.
+    const DragonBallRow* dragonBallTask(std::uint32_t projectId) const;
+    // The first task whose quick-go code is `jumpTo`, 0 none.
+    std::uint32_t dragonBallTaskJumpingTo(std::uint32_t jumpTo) const;
+    // The rewards of an operation.txt "OperationID", or nullptr.
+    const std::vector<GLOBAL_ITEM_REWARD>* operationRewards(std::uint32_t operationId) const;
     // The item the daily egg gift gives, 0 none.
     std::uint32_t dailyEgg() const { return m_dailyEgg; }
     // Whether itemtype.txt has the item.
@@ -216,6 +230,8 @@ private:
     bool readResidents(const engine::Dictionary* root, std::string& error);
     bool readMails(const engine::Dictionary* start, std::string& error);
     bool readTradeHouse(const engine::Dictionary* root, std::string& error);
+    bool readDragonBallTasks(const engine::Dictionary* start, std::string& error);
+    bool readActivities(const engine::Dictionary* start, std::string& error);
     SNPCStateInfoToClient newPet(std::uint16_t key, std::uint32_t npcType, std::uint8_t formation) const;
 
     std::vector<ServerEntry> m_servers;
@@ -248,6 +264,12 @@ private:
     std::uint32_t m_charmPoints = 0;
     bool m_discountMallOpened = false;
     std::vector<DailyMissionStart> m_dailyMissions;
+    std::uint32_t m_dragonBallRewards = 0;
+    std::vector<SDragonballInfo> m_dragonBallTasks;
+    std::uint32_t m_dragonLandMap = 40001;
+    bool m_dragonBallOpen = true;
+    std::vector<SSpecialTimeToClient> m_activityTimes;
+    std::vector<SSpecialInfoToClient> m_activities;
     bool m_fruitRipe = false;
     std::uint32_t m_signInDay = 101;
     std::uint32_t m_dailyEgg = 0;
@@ -277,6 +299,9 @@ private:
     std::map<std::uint32_t, GoodsRow> m_glamourRows;
     std::map<std::uint32_t, MissionRow> m_missions;          // by "MissionID"
     std::map<std::uint32_t, GLOBAL_ITEM_REWARD> m_signIn;    // by "SignRewardID"
+    std::map<std::uint32_t, DragonBallRow> m_dragonBallRows;                      // by "ProjectID"
+    std::vector<std::uint32_t> m_dragonBallOrder;                                 // the ids in table order
+    std::map<std::uint32_t, std::vector<GLOBAL_ITEM_REWARD>> m_operationRewards;  // by "OperationID"
     std::vector<std::string> m_sensitiveWords;
     GameRules m_rules;
 };

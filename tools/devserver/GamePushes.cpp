@@ -53,8 +53,8 @@ std::vector<CFMessageWriter> gameDataPushes(const DevWorld& world, const Charact
     pushList(out, msg::kFriendList, c.friends);
     for (const SMailInfoToClent& mail : c.mails) out.push_back(messageOf(msg::kMailInfo).record(mail));
     pushList(out, msg::kMissionList, c.missions);
-    pushList(out, msg::kDragonBallList, std::vector<SDragonballInfo>());
-    pushList(out, msg::kActivityList, std::vector<SSpecialInfoToClient>());
+    pushList(out, msg::kDragonBallList, c.dragonBallTasks);
+    pushList(out, msg::kActivityList, c.activities);
     for (std::uint32_t egg : c.petEggs) out.push_back(messageOf(msg::kPetInfo).u32(egg));
     out.push_back(messageOf(msg::kDiscountMallOpened).u8(c.discountMallOpened ? 1 : 0));
     for (const TradeSlot& trade : c.trades)

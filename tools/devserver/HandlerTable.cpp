@@ -52,9 +52,17 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kGetLevelGift, onGetLevelGift},
         {Listener::Gateway, msg::kOverMission, onOverMission},
 
+        // The dragon-ball screen (DragonBallScene): the open flag and the stage claim.
+        {Listener::Gateway, msg::kDragonBallIsOpen, onDragonBallIsOpen},
+        {Listener::Gateway, msg::kGetDragonBall, onGetDragonBall},
+        // The activities screen (ActivityScene): a claim.
+        {Listener::Gateway, msg::kActivityReceive, onActivityReceive},
+
         // The battle screen: the town's quick battle and its record.
         {Listener::Gateway, msg::kAddPve, onAddPve},
         {Listener::Gateway, msg::kBattleInfoRequest, onBattleInfoRequest},
+        // The dragon land (DragonLandScene): back to the first map; its battles are the rows above.
+        {Listener::Gateway, msg::kDragonLandToFirstMap, onDragonLandToFirstMap},
 
         // The chat window, the friend panel and the mailbox.
         {Listener::Gateway, msg::kChat, onChat},

@@ -131,7 +131,6 @@ void onBuyTroop(ServerContext& server, Session& session, const coreframework::CF
 void onSearchCompose(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onBuildingUpgrade(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onClickNotice(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
-void onOpenedActivities(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
 // The timed gifts (RewardHandlers.cpp).
 void onGetReward(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
@@ -165,9 +164,23 @@ void onGetLoginGift(ServerContext& server, Session& session, const coreframework
 void onGetLevelGift(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onOverMission(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
-// The battle screen (BattleHandlers.cpp): a main-line map, its record.
+// The dragon-ball screen (DragonBallHandlers.cpp): the event's open flag and the stage claim.
+void onDragonBallIsOpen(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onGetDragonBall(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// Counts one toward the unfinished dragon-ball task whose quick-go code is
+// `jumpTo`, appending its push (21,91); false when there is none to count.
+bool countDragonBallTask(const DevWorld& world, CharacterState& character, std::uint32_t jumpTo,
+                         std::vector<coreframework::CFMessageWriter>& pushes);
+
+// The activities (ActivityHandlers.cpp): the opening times (also the town's at entry) and a claim.
+void onOpenedActivities(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onActivityReceive(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+
+// The battle screen (BattleHandlers.cpp): a main-line or dragon-land map, its record.
 void onAddPve(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onBattleInfoRequest(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// The dragon land (DragonLandScene): back to its first map.
+void onDragonLandToFirstMap(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
 // The chat window, the friend panel and the mailbox (SocialHandlers.cpp).
 void onChat(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);

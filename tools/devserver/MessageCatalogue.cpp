@@ -267,6 +267,25 @@ std::string recordCommands(const CFMessageReader& in) {
 }
 
 // In (category, id) order.
+std::string dragonBallUpdate(const CFMessageReader& in) {
+    return "slot " + num(in.u8(10)) + ", task " + num(in.u32(11)) + ", count " + num(in.i32(15)) + ", state " +
+           num(in.u8(19));
+}
+std::string openedActivities(const CFMessageReader& in) {
+    std::string line = "count " + num(in.u8(10)) + ", last " + num(in.u8(11));
+    for (std::size_t i = 0; i < in.u8(10) && in.has(12 + (i + 1) * sizeof(SSpecialTimeToClient)); ++i) {
+        SSpecialTimeToClient t{};
+        in.record(12 + i * sizeof t, t);
+        line += (i ? "; " : ": ") + num(t.activityId) + " " + quotedText(recordText(t.startTime)) + " to " +
+                quotedText(recordText(t.endTime));
+    }
+    return line;
+}
+std::string activityState(const CFMessageReader& in) {
+    return "operation " + num(in.u32(10)) + ", progress " + num(in.i32(14)) + ", state " + num(in.u8(18));
+}
+std::string operationId(const CFMessageReader& in) { return "operation " + num(in.u32(10)); }
+std::string wideResult(const CFMessageReader& in) { return "result " + num(in.u32(10)); }
 std::string loginGift(const CFMessageReader& in) { return "gift " + num(in.u8(10)); }
 std::string missionKey(const CFMessageReader& in) { return "slot " + num(in.u8(10)); }
 std::string missionUpdate(const CFMessageReader& in) {
@@ -367,6 +386,8 @@ const MessageSpec kCatalogue[] = {
     // The pushes that change the mailbox, the mission list and the friends.
     {msg::kUpdateMail, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_MAIL", 19, 0, mailField},
     {msg::kUpdateMission, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_MISSION", 16, 0, missionUpdate},
+    // The dragon-ball screen: a task's progress (the vigour refill counts toward one).
+    {msg::kUpdateDragonBall, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_DRAGONBALL", 20, 0, dragonBallUpdate},
     {msg::kAddFriend, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_FRIEND", 10 + sizeof(SFriendInfoToClient), 0,
      friendRecord},
     {msg::kAddMission, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_MISSION", 10 + sizeof(SMissionInfo), 0, addMission},
@@ -412,9 +433,22 @@ const MessageSpec kCatalogue[] = {
     // The mission book's claim (also the scene manager's before a change of screen).
     {msg::kOverMission, "MSG_CLIENT2GAME_MISSION_CLIENT_REQUEST_GAME_OVER_MISSION", 11, 0, missionKey},
     {msg::kOverMissionAck, "MSG_CLIENT2GAME_MISSION_GAME_ACK_GAME_OVER_MISSION", 11, 0, gameResult},
+    // The dragon-ball screen: the open flag and the stage claim.
+    {msg::kDragonBallIsOpen, "MSG_CLIENT2GAME_DRAGONBALL_CLIENT_REQUEST_GAME_DRAGONBALL_IS_OPEN", 10, 0, none},
+    {msg::kDragonBallIsOpenAck, "MSG_CLIENT2GAME_DRAGONBALL_GAME_ACK_GAME_DRAGONBALL_IS_OPEN", 11, 0, gameFlag},
+    {msg::kGetDragonBall, "MSG_CLIENT2GAME_DRAGONBALL_CLIENT_REQUEST_GAME_GET_DRAGONBALL", 10, 0, none},
+    {msg::kGetDragonBallAck, "MSG_CLIENT2GAME_DRAGONBALL_GAME_ACK_GAME_GET_DRAGONBALL", 14, 0, wideResult},
+    // The dragon land: back to the first map.
+    {msg::kDragonLandToFirstMap, "MSG_CLIENT2GAME_DRAGONBALL_CLIENT_REQUEST_GAME_BATTLE2BEGIN", 10, 0, none},
+    {msg::kDragonLandToFirstMapAck, "MSG_CLIENT2GAME_DRAGONBALL_GAME_ACK_GAME_BATTLE2BEGIN", 14, 0, wideResult},
     {msg::kOpenedActivities, "MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_OPENED_ACTIVITY", 10, 0, none},
     {msg::kOpenedActivitiesAck, "MSG_CLIENT2GAME_ACTIVITY_GAME_ACK_OPENED_ACTIVITY", 12, sizeof(SSpecialTimeToClient),
-     count},
+     openedActivities},
+    // The activities screen: a claim, and the state it leaves.
+    {msg::kUpdateActivity, "MSG_CLIENT2GAME_ACTIVITY_GAME_NOTIFY_CLIENT_UPDATE_ACTIVITY",
+     10 + sizeof(SSpecialInfoToClient), 0, activityState},
+    {msg::kActivityReceive, "MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_GAME_RECEIVE", 14, 0, operationId},
+    {msg::kActivityReceiveAck, "MSG_CLIENT2GAME_ACTIVITY_GAME_ACK_GAME_RECEIVE", 11, 0, gameResult},
     // The trading house (the town's way in, TradeEggScene, TradePetScene, TradeSaleScene).
     {msg::kLookPetList, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_LOOK_PET_LIST", 12, 0, tradePage},
     {msg::kLookEggList, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_LOOK_EGG_LIST", 12, 0, tradePage},
