@@ -22,7 +22,7 @@ protected:
                "</integer></dict>";
     }
     // The shipped world with today's tasks, the stage bonus claimed and the
-    // balls owned replaced, in the test's folder.
+    // balls owned replaced, and maps passed up to 10012, in the test's folder.
     std::string worldWith(const std::string& tasks, std::uint32_t claimed = 0, std::uint32_t balls = 0) {
         std::string world;
         {
@@ -40,6 +40,11 @@ protected:
         const std::size_t at = world.find(owned);
         EXPECT_NE(at, std::string::npos);
         world.replace(at, owned.size(), "<key>DragonBalls</key><integer>" + std::to_string(balls) + "</integer>");
+        // The town's dragon-ball button opens from map 10012.
+        const std::string progress = "<key>MainLineProgress</key>\n\t\t<integer>10003</integer>";
+        const std::size_t passed = world.find(progress);
+        EXPECT_NE(passed, std::string::npos);
+        world.replace(passed, progress.size(), "<key>MainLineProgress</key><integer>10012</integer>");
         const std::string path = tempDir() + "/events-world.plist";
         std::ofstream(path) << world;
         return path;
@@ -104,7 +109,9 @@ TEST_F(EventsEndToEndTest, TheLoginPushesEveryTaskAndTheScreenShowsTheLadderOfTo
 }
 
 TEST_F(EventsEndToEndTest, AClaimOfTheReachedStagePaysItsBonusAndASecondIsRefused) {
-    start();  // 50 balls today, nothing claimed
+    // 50 balls today, nothing claimed; the dragon-ball button opens from map 10012.
+    start("<key>MainLineProgress</key>\n\t\t<integer>10003</integer>",
+          "<key>MainLineProgress</key>\n\t\t<integer>10012</integer>");
     enterTown();
     DragonBallScene* s = openDragonBalls();
     ASSERT_NE(s, nullptr);
