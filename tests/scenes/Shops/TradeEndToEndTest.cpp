@@ -103,7 +103,8 @@ TEST_F(TradeEndToEndTest, AnEggAndAPetAreBoughtAndPickedUpIntoTheBagAndThePets) 
     EXPECT_EQ(pet(3010003)->key, 3);
     EXPECT_EQ(pet(3010003)->aptitude[0], 1300);
     EXPECT_EQ(pet(3010003)->aptitudeLimit[0], 1250);
-    EXPECT_TRUE(trades().empty());
+    // The slot's deletion is a push of its own, which may come a frame after the pet's.
+    EXPECT_TRUE(stepUntil([&] { return trades().empty(); }));
 }
 
 TEST_F(TradeEndToEndTest, AnEggIsPutUpWithdrawnPutUpAgainAndTakenBackAndTheSparePetGoesUp) {
