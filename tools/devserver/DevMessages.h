@@ -153,6 +153,12 @@ constexpr MessageKey kFriendStatesAck{26, 5};
 constexpr MessageKey kWishes{26, 6};
 constexpr MessageKey kWishesAck{26, 7};
 
+// The pet list's and the formation's requests and the pushes that come with them.
+constexpr MessageKey kSetBattlePos{21, 26};
+constexpr MessageKey kFreeNpc{21, 27};
+constexpr MessageKey kOpenPetBag{21, 34};
+constexpr MessageKey kDeleteNpc{21, 48};
+
 }  // namespace msg
 
 // Results and reasons the client tells apart.
@@ -179,6 +185,10 @@ constexpr std::uint8_t kBagFull = 3;                 // (21,17) result: no bag r
 constexpr std::uint32_t kNpcHandleComposeInfo = 12;  // (21,44) operation
 constexpr std::uint32_t kNpcHandleNotFound = 6;      // (21,44) result: no refining running
 constexpr std::uint8_t kTradeRequestPlayer = 3;      // (32,10) request id of (32,3)
+constexpr std::uint32_t kNpcHandleSetBattlePos = 0;  // (21,44) operations of the pet list and the formation
+constexpr std::uint32_t kNpcHandleFreeNpc = 2;
+constexpr std::uint32_t kNpcHandleOpenPetBag = 16;
+constexpr std::uint16_t kNoPet = 0xffff;  // an empty formation position of (21,26)
 
 // (26,1): a friend request's refusals.
 constexpr std::uint8_t kApplyAlreadyFriend = 1;

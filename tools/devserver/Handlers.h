@@ -147,6 +147,10 @@ void onOverMission(ServerContext& server, Session& session, const coreframework:
 // The battle screen (BattleHandlers.cpp): a main-line map, its record.
 void onAddPve(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onBattleInfoRequest(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// The pet list and the formation (PetHandlers.cpp).
+void onSetBattlePos(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onFreeNpc(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onOpenPetBag(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
 // The chat window, the friend panel and the mailbox (SocialHandlers.cpp).
 void onChat(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
