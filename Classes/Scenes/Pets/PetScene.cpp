@@ -290,11 +290,11 @@ void PetScene::pressedButton(engine::Ref* sender) {
     } else if (is(m_btnTraining)) {
         SceneManager::sharedManager()->replaceScene("UpgradeScene", false, nullptr);
     } else if (is(m_btnRelease)) {
-        release();
+        releaseSelectedPet();
     }
 }
 
-void PetScene::release() {
+void PetScene::releaseSelectedPet() {
     const std::uint32_t petId = getSelectedPetID();
     const std::vector<SNPCStateInfoToClient> pets = GlobalData::sharedData()->getNPCList();
     const auto entry = std::find_if(pets.begin(), pets.end(),

@@ -105,7 +105,7 @@ public:
     engine::MenuItem* getBuyCell() const { return m_buyCell.get(); }
 
 private:
-    void release();
+    void releaseSelectedPet();
     void buySlot();
     petpanel::Panel panel() const;
 
