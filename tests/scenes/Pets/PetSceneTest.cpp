@@ -33,13 +33,6 @@ protected:
         }
         return out;
     }
-    // Scrolls the list to its end and taps the buy cell.
-    void tapBuyCell() {
-        ASSERT_NE(pets()->getBuyCell(), nullptr);
-        drag(list(), engine::Point(0, 400));
-        stepSeconds(0.4);
-        tap(pets()->getBuyCell());
-    }
 };
 
 TEST_F(PetSceneTest, TheMainCharacterComesFirstWithItsStarRowsAndCannotBeReleased) {

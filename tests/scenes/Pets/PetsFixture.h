@@ -30,11 +30,82 @@ public:
     static inline std::vector<std::uint32_t> areas;
 };
 
+// What the pet screens' tests look at and do, over any screens fixture.
+template <class Base>
+class PetScreensHands : public Base {
+protected:
+    // The list view of a pet screen, its pet cells by pet id, and the names they show.
+    template <class Screen>
+    engine::ScrollView* listOf() const {
+        Screen* s = this->template screen<Screen>();
+        return s ? s->getPetScrollView() : nullptr;
+    }
+    // The list's cells from the top down.
+    template <class Screen>
+    std::vector<SVPetCell*> cellsTopDown() const {
+        std::vector<SVPetCell*> out;
+        Screen* s = this->template screen<Screen>();
+        if (!s || !s->getPetCells()) return out;
+        for (engine::Ref* object : *s->getPetCells())
+            if (auto* cell = dynamic_cast<SVPetCell*>(object)) out.push_back(cell);
+        std::stable_sort(out.begin(), out.end(), [](SVPetCell* a, SVPetCell* b) {
+            return a->getParent()->getPositionY() > b->getParent()->getPositionY();
+        });
+        return out;
+    }
+    template <class Screen>
+    std::vector<std::string> listedNames() const {
+        std::vector<std::string> out;
+        for (SVPetCell* cell : cellsTopDown<Screen>()) out.push_back(cell->getNameLabel()->getString());
+        return out;
+    }
+    // Selects the cell of a pet as a tap on it does.
+    template <class Screen>
+    void selectPet(std::uint16_t petId) {
+        Screen* s = this->template screen<Screen>();
+        ASSERT_NE(s, nullptr);
+        s->selectPetListItem(petId);
+    }
+    // The frame or file of the picture a holder shows; "" for none.
+    static std::string pictureIn(engine::Node* holder) {
+        if (!holder || holder->getChildrenCount() == 0) return "";
+        auto* sprite = dynamic_cast<engine::Sprite*>(holder->getChildAt(0));
+        return sprite ? sprite->getDisplayFrameName() : "?";
+    }
+    // A star row as its holders show it: "L" light, "D" dark, "-" empty.
+    static std::string starRow(engine::Node* row) {
+        std::string out;
+        for (std::size_t i = 0; row && i < row->getChildrenCount(); ++i) {
+            const std::string picture = pictureIn(row->getChildAt(i));
+            out += picture == PetScene::kLightStarFrame ? "L" : picture == PetScene::kDarkStarFrame ? "D" : "-";
+        }
+        return out;
+    }
+    static bool flashes(engine::Node* holder) {
+        return holder && holder->getChildrenCount() > 0 && holder->getChildAt(0)->numberOfRunningActions() > 0;
+    }
+    // The item shown in a slot holder, 0 for none.
+    static std::uint32_t itemIn(engine::Node* holder) {
+        if (!holder || holder->getChildrenCount() == 0) return 0;
+        auto* icon = dynamic_cast<ItemIcon*>(holder->getChildAt(0));
+        return icon ? icon->getItemID() : 1;
+    }
+    // Scrolls the pet list to its end and taps the buy cell.
+    void tapBuyCell() {
+        PetScene* pets = this->template screen<PetScene>();
+        ASSERT_NE(pets, nullptr);
+        ASSERT_NE(pets->getBuyCell(), nullptr);
+        this->drag(pets->getPetScrollView(), engine::Point(0, 400));
+        this->stepSeconds(0.4);
+        this->tap(pets->getBuyCell());
+    }
+};
+
 // The town's player (level-1 buildings: a pet room of 3 slots with 8 to buy;
 // 100 gift and 50 bought gold) with three pets: the main character (pet 0)
 // in front, 小青龙 (pet 1) in the middle and 赤鳞龙 (pet 2) out of the
 // formation; on the game connection to the test's peer.
-class PetsTest : public TownTest {
+class PetsTest : public PetScreensHands<TownTest> {
 protected:
     static constexpr std::uint16_t kHero = 0;
     static constexpr std::uint16_t kDragon = 1;
@@ -107,31 +178,6 @@ protected:
         serverSends(*m_game, body);
     }
 
-    // The list view of a pet screen, its pet cells by pet id, and the names they show.
-    template <class Screen>
-    engine::ScrollView* listOf() const {
-        Screen* s = screen<Screen>();
-        return s ? s->getPetScrollView() : nullptr;
-    }
-    // The list's cells from the top down.
-    template <class Screen>
-    std::vector<SVPetCell*> cellsTopDown() const {
-        std::vector<SVPetCell*> out;
-        Screen* s = screen<Screen>();
-        if (!s || !s->getPetCells()) return out;
-        for (engine::Ref* object : *s->getPetCells())
-            if (auto* cell = dynamic_cast<SVPetCell*>(object)) out.push_back(cell);
-        std::stable_sort(out.begin(), out.end(), [](SVPetCell* a, SVPetCell* b) {
-            return a->getParent()->getPositionY() > b->getParent()->getPositionY();
-        });
-        return out;
-    }
-    template <class Screen>
-    std::vector<std::string> listedNames() const {
-        std::vector<std::string> out;
-        for (SVPetCell* cell : cellsTopDown<Screen>()) out.push_back(cell->getNameLabel()->getString());
-        return out;
-    }
     // The pet requests sent since the last look (the town's own requests left out).
     std::vector<Bytes> newPetRequests(std::size_t expected = 0) {
         std::vector<Bytes> out;
@@ -139,37 +185,6 @@ protected:
             if (body.size() >= 2 && body[0] == 21 && (body[1] == 26 || body[1] == 27 || body[1] == 34))
                 out.push_back(body);
         return out;
-    }
-    // The cell of a pet, tapped as the player does (the list's menus take it).
-    template <class Screen>
-    void selectPet(std::uint16_t petId) {
-        Screen* s = screen<Screen>();
-        ASSERT_NE(s, nullptr);
-        s->selectPetListItem(petId);
-    }
-    // The frame or file of the picture a holder shows; "" for none.
-    static std::string pictureIn(engine::Node* holder) {
-        if (!holder || holder->getChildrenCount() == 0) return "";
-        auto* sprite = dynamic_cast<engine::Sprite*>(holder->getChildAt(0));
-        return sprite ? sprite->getDisplayFrameName() : "?";
-    }
-    // A star row as its holders show it: "L" light, "D" dark, "-" empty.
-    static std::string starRow(engine::Node* row) {
-        std::string out;
-        for (std::size_t i = 0; row && i < row->getChildrenCount(); ++i) {
-            const std::string picture = pictureIn(row->getChildAt(i));
-            out += picture == PetScene::kLightStarFrame ? "L" : picture == PetScene::kDarkStarFrame ? "D" : "-";
-        }
-        return out;
-    }
-    static bool flashes(engine::Node* holder) {
-        return holder && holder->getChildrenCount() > 0 && holder->getChildAt(0)->numberOfRunningActions() > 0;
-    }
-    // The item shown in a slot holder, 0 for none.
-    static std::uint32_t itemIn(engine::Node* holder) {
-        if (!holder || holder->getChildrenCount() == 0) return 0;
-        auto* icon = dynamic_cast<ItemIcon*>(holder->getChildAt(0));
-        return icon ? icon->getItemID() : 1;
     }
     static Bytes formationRequest(std::uint16_t front, std::uint16_t middle, std::uint16_t back) {
         return game(21, 26).u16(front).u16(middle).u16(back);
