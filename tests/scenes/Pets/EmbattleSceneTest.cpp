@@ -1,4 +1,8 @@
+#include <filesystem>
+#include <fstream>
+
 #include "CoreFramework/CFLabelStroke.h"
+#include "engine/io/FileUtils.h"
 #include "scenes/Pets/PetsFixture.h"
 
 using ::testing::ElementsAre;
@@ -287,6 +291,51 @@ TEST_F(EmbattleSceneTest, AFormationOutWhenTheConnectionGoesDownIsOver) {
     // The next leave sends it again.
     tap(item("m_closeBtn"));
     EXPECT_THAT(newBodies(1), ElementsAre(formationRequest(kHero, kNone, kNone)));
+}
+
+}  // namespace
+
+namespace {
+
+// The formation's tutorial steps, from a step table of the test's own.
+class EmbattleTutorialTest : public EmbattleSceneTest {
+protected:
+    void TearDown() override {
+        EmbattleSceneTest::TearDown();
+        GlobalData::releaseData();  // the next test reads the shipped tables
+    }
+};
+
+TEST_F(EmbattleTutorialTest, ChoosingAPositionAndEverySelectionMoveTheFormationsStepsOn) {
+    const std::string dir = tempDir() + "/tables";
+    const std::filesystem::path config = std::filesystem::path(dir) / "Config";
+    std::filesystem::create_directories(config);
+    std::ofstream(config / "manual.txt", std::ios::binary)
+        << "ID\tName\tType\tStage\tButton\tText\tResource\tSave\tFlashType\r\n"
+           "19004\t选位\t2\tEmbattleScene\t1\t选择位置\t0\t0\t0\r\n"
+           "19005\t选宠\t2\tEmbattleScene\t2\t选择宠物\t0\t0\t0\r\n"
+           "19006\t上阵\t2\tEmbattleScene\t1114\t点击上阵\t0\t0\t0\r\n"
+           "19008\t再选\t2\tEmbattleScene\t2\t选择宠物\t0\t0\t0\r\n"
+           "19009\t离开\t2\tEmbattleScene\t1110\t点击关闭\t0\t0\t0\r\n";
+    std::vector<std::string> paths = engine::FileUtils::getInstance()->getSearchPaths();
+    paths.insert(paths.begin(), dir + "/");
+    engine::FileUtils::getInstance()->setSearchPaths(paths);
+    GlobalData::releaseData();
+    setBuildingLevel(1);
+    setPets({pet(kHero, 2004001, 1), pet(kDragon, 3010001, 2), pet(kRedDragon, 3010002, 0)});
+    ManualManager* manual = ManualManager::sharedManager();
+    manual->setManualList({19004, 19005, 19006, 19008, 19009}, 100004);
+
+    runFormation();
+    EXPECT_EQ(manual->getCurStepManualID(), 19004u) << "the first selection is not the step's";
+    tap(item("m_btnBack"));
+    EXPECT_EQ(manual->getCurStepManualID(), 19005u) << "a position was chosen";
+    selectPet<EmbattleScene>(kRedDragon);
+    EXPECT_EQ(manual->getCurStepManualID(), 19006u);
+    tap(item("m_btnChange"));
+    // The press moves 19006 on; the list built again selects its first pet, which moves 19008 on.
+    EXPECT_EQ(manual->getCurStepManualID(), 19009u);
+    EXPECT_THAT(positions(), ElementsAre(kHero, kDragon, kRedDragon));
 }
 
 }  // namespace
