@@ -86,8 +86,7 @@ bool answerRechargePrompt(CFDialog* dialog, int index, int tag) {
     return true;
 }
 
-GoldTipsDialog* showSpendConfirmation(engine::Node* screen, CFDialogDelegate* delegate,
-                                      const SpendQuestion& question) {
+GoldTipsDialog* showSpendConfirmation(engine::Node* screen, CFDialogDelegate* delegate, const SpendQuestion& question) {
     GoldTipsDialog* dialog =
         GoldTipsDialog::create(CFDialog::kBackgroundImage, CFDialog::kButtonImage, CFDialog::kSecondButtonImage,
                                CFDialog::kTitle, question.question, question.cancel, question.confirm, nullptr);

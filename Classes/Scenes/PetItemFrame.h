@@ -39,21 +39,21 @@ class SystemOpenBase;
 
 // Which request a (21,44) answers.
 enum NPC_HANDLE_OPERATION : std::uint32_t {
-    NPC_HANDLE_SET_BATTLE_POS = 0,  // (21,26)
-    NPC_HANDLE_FREE_NPC = 2,        // (21,27)
-    NPC_HANDLE_REFINE = 3,          // (21,28)
-    NPC_HANDLE_TRAIN = 4,           // (21,30)
-    NPC_HANDLE_TRAIN_QUICK = 5,     // (21,31)
-    NPC_HANDLE_TRAIN_CALC_EXP = 6,  // (21,32)
-    NPC_HANDLE_COMPOSE = 7,         // (21,36), (21,37)
-    NPC_HANDLE_FINISH_COMPOSE = 8,  // (21,38)
-    NPC_HANDLE_HELP_COMPOSE = 9,    // (21,39)
-    NPC_HANDLE_LEARN_SKILL = 11,    // (21,43), learn or forget
-    NPC_HANDLE_COMPOSE_INFO = 12,   // (21,41) with no refining record after it
-    NPC_HANDLE_COMPOSE_LIST = 13,   // (21,40), (21,42) with no list after it
-    NPC_HANDLE_OPEN_TRAIN_BAG = 15, // (21,33)
-    NPC_HANDLE_OPEN_PET_BAG = 16,   // (21,34)
-    NPC_HANDLE_OPEN_NPC_SKILL = 17, // (21,35)
+    NPC_HANDLE_SET_BATTLE_POS = 0,   // (21,26)
+    NPC_HANDLE_FREE_NPC = 2,         // (21,27)
+    NPC_HANDLE_REFINE = 3,           // (21,28)
+    NPC_HANDLE_TRAIN = 4,            // (21,30)
+    NPC_HANDLE_TRAIN_QUICK = 5,      // (21,31)
+    NPC_HANDLE_TRAIN_CALC_EXP = 6,   // (21,32)
+    NPC_HANDLE_COMPOSE = 7,          // (21,36), (21,37)
+    NPC_HANDLE_FINISH_COMPOSE = 8,   // (21,38)
+    NPC_HANDLE_HELP_COMPOSE = 9,     // (21,39)
+    NPC_HANDLE_LEARN_SKILL = 11,     // (21,43), learn or forget
+    NPC_HANDLE_COMPOSE_INFO = 12,    // (21,41) with no refining record after it
+    NPC_HANDLE_COMPOSE_LIST = 13,    // (21,40), (21,42) with no list after it
+    NPC_HANDLE_OPEN_TRAIN_BAG = 15,  // (21,33)
+    NPC_HANDLE_OPEN_PET_BAG = 16,    // (21,34)
+    NPC_HANDLE_OPEN_NPC_SKILL = 17,  // (21,35)
 };
 
 // Its results; every value not named here is a failure the screen words itself.

@@ -83,27 +83,26 @@ protected:
 };
 
 TEST_F(PetRequestsTest, AFormationOfOwnedPetsKeepingTheMainCharacterPushesEveryMovedPet) {
+    const std::string taken = "(21,44) result 0 operation 0, 18 bytes";
+    const std::string refused = "(21,44) result 1 operation 0, 18 bytes";
+    auto moved = [](int pet, int to) {
+        return "(21,47) pet " + std::to_string(pet) + " type 2 value " + std::to_string(to) + ", 17 bytes";
+    };
     struct Case {
         const char* what;
         std::uint16_t front, middle, back;
         std::vector<std::string> answer;
     } cases[] = {
-        {"the middle rests", 0, kNone, kNone,
-         {"(21,47) pet 1 type 2 value 0, 17 bytes", "(21,44) result 0 operation 0, 18 bytes"}},
-        {"it comes back behind", 0, kNone, 1,
-         {"(21,47) pet 1 type 2 value 3, 17 bytes", "(21,44) result 0 operation 0, 18 bytes"}},
-        {"the two swap", 1, kNone, 0,
-         {"(21,47) pet 0 type 2 value 3, 17 bytes", "(21,47) pet 1 type 2 value 1, 17 bytes",
-          "(21,44) result 0 operation 0, 18 bytes"}},
-        {"nothing moves", 1, kNone, 0, {"(21,44) result 0 operation 0, 18 bytes"}},
-        {"the main character out", 1, kNone, kNone, {"(21,44) result 1 operation 0, 18 bytes"}},
-        {"nobody placed", kNone, kNone, kNone, {"(21,44) result 1 operation 0, 18 bytes"}},
-        {"a pet not owned", 1, 7, 0, {"(21,44) result 1 operation 0, 18 bytes"}},
-        {"a pet twice", 1, 1, 0, {"(21,44) result 1 operation 0, 18 bytes"}},
+        {"the middle rests", 0, kNone, kNone, {moved(1, 0), taken}},
+        {"it comes back behind", 0, kNone, 1, {moved(1, 3), taken}},
+        {"the two swap", 1, kNone, 0, {moved(0, 3), moved(1, 1), taken}},
+        {"nothing moves", 1, kNone, 0, {taken}},
+        {"the main character out", 1, kNone, kNone, {refused}},
+        {"nobody placed", kNone, kNone, kNone, {refused}},
+        {"a pet not owned", 1, 7, 0, {refused}},
+        {"a pet twice", 1, 1, 0, {refused}},
         // The refusals changed nothing: back to the start.
-        {"as at first", 0, 1, kNone,
-         {"(21,47) pet 0 type 2 value 1, 17 bytes", "(21,47) pet 1 type 2 value 2, 17 bytes",
-          "(21,44) result 0 operation 0, 18 bytes"}},
+        {"as at first", 0, 1, kNone, {moved(0, 1), moved(1, 2), taken}},
     };
     play();
     for (const Case& c : cases) {
@@ -189,7 +188,8 @@ TEST_F(PetRequestsTest, AChangeTheAccountsFileCannotKeepIsRefusedAndUndone) {
 
     std::filesystem::remove(accountsFile());
     formation(0, kNone, kNone);
-    EXPECT_THAT(next(2), ElementsAre("(21,47) pet 1 type 2 value 0, 17 bytes", "(21,44) result 0 operation 0, 18 bytes"))
+    EXPECT_THAT(next(2),
+                ElementsAre("(21,47) pet 1 type 2 value 0, 17 bytes", "(21,44) result 0 operation 0, 18 bytes"))
         << "pet 1 still stood in the middle";
     std::filesystem::remove(accountsFile());
     std::filesystem::create_directory(accountsFile());

@@ -288,15 +288,16 @@ const MessageSpec kCatalogue[] = {
     // The timed gifts' rewards (the town's and the welfare panel's claims) and their count's reset, what
     // the shops' purchases add and the battle screen's win.
     {msg::kAddItem, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_ITEM", 10 + sizeof(SItemInfoToClient), 0, addItem},
-    {msg::kSetBattlePos, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SET_NPC_BATTLE_POS", 16, 0, battlePositions},  // formation
-    {msg::kFreeNpc, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_FREE_NPC", 12, 0, petKey},                  // pet list
-    {msg::kOpenPetBag, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_OPEN_PET_BAG", 10, 0, none},             // pet list
+    // The formation's and the pet list's requests.
+    {msg::kSetBattlePos, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SET_NPC_BATTLE_POS", 16, 0, battlePositions},
+    {msg::kFreeNpc, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_FREE_NPC", 12, 0, petKey},
+    {msg::kOpenPetBag, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_OPEN_PET_BAG", 10, 0, none},
     {msg::kSearchCompose, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SEARCH_COMPOSE", 47, 0, playerName},
     {msg::kNpcResult, "MSG_CLIENT2GAME_DATA_GAME_REPLY_NPC_RESULT", 18, 0, handleResult},
     {msg::kNpcList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_LIST", 11, sizeof(SNPCStateInfoToClient), npcList},
-    // The battle screen's win (experience and levels), the pet list's and the formation's changes.
+    // The battle screen's win (experience and levels), the formation's and the pet list's pushes.
     {msg::kUpdateNpc, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_NPC", 17, 0, updateNpc},
-    {msg::kDeleteNpc, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DELETE_NPC", 12, 0, petKey},     // pet list
+    {msg::kDeleteNpc, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DELETE_NPC", 12, 0, petKey},
     {msg::kTechList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_TECH_LIST", 190, 0, techList},
     {msg::kBuildingUpgrade, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUILDING_UPLEVEL", 11, 0, building},
     {msg::kBuildingUpgradeAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_BUILDING_UPLEVEL", 11, 0, gameResult},

@@ -34,8 +34,8 @@ void answerPetRequest(ServerContext& server, Session& session, std::uint32_t ope
 }
 
 SNPCStateInfoToClient* findPet(CharacterState& c, std::uint16_t key) {
-    const auto pet = std::find_if(c.npcs.begin(), c.npcs.end(),
-                                  [key](const SNPCStateInfoToClient& p) { return p.key == key; });
+    const auto pet =
+        std::find_if(c.npcs.begin(), c.npcs.end(), [key](const SNPCStateInfoToClient& p) { return p.key == key; });
     return pet == c.npcs.end() ? nullptr : &*pet;
 }
 
@@ -87,13 +87,10 @@ void onSetBattlePos(ServerContext& server, Session& session, const CFMessageRead
         *c = before;
         return answer("the accounts file cannot be written");
     }
-    server.log(session, "formation set: front " + std::to_string(placed[0]) + ", middle " +
-                            std::to_string(placed[1]) + ", back " + std::to_string(placed[2]));
+    server.log(session, "formation set: front " + std::to_string(placed[0]) + ", middle " + std::to_string(placed[1]) +
+                            ", back " + std::to_string(placed[2]));
     for (const SNPCStateInfoToClient* pet : changed)
-        server.send(session, messageOf(msg::kUpdateNpc)
-                                 .u16(pet->key)
-                                 .u8(UPDATE_NPC_FORMATION)
-                                 .u32(pet->formationPos));
+        server.send(session, messageOf(msg::kUpdateNpc).u16(pet->key).u8(UPDATE_NPC_FORMATION).u32(pet->formationPos));
     answer(std::string());
 }
 

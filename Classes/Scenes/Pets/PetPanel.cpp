@@ -48,8 +48,8 @@ void setEquipIcon(const Panel& panel, const GLOBAL_ITEM_DETAIL_INFO& item) {
     if (item.Subtype >= GLOBAL_NPC_DETAIL_INFO::kEquipCount) return;
     engine::Node* holder = panel.equip[item.Subtype];
     if (!holder) return;
-    ItemIcon* icon = item.itemTypeId != 0 ? ItemIcon::create(recordText(item.Icon_for), item.itemTypeId, item.position)
-                                          : nullptr;
+    ItemIcon* icon =
+        item.itemTypeId != 0 ? ItemIcon::create(recordText(item.Icon_for), item.itemTypeId, item.position) : nullptr;
     holder->removeAllChildrenWithCleanup(true);
     if (icon) holder->addChild(icon);
 }

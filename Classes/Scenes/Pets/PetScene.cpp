@@ -38,8 +38,8 @@ PetScene::ListGeometry PetScene::listGeometry(std::size_t pets, std::uint32_t sl
                                               std::uint32_t buyable) {
     ListGeometry g;
     g.buyCell = bought < buyable;
-    g.height = g.buyCell ? kRowPitch * static_cast<float>(slots) + kBuyRowHeight
-                         : kRowPitch * static_cast<float>(slots) - 2.f;
+    g.height =
+        g.buyCell ? kRowPitch * static_cast<float>(slots) + kBuyRowHeight : kRowPitch * static_cast<float>(slots) - 2.f;
     // More pets than slots leave no empty cell.
     const std::int64_t empty = std::int64_t{slots} - static_cast<std::int64_t>(pets);
     g.emptyCells = empty > 0 ? static_cast<int>(empty) : 0;
@@ -48,7 +48,8 @@ PetScene::ListGeometry PetScene::listGeometry(std::size_t pets, std::uint32_t sl
 }
 
 float PetScene::rowY(float containerHeight, int row, float cellHeight) {
-    return std::trunc(containerHeight - cellHeight * static_cast<float>(row + 1) + kRowOverlap * static_cast<float>(row));
+    return std::trunc(containerHeight - cellHeight * static_cast<float>(row + 1) +
+                      kRowOverlap * static_cast<float>(row));
 }
 
 PetScene::Stars PetScene::starsOf(std::uint32_t value) {
@@ -217,8 +218,8 @@ void PetScene::resetPropertyDisplay(bool mainCharacter) {
     for (engine::Node* row : {m_lyrHPBone.get(), m_lyrSPBone.get(), m_lyrAtkBone.get(), m_lyrDefBone.get(),
                               m_lyrSpdBone.get(), m_lyrPcpBone.get()})
         if (row) row->setVisible(mainCharacter);
-    for (engine::Node* label : {m_HPEx.get(), m_SPEx.get(), m_attackEx.get(), m_defenseEx.get(), m_speedEx.get(),
-                                m_perceptionEx.get()})
+    for (engine::Node* label :
+         {m_HPEx.get(), m_SPEx.get(), m_attackEx.get(), m_defenseEx.get(), m_speedEx.get(), m_perceptionEx.get()})
         if (label) label->setVisible(!mainCharacter);
 }
 
@@ -297,8 +298,8 @@ void PetScene::pressedButton(engine::Ref* sender) {
 void PetScene::releaseSelectedPet() {
     const std::uint32_t petId = getSelectedPetID();
     const std::vector<SNPCStateInfoToClient> pets = GlobalData::sharedData()->getNPCList();
-    const auto entry = std::find_if(pets.begin(), pets.end(),
-                                    [petId](const SNPCStateInfoToClient& pet) { return pet.key == petId; });
+    const auto entry =
+        std::find_if(pets.begin(), pets.end(), [petId](const SNPCStateInfoToClient& pet) { return pet.key == petId; });
     if (entry == pets.end()) return;
     const GLOBAL_NPC_DETAIL_INFO detail = GlobalData::sharedData()->getNPCDetailInfo(petId);
     const bool wearing = std::any_of(std::begin(detail.equip), std::end(detail.equip),

@@ -50,10 +50,10 @@ public:
 
     // The list's rows: the pets, the empty slots, the buy cell.
     struct ListGeometry {
-        float height = 0;        // the container's
-        int emptyCells = 0;      // slots left, none when the pets fill (or overfill) them
-        bool buyCell = false;    // one more slot can be bought
-        int buyRow = 0;          // the buy cell's row when there is one
+        float height = 0;      // the container's
+        int emptyCells = 0;    // slots left, none when the pets fill (or overfill) them
+        bool buyCell = false;  // one more slot can be bought
+        int buyRow = 0;        // the buy cell's row when there is one
     };
     static ListGeometry listGeometry(std::size_t pets, std::uint32_t slots, std::uint32_t bought,
                                      std::uint32_t buyable);

@@ -27,7 +27,8 @@ protected:
                  t.runPets();
                  t.tap(t.item("m_closeBtn"));
              }},
-            {"an unchanged formation", [](BackNavigationTest& t) {
+            {"an unchanged formation",
+             [](BackNavigationTest& t) {
                  t.runFormation();
                  t.tap(t.item("m_closeBtn"));
              }},

@@ -105,7 +105,10 @@ TEST_F(EmbattleSceneTest, AChosenPositionShowsAsChosenAndAnEmptyOneCannotRest) {
 }
 
 TEST_F(EmbattleSceneTest, PutAndRestSwapPutOrEmptyAPositionButTheMainCharacterKeepsOne) {
-    // At the start: the main character in front, 小青龙 in the middle, 赤鳞龙 out.
+    // At the start: the main character (the hero) in front, 小青龙 in the middle, 赤鳞龙 out.
+    constexpr auto kNoSetting = EMBATTLE_SETTING_NONE;
+    constexpr auto kFront = EMBATTLE_SETTING_FRONT;
+    constexpr auto kMiddle = EMBATTLE_SETTING_MIDDLE;
     struct Case {
         const char* what;
         const char* position;    // the position button
@@ -115,19 +118,14 @@ TEST_F(EmbattleSceneTest, PutAndRestSwapPutOrEmptyAPositionButTheMainCharacterKe
         const char* flashing;  // the positions whose pictures flash
         EMBATTLE_SETTING_TYPE setting;
     } cases[] = {
-        {"a swap", "m_btnFront", kDragon, {kDragon, kHero, kNone}, nullptr, "12", EMBATTLE_SETTING_NONE},
-        {"the main character into an empty position", "m_btnBack", kHero, {kNone, kDragon, kHero}, nullptr, "3",
-         EMBATTLE_SETTING_NONE},
-        {"already there", "m_btnMiddle", kDragon, {kHero, kDragon, kNone}, "角色已在出战位", "",
-         EMBATTLE_SETTING_MIDDLE},
-        {"over the main character", "m_btnFront", kRedDragon, {kHero, kDragon, kNone}, "主角不能下阵", "",
-         EMBATTLE_SETTING_FRONT},
-        {"a plain put", "m_btnBack", kRedDragon, {kHero, kDragon, kRedDragon}, nullptr, "3", EMBATTLE_SETTING_NONE},
-        {"a put over a pet", "m_btnMiddle", kRedDragon, {kHero, kRedDragon, kNone}, nullptr, "2",
-         EMBATTLE_SETTING_NONE},
-        {"a rest", "m_btnMiddle", kNone, {kHero, kNone, kNone}, nullptr, "", EMBATTLE_SETTING_NONE},
-        {"resting the main character", "m_btnFront", kNone, {kHero, kDragon, kNone}, "主角不能下阵", "",
-         EMBATTLE_SETTING_NONE},
+        {"a swap", "m_btnFront", kDragon, {kDragon, kHero, kNone}, nullptr, "12", kNoSetting},
+        {"the hero to an empty place", "m_btnBack", kHero, {kNone, kDragon, kHero}, nullptr, "3", kNoSetting},
+        {"already there", "m_btnMiddle", kDragon, {kHero, kDragon, kNone}, "角色已在出战位", "", kMiddle},
+        {"over the hero", "m_btnFront", kRedDragon, {kHero, kDragon, kNone}, "主角不能下阵", "", kFront},
+        {"a plain put", "m_btnBack", kRedDragon, {kHero, kDragon, kRedDragon}, nullptr, "3", kNoSetting},
+        {"a put over a pet", "m_btnMiddle", kRedDragon, {kHero, kRedDragon, kNone}, nullptr, "2", kNoSetting},
+        {"a rest", "m_btnMiddle", kNone, {kHero, kNone, kNone}, nullptr, "", kNoSetting},
+        {"resting the hero", "m_btnFront", kNone, {kHero, kDragon, kNone}, "主角不能下阵", "", kNoSetting},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

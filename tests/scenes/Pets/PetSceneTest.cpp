@@ -26,9 +26,8 @@ protected:
             auto* sprite = dynamic_cast<engine::Sprite*>(object);
             if (sprite && sprite->getDisplayFrameName() == PetScene::kSlotFrame) {
                 const engine::Size size = sprite->getContentSize();
-                out.push_back(sprite->getPosition() -
-                              engine::Point(size.width * sprite->getAnchorPoint().x,
-                                            size.height * sprite->getAnchorPoint().y));
+                out.push_back(sprite->getPosition() - engine::Point(size.width * sprite->getAnchorPoint().x,
+                                                                    size.height * sprite->getAnchorPoint().y));
             }
         }
         return out;
@@ -48,7 +47,8 @@ TEST_F(PetSceneTest, TheMainCharacterComesFirstWithItsStarRowsAndCannotBeRelease
     EXPECT_EQ(labelText("m_perception"), std::to_string(hero.perception));
     EXPECT_FALSE(item("m_btnRelease")->isEnabled());
     EXPECT_EQ(pictureIn(findByName("m_spNPCIcon")), "NPCIcon/male_jianxia_icon.png");
-    for (const char* row : {"m_lyrHPBone", "m_lyrSPBone", "m_lyrAtkBone", "m_lyrDefBone", "m_lyrSpdBone", "m_lyrPcpBone"})
+    for (const char* row :
+         {"m_lyrHPBone", "m_lyrSPBone", "m_lyrAtkBone", "m_lyrDefBone", "m_lyrSpdBone", "m_lyrPcpBone"})
         EXPECT_TRUE(findByName(row)->isVisible()) << row;
     for (const char* label : {"m_HPEx", "m_SPEx", "m_attackEx", "m_defenseEx", "m_speedEx", "m_perceptionEx"})
         EXPECT_FALSE(findByName(label)->isVisible()) << label;
@@ -102,15 +102,15 @@ TEST_F(PetSceneTest, StarRowsCountStepsOf130From79) {
         std::uint32_t value;
         const char* row;
     } cases[] = {
-        {0, "-----"},     // below the first step: no star
-        {78, "-----"},    //
-        {79, "D----"},    // 1 step
-        {208, "D----"},   //
-        {209, "DD---"},   // 2 steps
-        {469, "LD---"},   // 4 steps
-        {1248, "LLL--"},  // 9 steps
-        {1379, "LLLDD"},  // 11 steps
-        {90000, "LLLDD"}, // never more
+        {0, "-----"},      // below the first step: no star
+        {78, "-----"},     //
+        {79, "D----"},     // 1 step
+        {208, "D----"},    //
+        {209, "DD---"},    // 2 steps
+        {469, "LD---"},    // 4 steps
+        {1248, "LLL--"},   // 9 steps
+        {1379, "LLLDD"},   // 11 steps
+        {90000, "LLLDD"},  // never more
     };
     runPets();
     engine::Node* row = findByName("m_lyrHPBone");
@@ -176,7 +176,8 @@ TEST_F(PetSceneTest, TheListHoldsThePetsTheEmptySlotsAndTheBuyCell) {
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->getZOrder(), 101);
         EXPECT_EQ(label->getPosition(), engine::Point(53, 25.5f + c.buyY - 8));
-        EXPECT_EQ(dynamic_cast<engine::MenuItemSprite*>(buy)->getNormalImage()->getColor(), engine::Color3B(125, 125, 125));
+        EXPECT_EQ(dynamic_cast<engine::MenuItemSprite*>(buy)->getNormalImage()->getColor(),
+                  engine::Color3B(125, 125, 125));
     }
 }
 
@@ -189,8 +190,11 @@ TEST_F(PetSceneTest, TheGeometryRules) {
         bool buy;
         int buyRow;
     } cases[] = {
-        {2, 3, 0, 8, 210, 1, true, 3}, {3, 3, 0, 8, 210, 0, true, 3}, {3, 11, 8, 8, 581, 8, false, 11},
-        {6, 3, 0, 8, 210, 0, true, 6}, {1, 3, 0, 0, 157, 2, false, 3},
+        {2, 3, 0, 8, 210, 1, true, 3},     // one empty, one to buy
+        {3, 3, 0, 8, 210, 0, true, 3},     // full
+        {3, 11, 8, 8, 581, 8, false, 11},  // all bought
+        {6, 3, 0, 8, 210, 0, true, 6},     // more pets than slots: no empty cell
+        {1, 3, 0, 0, 157, 2, false, 3},    // a pet room that sells none
     };
     for (const Case& c : cases) {
         const PetScene::ListGeometry g = PetScene::listGeometry(c.pets, c.slots, c.bought, c.buyable);
