@@ -88,7 +88,7 @@ void EmbattleScene::onEnter() {
     LayoutScreen<EmbattleScene>::onEnter();
     m_bOnStage = true;
     m_setting = EMBATTLE_SETTING_NONE;
-    m_formation.front = m_formation.middle = m_formation.back = kNoPet;
+    m_formation.fill(kNoPet);
     // A later pet of the same position overwrites an earlier one.
     for (const SNPCStateInfoToClient& pet : GlobalData::sharedData()->getNPCList())
         if (pet.formationPos >= EMBATTLE_SETTING_FRONT && pet.formationPos <= EMBATTLE_SETTING_BACK)
@@ -109,21 +109,13 @@ void EmbattleScene::onExit() {
 // --------------------------------------------------------------- the formation
 
 std::uint16_t& EmbattleScene::position(int setting) {
-    switch (setting) {
-        case EMBATTLE_SETTING_FRONT:
-            return m_formation.front;
-        case EMBATTLE_SETTING_MIDDLE:
-            return m_formation.middle;
-        default:
-            return m_formation.back;
-    }
+    return m_formation[static_cast<std::size_t>(setting - EMBATTLE_SETTING_FRONT)];
 }
 
 int EmbattleScene::positionOf(std::uint32_t petId) const {
     if (petId == kNoPet) return EMBATTLE_SETTING_NONE;
-    if (petId == m_formation.front) return EMBATTLE_SETTING_FRONT;
-    if (petId == m_formation.middle) return EMBATTLE_SETTING_MIDDLE;
-    if (petId == m_formation.back) return EMBATTLE_SETTING_BACK;
+    for (std::size_t i = 0; i < m_formation.size(); ++i)
+        if (m_formation[i] == petId) return static_cast<int>(i) + EMBATTLE_SETTING_FRONT;
     return EMBATTLE_SETTING_NONE;
 }
 
@@ -135,7 +127,7 @@ void EmbattleScene::createPetList(bool slideIn) {
     const std::vector<SNPCStateInfoToClient> all = GlobalData::sharedData()->getNPCList();
     std::vector<SNPCStateInfoToClient> ordered;
     ordered.reserve(all.size());
-    for (std::uint16_t placed : {m_formation.front, m_formation.middle, m_formation.back})
+    for (std::uint16_t placed : m_formation)
         for (const SNPCStateInfoToClient& pet : all)
             if (placed != kNoPet && pet.key == placed) {
                 ordered.push_back(pet);
@@ -312,7 +304,11 @@ void EmbattleScene::changeScene(EMBATTLE_SCENE_CHANGE target) {
     if (m_request.isOut()) return;
     if (!m_bChanged) return switchTo(target);
     m_target = target;
-    m_request.send(this, m_formation, NPC_HANDLE_SET_BATTLE_POS);
+    petmsg::MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SET_NPC_BATTLE_POS request;
+    request.front = position(EMBATTLE_SETTING_FRONT);
+    request.middle = position(EMBATTLE_SETTING_MIDDLE);
+    request.back = position(EMBATTLE_SETTING_BACK);
+    m_request.send(this, request, NPC_HANDLE_SET_BATTLE_POS);
 }
 
 void EmbattleScene::switchTo(EMBATTLE_SCENE_CHANGE target) {

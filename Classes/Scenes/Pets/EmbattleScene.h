@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -99,7 +100,8 @@ public:
     bool isOnStage() const { return m_bOnStage; }
     bool isChanged() const { return m_bChanged; }
     EMBATTLE_SETTING_TYPE getEmbattleSetting() const { return m_setting; }
-    const petmsg::MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SET_NPC_BATTLE_POS& getFormation() const { return m_formation; }
+    // The pet ids of the working formation: front, middle, back (0xffff for none).
+    const std::array<std::uint16_t, 3>& getFormation() const { return m_formation; }
     const RequestOut& getRequest() const { return m_request; }
 
 private:
@@ -148,7 +150,8 @@ private:
     engine::RefPtr<engine::MenuItem> m_btnRest;
 
     bool m_bOnStage = false;
-    petmsg::MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SET_NPC_BATTLE_POS m_formation;
+    // The working formation by position 1 to 3; the record sent is built from it.
+    std::array<std::uint16_t, 3> m_formation{petmsg::kNoPet, petmsg::kNoPet, petmsg::kNoPet};
     // Set by every press of m_btnChange and m_btnRest, refused ones too.
     bool m_bChanged = false;
     EMBATTLE_SETTING_TYPE m_setting = EMBATTLE_SETTING_NONE;

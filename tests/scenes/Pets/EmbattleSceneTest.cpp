@@ -16,7 +16,7 @@ protected:
     // Front, middle, back of the working formation.
     std::vector<std::uint16_t> positions() const {
         const auto& f = formation()->getFormation();
-        return {f.front, f.middle, f.back};
+        return {f.begin(), f.end()};
     }
     // The position label each list cell carries, in list order ("" for none).
     std::vector<std::string> cellLabels() const {
