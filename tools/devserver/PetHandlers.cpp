@@ -12,7 +12,6 @@
 #include "Data/PlayerStateTypes.h"
 #include "devserver/AccountStore.h"
 #include "devserver/DevWorld.h"
-#include "devserver/Gold.h"
 #include "devserver/Handlers.h"
 #include "devserver/Rewards.h"
 
@@ -128,7 +127,8 @@ void onOpenPetBag(ServerContext& server, Session& session, const CFMessageReader
     const std::uint32_t bought = c->avatar.petSlotsBought;
     if (!room || bought >= room->petSlotsBuyable) return answer("the pet room sells no more slots");
     const std::uint32_t price = GlobalData::getPetSlotOpenCostGold(bought);
-    if (goldOf(*c) < price) return answer("it costs " + std::to_string(price) + " gold");
+    if (std::uint64_t{c->account.giftGold} + c->account.boughtGold < price)
+        return answer("it costs " + std::to_string(price) + " gold");
 
     const CharacterState before = *c;
     spendGold(*c, price);
@@ -138,7 +138,8 @@ void onOpenPetBag(ServerContext& server, Session& session, const CFMessageReader
         return answer("the accounts file cannot be written");
     }
     server.log(session, "pet slot " + std::to_string(bought + 1) + " bought for " + std::to_string(price) + " gold");
-    pushGold(server, session, *c);
+    server.send(session, accountUpdate(UPDATE_ACCOUNT_GIFT_GOLD, c->account.giftGold));
+    server.send(session, accountUpdate(UPDATE_ACCOUNT_BOUGHT_GOLD, c->account.boughtGold));
     server.send(session, avatarUpdate(UPDATE_AVATAR_PET_SLOTS, c->avatar.petSlotsBought));
     answer(std::string());
 }

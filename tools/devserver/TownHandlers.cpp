@@ -6,7 +6,6 @@
 #include "Data/PlayerStateTypes.h"
 #include "devserver/AccountStore.h"
 #include "devserver/DevWorld.h"
-#include "devserver/Gold.h"
 #include "devserver/Handlers.h"
 #include "devserver/Rewards.h"
 
@@ -20,6 +19,10 @@ constexpr std::uint8_t kMainCity = 0;  // the building byte of (21,56)
 
 void pushAvatar(ServerContext& server, Session& session, eUPDATE_AVATAR_INFO_TYPE type, std::uint32_t value) {
     server.send(session, avatarUpdate(type, value));
+}
+
+void pushAccount(ServerContext& server, Session& session, eUPDATE_ACCOUNT_TYPE type, std::uint32_t value) {
+    server.send(session, accountUpdate(type, value));
 }
 
 }  // namespace
@@ -49,7 +52,7 @@ void onBuyTroop(ServerContext& server, Session& session, const CFMessageReader&)
     const std::uint32_t limit = city ? city->vigourMax : 0;
     const std::uint32_t next = c->avatar.vigourPurchases + 1u;
     const std::uint32_t price = world.vigourPrice(c->buildings.mainCity % 1000, next);
-    const std::uint64_t stones = goldOf(*c);
+    const std::uint64_t stones = std::uint64_t{c->account.giftGold} + c->account.boughtGold;
     if (c->avatar.vigour >= limit) return answer(kGameRefused, "vigour is full");
     if (c->avatar.vigourPurchases >= world.vigourRefillsPerDay(c->account.vipLevel))
         return answer(kGameRefused, "no refill left today");
@@ -67,7 +70,8 @@ void onBuyTroop(ServerContext& server, Session& session, const CFMessageReader&)
     server.log(session, "vigour refilled to " + std::to_string(limit) + " for " + std::to_string(price) + " stones");
     pushAvatar(server, session, UPDATE_AVATAR_VIGOUR, c->avatar.vigour);
     pushAvatar(server, session, UPDATE_AVATAR_VIGOUR_PURCHASES, c->avatar.vigourPurchases);
-    pushGold(server, session, *c);
+    pushAccount(server, session, UPDATE_ACCOUNT_GIFT_GOLD, c->account.giftGold);
+    pushAccount(server, session, UPDATE_ACCOUNT_BOUGHT_GOLD, c->account.boughtGold);
     answer(kGameDone, std::string());
 }
 
