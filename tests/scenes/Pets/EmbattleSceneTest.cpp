@@ -210,6 +210,20 @@ TEST_F(EmbattleSceneTest, AChangedFormationGoesOutWholeAndTheScreenSwitchesOnlyO
     EXPECT_TRUE(awaitScreen("PetScene"));
 }
 
+TEST_F(EmbattleSceneTest, ALeaveWhileTheFormationIsOutSendsNothingAndKeepsTheFirstTarget) {
+    runFormation();
+    tap(item("m_btnMiddle"));
+    tap(item("m_btnRest"));
+    tap(item("m_petBtn"));
+    ASSERT_THAT(newBodies(1), ElementsAre(formationRequest(kHero, kNone, kNone)));
+    pressBack();  // the back key gets past the loading dialog
+    stepSeconds(0.3);
+    EXPECT_THAT(newBodies(), IsEmpty());
+    EXPECT_EQ(runningScreen(), "EmbattleScene");
+    answer(NPC_HANDLE_SET_BATTLE_POS, NPC_HANDLE_SUCCESS);
+    EXPECT_TRUE(awaitScreen("PetScene"));
+}
+
 TEST_F(EmbattleSceneTest, ARefusedEditStillMakesTheNextLeaveSendTheFormation) {
     runFormation();
     tap(item("m_btnFront"));
