@@ -86,6 +86,7 @@ TEST_F(BackNavigationTest, FromAHubFunctionTheHubGetsItsAreaAndTheIdIsCleared) {
 }
 
 TEST_F(BackNavigationTest, TheHubsPlaceholderGetsNothingAndTheIdStays) {
+    SceneRegistry::add("SelBattleScene", [] { return PlaceholderScene::scene("SelBattleScene"); });
     for (const Leave& leave : leaves()) {
         SCOPED_TRACE(leave.what);
         enteredFromTheHub(kFunction);
