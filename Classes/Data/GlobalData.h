@@ -224,6 +224,8 @@ public:
     void addMailInfo(const SMailInfoToClent& info) { m_mailList.push_back(info); }
     void addMissionInfo(const SMissionInfo& info) { m_missionList.push_back(info); }
     void addTradeInfo(const TradeGoodInfo& info) { m_tradeList.push_back(info); }
+    // Before a request whose answer is the whole list.
+    void clearTradeList() { m_tradeList.clear(); }
     void addDragonBallInfo(const SDragonballInfo& info) { m_dragonBallList.push_back(info); }
     void addChatInfo(const MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT& line) { m_chatList.push_back(line); }
     // Keeps the first record of an activity id; later ones change nothing.

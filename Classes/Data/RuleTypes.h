@@ -7,7 +7,9 @@
 // A feature: the "OpenUI" key of "Config/systemopen.txt"; a button's tag is
 // its feature's id.
 enum GLOBAL_SYSTEM_OPEN_TYPE : int {
+    SYSTEM_OPEN_RANDOM_MONSTER = 3002,
     SYSTEM_OPEN_DOUBLE_SPEED = 3004,
+    SYSTEM_OPEN_WORLD_AREAS = 7002,  // the world map's nine areas
 };
 
 // A paid action whose price rises with its uses: the ten-thousands digit of

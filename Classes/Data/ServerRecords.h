@@ -201,11 +201,11 @@ struct __attribute__((packed)) SDragonballInfo {
 struct __attribute__((packed)) TradeGoodInfo {
     static constexpr const char* kRecordName = "TradeGoodInfo";
 
-    std::uint64_t inUse;             // 0: not 0 for a slot in use
-    std::uint8_t slot;               // 8: 0 goods bought, waiting to be collected
+    std::uint64_t goodsId;           // 0: sent back to name the good; 0 for none
+    std::uint8_t slot;               // 8: 0 goods bought, waiting to be collected; 1 to 4 sales
     std::uint32_t good;              // 9: top bit set a pet (npc type below), else an item type id
-    std::uint32_t price;             // 13: gold
-    std::uint32_t timeLeft;          // 17: ms until the sale expires; 0 expired, 1 cancelled
+    std::uint32_t price;             // 13: stones
+    std::uint32_t timeLeft;          // 17: the sale state: ms until the sale expires; 0 expired, 1 withdrawn
     std::uint16_t aptitude[6];       // 21: a pet's, as in SNPCStateInfoToClient
     std::uint16_t aptitudeLimit[5];  // 33
 };
@@ -249,6 +249,19 @@ enum eCHAT_CHANNEL {
     CHAT_CHANNEL_PRIVATE = 1,
     CHAT_CHANNEL_SYSTEM = 2,
     CHAT_CHANNEL_ANNOUNCEMENT = 3
+};
+
+// A player's running refining: the whole message (21,50), kept as received
+// and handed on unchanged to the screen that shows it.
+struct __attribute__((packed)) MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO {
+    static constexpr const char* kRecordName = "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO";
+
+    std::uint8_t category = 21;
+    std::uint8_t id = 50;
+    std::uint8_t forward[8] = {};
+    std::uint32_t formulaId = 0;  // 10
+    std::int64_t timeLeft = 0;    // 14: ms
+    char guardians[8][37] = {};   // 22
 };
 
 // An arena ladder entry.
@@ -360,6 +373,7 @@ FC_CHECK_FIELD(SDragonballInfo, count, 5);
 FC_CHECK_FIELD(SDragonballInfo, state, 9);
 
 FC_CHECK_RECORD(TradeGoodInfo, 43);
+FC_CHECK_FIELD(TradeGoodInfo, goodsId, 0);
 FC_CHECK_FIELD(TradeGoodInfo, slot, 8);
 FC_CHECK_FIELD(TradeGoodInfo, good, 9);
 FC_CHECK_FIELD(TradeGoodInfo, price, 13);
@@ -380,6 +394,10 @@ FC_CHECK_FIELD(MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT, senderName, 10);
 FC_CHECK_FIELD(MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT, channel, 49);
 FC_CHECK_FIELD(MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT, otherName, 50);
 FC_CHECK_FIELD(MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT, text, 87);
+
+FC_CHECK_RECORD(MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO, 318);
+FC_CHECK_FIELD(MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO, formulaId, 10);
+FC_CHECK_FIELD(MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO, guardians, 22);
 
 FC_CHECK_RECORD(sDaysBitAckListStrToClient, 48);
 FC_CHECK_FIELD(sDaysBitAckListStrToClient, name, 8);

@@ -8,6 +8,7 @@
 #include "Scenes/Account/ReconnectScene.h"
 #include "Scenes/Account/SelectServerScene.h"
 #include "Scenes/Battles/BattleScene.h"
+#include "Scenes/Battles/SelBattleScene.h"
 #include "Scenes/Pets/EmbattleScene.h"
 #include "Scenes/Pets/PetScene.h"
 #include "Scenes/PlaceholderScene.h"
@@ -17,8 +18,14 @@
 #include "Scenes/Shops/LuckyEggScene.h"
 #include "Scenes/Shops/MallScene.h"
 #include "Scenes/Shops/ShopScene.h"
+#include "Scenes/Shops/TradeEggScene.h"
+#include "Scenes/Shops/TradePetScene.h"
+#include "Scenes/Shops/TradeSaleScene.h"
+#include "Scenes/Social/ActivityScene.h"
 #include "Scenes/Social/ChatScene.h"
 #include "Scenes/Social/DailyScene.h"
+#include "Scenes/Social/DragonBallScene.h"
+#include "Scenes/Social/DragonLandScene.h"
 #include "Scenes/Social/MailScene.h"
 #include "Scenes/Social/MissionScene.h"
 #include "Scenes/Social/OnlineScene.h"
@@ -27,7 +34,7 @@
 #include "Scenes/Town/ExplainScene.h"
 #include "Scenes/Town/MainScene.h"
 #include "Scenes/Town/SettingScene.h"
-#include "Scenes/Town/TownNeighbours.h"
+#include "Scenes/Town/WorldMapScene.h"
 #include "Shell/SceneRegistry.h"
 #include "Widgets/WidgetScreens.h"
 
@@ -36,10 +43,6 @@ namespace {
 // A screen not built yet: a new placeholder scene on every call.
 SceneRegistry::Factory placeholder(const std::string& name) {
     return [name] { return PlaceholderScene::scene(name); };
-}
-// A cached screen not built yet.
-SceneRegistry::Factory cachedPlaceholder(const std::string& name) {
-    return [name] { return PlaceholderScene::sharedScene(name); };
 }
 
 struct Screen {
@@ -55,7 +58,7 @@ void registerGameScreens() {
     const Screen screens[] = {
         // Through sharedScene: the town and the world map are cached ...
         {"MainScene", &MainScene::sharedScene},
-        {"WorldMapScene", cachedPlaceholder("WorldMapScene")},
+        {"WorldMapScene", &WorldMapScene::sharedScene},
         // ... the others build a new scene each time.
         {"EmbattleScene", &EmbattleScene::sharedScene},
         {"EquipScene", placeholder("EquipScene")},
@@ -65,7 +68,7 @@ void registerGameScreens() {
         {"SkillScene", placeholder("SkillScene")},
         {"OnlineScene", &OnlineScene::sharedScene},
         // Through scene: a new scene each time.
-        {"ActivityScene", placeholder("ActivityScene")},
+        {"ActivityScene", &ActivityScene::scene},
         {"ArtificeInfoScene", placeholder("ArtificeInfoScene")},
         {"ArtificeScene", placeholder("ArtificeScene")},
         {"AthleticsScene", placeholder("AthleticsScene")},
@@ -81,8 +84,8 @@ void registerGameScreens() {
         {"CustodianDetailScene", placeholder("CustodianDetailScene")},
         {"CustodianScene", placeholder("CustodianScene")},
         {"DailyScene", &DailyScene::scene},
-        {"DragonBallScene", placeholder("DragonBallScene")},
-        {"DragonLandScene", placeholder("DragonLandScene")},
+        {"DragonBallScene", &DragonBallScene::scene},
+        {"DragonLandScene", &DragonLandScene::scene},
         {"FirstChargeScene", placeholder("FirstChargeScene")},
         {"GlodenScene", &GlodenScene::scene},
         {"InheritScene", placeholder("InheritScene")},
@@ -96,16 +99,16 @@ void registerGameScreens() {
         {"OgrePutScene", placeholder("OgrePutScene")},
         {"RewardScene", placeholder("RewardScene")},
         {"ResBattleScene", placeholder("ResBattleScene")},
-        {"SelBattleScene", placeholder("SelBattleScene")},
+        {"SelBattleScene", &SelBattleScene::scene},
         {"SelectPetScene", placeholder("SelectPetScene")},
         {"SelectServerScene", &SelectServerScene::scene},
         {"SettingScene", &SettingScene::scene},
         {"ShopScene", &ShopScene::scene},
         {"StrengthenScene", placeholder("StrengthenScene")},
         {"TalentScene", placeholder("TalentScene")},
-        {"TradeEggScene", placeholder("TradeEggScene")},
-        {"TradePetScene", placeholder("TradePetScene")},
-        {"TradeSaleScene", placeholder("TradeSaleScene")},
+        {"TradeEggScene", &TradeEggScene::scene},
+        {"TradePetScene", &TradePetScene::scene},
+        {"TradeSaleScene", &TradeSaleScene::scene},
         {"UpgradeScene", placeholder("UpgradeScene")},
         {"VipScene", placeholder("VipScene")},
         {"DiscountMallScene", &DiscountMallScene::scene},

@@ -37,6 +37,26 @@ protected:
     ~AreaHubScreen() = default;
 };
 
+// The battle replay ("BattleScene").
+class BattleScreen {
+public:
+    // The map's background: "<path>.jpg" when it exists, else the sprite frame of that name.
+    virtual void setBackground(const std::string& path) = 0;
+
+protected:
+    ~BattleScreen() = default;
+};
+
+// The detail of a running refining ("OgreDetailScene").
+class RefiningDetailScreen {
+public:
+    // The whole (21,50) record of the refining, as the server sent it.
+    virtual void setOgreInfo(MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO info) = 0;
+
+protected:
+    ~RefiningDetailScreen() = default;
+};
+
 // The explanation pop-up ("ExplainScene").
 class ExplainScreen {
 public:

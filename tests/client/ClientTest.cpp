@@ -169,11 +169,12 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourBuysInThe
                             "tip 恭喜,购买成功!", "scene MallScene", "scene ShopScene", "layer BuyCommodityScene",
                             "tip 恭喜,购买成功!", "scene MainScene", "scene MissionScene", "tip 领取奖励成功!",
                             "scene MainScene", "scene ChatScene", "dialog 提示: 主城15级后才发表内容！",
-                            "scene MainScene", "scene PetScene", "scene EmbattleScene", "scene MainScene"));
+                            "scene MainScene", "scene PetScene", "scene EmbattleScene", "scene MainScene",
+                            "scene TradeEggScene", "tip 恭喜,操作成功!", "tip 恭喜,操作成功!", "scene MainScene"));
     for (const char* svg :
          {"01-login.svg", "03-select-server.svg", "04-create.svg", "06-town.svg", "07-settings.svg", "08-building.svg",
           "09-upgraded.svg", "10-refilled.svg", "12-shop.svg", "14-bought.svg", "15-missions.svg",
-          "16-mission-claimed.svg", "17-chat.svg", "18-pets.svg", "19-formation.svg"})
+          "16-mission-claimed.svg", "17-chat.svg", "18-pets.svg", "19-formation.svg", "20-trade.svg"})
         EXPECT_THAT(readFile(tempDir() + "/" + svg), HasSubstr("<svg")) << svg;
     EXPECT_THAT(readFile(tempDir() + "/01-login.svg"), HasSubstr("m_loginBtn"));
     EXPECT_THAT(readFile(tempDir() + "/07-settings.svg"), HasSubstr("SettingScene"));
@@ -193,11 +194,35 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourBuysInThe
     EXPECT_EQ(character->avatar.heroSoul, 50u);
     ASSERT_EQ(character->missions.size(), 3u);
     EXPECT_EQ(character->missions[1].state, 2) << "the daily mission is finished";
-    EXPECT_EQ(character->items.back().itemType, 11400101u);
+    ASSERT_GE(character->items.size(), 2u);
+    EXPECT_EQ(character->items[character->items.size() - 2].itemType, 11400101u);
+    EXPECT_EQ(character->items.back().itemType, 12110001u) << "the egg bought and picked up";
+    EXPECT_TRUE(character->trades.empty());
     EXPECT_EQ(character->avatar.vigour, 104u);
     EXPECT_EQ(character->avatar.vigourPurchases, 1);
     EXPECT_EQ(character->account.giftGold, 90u) << "gift gold is spent first";
-    EXPECT_EQ(character->account.boughtGold, 50u);
+    EXPECT_EQ(character->account.boughtGold, 20u) << "the trading house takes bought stones alone";
+}
+
+TEST_F(ClientTest, TheEventsTourPlaysTheDragonBallsAnActivityAndTheDragonLandOnItsWorld) {
+    startServer(std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/events-world.plist");
+    const ClientRun run = playFile(std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "events.script");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    for (const char* line :
+         {"scene DragonBallScene", "tip 恭喜,操作成功! \\n额外＋20", "tip 恭喜,购买成功!", "scene MissionScene",
+          "scene ActivityScene", "tip 领取的礼包成功!", "scene DragonLandScene", "tip 操作成功!", "scene BattleScene"})
+        EXPECT_THAT(run.events, testing::Contains(line));
+    EXPECT_THAT(readFile(tempDir() + "/31-stage-claimed.svg"), HasSubstr("当前龙珠: 50"));
+    m_server->stop();
+    const devserver::CharacterState* character = nullptr;
+    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
+        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->avatar.dragonBallRewards, 20u);
+    EXPECT_EQ(character->dragonBallTasks.at(4).count, 1u) << "the vigour task counted the purchase";
+    ASSERT_EQ(character->activities.size(), 2u);
+    EXPECT_EQ(character->activities[0].state, 2) << "the challenge's gift is claimed";
+    EXPECT_EQ(character->avatar.dragonBalls, 49u) << "30, stage 1's 20, the first map's 1";
 }
 
 TEST_F(ClientTest, TheWelfareTourClaimsEveryGiftTheSignInAndAMissionOnItsWorld) {
@@ -289,6 +314,52 @@ TEST_F(ClientTest, TheSocialTourChatsBefriendsBlessesAndReadsTheMail) {
     EXPECT_EQ(recordText(character->friends[1].name), "青云子");
     ASSERT_EQ(character->mails.size(), 2u);
     EXPECT_EQ(character->items.size(), 5u) << "the mail's sword in the bag";
+}
+
+TEST_F(ClientTest, TheTradeTourBuysAnEggAndAPetAndPutsAnEggAndTheSparePetUp) {
+    startServer(std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/trade-world.plist");
+    const ClientRun run = playFile(FC_TRADE_SCRIPT);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events, testing::Contains("dialog 提示: 已经是最后一页！"));
+    EXPECT_THAT(run.events, testing::Contains("dialog 提示: 请先领取后再购买!"));
+    for (const char* screen : {"scene TradeEggScene", "scene TradePetScene", "scene TradeSaleScene"})
+        EXPECT_THAT(run.events, testing::Contains(screen));
+    EXPECT_GE(std::count(run.events.begin(), run.events.end(), "tip 恭喜,操作成功!"), 5);
+    EXPECT_EQ(run.events.back(), "scene MainScene");
+    EXPECT_THAT(readFile(tempDir() + "/13-trade-pet-selected.svg"), HasSubstr("奇佳(1300/1250)"));
+    m_server->stop();
+    const devserver::CharacterState* character = m_accounts->character(devserver::AccountStore::kFirstAccountId, 1);
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->account.boughtGold, 1570u) << "30 and 400 stones";
+    EXPECT_EQ(character->account.giftGold, 20u);
+    ASSERT_EQ(character->trades.size(), 2u);
+    EXPECT_EQ(character->trades[0].good.slot, 1);
+    EXPECT_EQ(character->trades[0].good.good, 12140001u);
+    EXPECT_EQ(character->trades[0].good.price, 600u) << "withdrawn and put up again";
+    EXPECT_GT(character->trades[0].good.timeLeft, 1u) << "running";
+    EXPECT_EQ(character->trades[1].good.slot, 2);
+    EXPECT_EQ(character->trades[1].good.good, 0x80000000u | 3020002u) << "the spare pet";
+    EXPECT_EQ(character->trades[1].good.price, 700u);
+    std::vector<std::uint32_t> pets;
+    for (const SNPCStateInfoToClient& pet : character->npcs) pets.push_back(pet.npcType);
+    EXPECT_THAT(pets, ElementsAre(2014001, 3010001, 3010003)) << "the pet bought came, the spare one went";
+    bool eggPickedUp = false;
+    for (const SItemInfoToClient& item : character->items)
+        eggPickedUp |= item.itemType == 12110001 && item.position == 106;
+    EXPECT_TRUE(eggPickedUp);
+}
+
+TEST_F(ClientTest, OpenReplacesTheScreenByNameAndAnUnknownNameIsRefused) {
+    const std::string opening = std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "enter-town.script";
+    const ClientRun run = play("play " + opening +
+                               "\n"
+                               "open TradeEggScene\n"
+                               "expect-scene TradeEggScene\n"
+                               "expect-text m_lblPageNum 1/1\n"
+                               "open NoSuchScene\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.events, testing::Contains("scene TradeEggScene"));
+    EXPECT_THAT(run.errors, HasSubstr("line 5: open: no screen is named \"NoSuchScene\""));
 }
 
 TEST_F(ClientTest, TypedPasswordsShowAsTheirMaskInPicturesDumpsAndMessages) {
@@ -614,6 +685,19 @@ TEST_F(ClientTest, TheBattleTourFightsTheQuickBattleToTheRewardLayer) {
                                                    "scene BattleScene", "layer RewardScene"}));
     EXPECT_THAT(readFile(tempDir() + "/11-battle.svg"), HasSubstr("Character"));
     EXPECT_THAT(readFile(tempDir() + "/12-reward.svg"), HasSubstr("RewardScene"));
+}
+
+// The travel tour on the shipped world: the world map, area 1001's hub with
+// its music, back to the town, and straight into the saved hub.
+TEST_F(ClientTest, TheTravelTourGoesToAHubAndBack) {
+    const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
+    const ClientRun run = playFile((tours / "travel.script").string(), "--speed 4");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events, testing::IsSupersetOf({"scene WorldMapScene", "music Music/area_1.mp3",
+                                                   "scene SelBattleScene", "music Music/zhucheng_PEZN.mp3"}));
+    EXPECT_EQ(std::count(run.events.begin(), run.events.end(), "scene SelBattleScene"), 2);
+    EXPECT_THAT(readFile(tempDir() + "/21-world-map.svg"), HasSubstr("m_btnArea1"));
+    EXPECT_THAT(readFile(tempDir() + "/22-area-hub.svg"), HasSubstr("m_btnMain"));
 }
 
 TEST_F(ClientTest, AGameSpeedBelowRealTimeOrBeyondAHundredIsRefused) {

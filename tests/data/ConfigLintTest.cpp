@@ -507,7 +507,7 @@ TEST_F(ConfigLint, TheWorldHasWhatTheScreensAskFor) {
     for (long long day = 101; day <= 107; ++day) need(CONFIG_SIGNAWARD, day, "daily sign-in");
     for (long long base : {101000, 151000, 161000, 171000, 181000, 191000})
         for (long long n = 1; n <= 4; ++n) need(CONFIG_TIMES, base + n, "vigour price");
-    for (long long feature : {3002, 3004, 7002}) need(CONFIG_SYSTEMOPEN, feature, "feature gate");
+    for (long long feature : {1050, 3002, 3004, 7002}) need(CONFIG_SYSTEMOPEN, feature, "feature gate");
     if (keys(CONFIG_SKILL).count(1)) errors.push_back("skill.txt: skill 1 would read as an open slot");
     // Lucky stones carry the rates the strengthening screen shows; protection stones are sold in place.
     const RawTable& items = table(CONFIG_ITEMTYPE);

@@ -83,7 +83,7 @@ TEST_F(EventRecords, ResourcePointsAndDragonBallTasks) {
     const GLOBAL_DRAGONBALL_INFO task = m_data->getDragonBallInfo(8);
     EXPECT_STREQ(task.ProjectName, "世界地图");
     EXPECT_EQ(task.WannaNumber, 3u);
-    EXPECT_EQ(task.ForReward, 2u);
+    EXPECT_EQ(task.ForReward, 20u);
     EXPECT_EQ(task.JumpTo, 3001u);
 }
 

@@ -42,7 +42,7 @@ SFriendInfoToClient friendInfo(std::uint8_t key, const char* name) {
 
 TradeGoodInfo trade(std::uint8_t slot, std::uint32_t good) {
     TradeGoodInfo r{};
-    r.inUse = 1;
+    r.goodsId = 1;
     r.slot = slot;
     r.good = good;
     return r;

@@ -112,7 +112,7 @@ TEST_F(BattleRequestsTest, AMapThatIsNotTheNextNorPassedOrNotPaidForIsRefused) {
         std::uint32_t map;
         const char* why;
     } cases[] = {
-        {"not a main-line map", shippedWorldText(), 40001, "not a main-line map"},
+        {"not a main-line map", shippedWorldText(), 21001, "not a main-line map"},
         {"no such map", shippedWorldText(), 10099, "not a main-line map"},
         {"beyond the next", shippedWorldText(), 10005, "map 10004 comes first"},
         {"short of vigour",
@@ -347,6 +347,73 @@ TEST_F(BattleMakerTest, TheMessagesCarryTheRecordInTwoOrMoreBatches) {
     std::uint32_t silver = 0;
     std::memcpy(&silver, out[1].data().data() + 23, 4);
     EXPECT_EQ(silver, 800u);
+}
+
+}  // namespace
+}  // namespace devtest
+
+namespace devtest {
+namespace {
+
+// The veteran world's character (pets at level 14) on a dragon-land map with balls.
+std::string dragonLandWorld(std::uint32_t map, std::uint32_t balls) {
+    return replaced(veteranWorldText(), "<key>Silver</key>",
+                    "<key>DragonLandMap</key><integer>" + std::to_string(map) +
+                        "</integer><key>DragonBalls</key><integer>" + std::to_string(balls) +
+                        "</integer><key>Silver</key>");
+}
+
+TEST_F(BattleRequestsTest, TheDragonLandsCurrentMapIsPaidInDragonBallsAndOthersAreRefused) {
+    const struct {
+        const char* what;
+        std::uint32_t current, balls, asked;
+        const char* why;
+    } refusals[] = {
+        {"a map further on", 40002, 10, 40003, "the dragon land's map is 40002"},
+        {"a finished map", 40002, 10, 40001, "the dragon land's map is 40002"},
+        {"a ball short", 40003, 2, 40003, "it costs 3 dragon balls"},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.what);
+        play(dragonLandWorld(c.current, c.balls));
+        ask(c.asked);
+        EXPECT_THAT(answer(), ElementsAre("(22,1) 1"));
+        EXPECT_TRUE(logHas("battle on map " + std::to_string(c.asked) + " refused: " + c.why));
+        EXPECT_EQ(character().avatar.dragonBalls, c.balls);
+    }
+    play(dragonLandWorld(40003, 3));  // balls equal to the cost
+    const std::uint32_t vigour = character().avatar.vigour;
+    ask(40003);
+    EXPECT_THAT(answer(), ElementsAre("(21,85) type 30 value 0", "(22,1) 0"));
+    EXPECT_EQ(character().avatar.vigour, vigour) << "a dragon-land map costs only its balls";
+}
+
+TEST_F(BattleRequestsTest, AWonDragonLandMapMovesTheCharacterOnAndLeavesTheMainLine) {
+    play(dragonLandWorld(40001, 1));
+    ask(40001);
+    answer();
+    askRecord();
+    const Played p = record();
+    ASSERT_EQ(p.header.result, 1) << "level-14 pets beat the first map";
+    EXPECT_THAT(p.pushes, testing::Contains("(21,85) type 32 value 40002"));
+    EXPECT_THAT(p.pushes, testing::Not(testing::Contains(testing::HasSubstr("type 14"))));
+    EXPECT_EQ(character().avatar.dragonLandMap, 40002u);
+    EXPECT_EQ(character().avatar.mainLineProgress, 10016u);
+}
+
+TEST_F(BattleRequestsTest, TheWayBackToTheFirstMap) {
+    play(dragonLandWorld(40001, 0));
+    m_gateway->send(headOnly(msg::kDragonLandToFirstMap));
+    std::optional<Bytes> body = m_gateway->next();
+    ASSERT_TRUE(body);
+    EXPECT_EQ(*body, Bytes({28, 8, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0})) << "already there";
+    play(dragonLandWorld(40005, 0));
+    m_gateway->send(headOnly(msg::kDragonLandToFirstMap));
+    EXPECT_EQ(next(), "(21,85) type 32 value 40001");
+    body = m_gateway->next();
+    ASSERT_TRUE(body);
+    EXPECT_EQ(*body, Bytes({28, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(character().avatar.dragonLandMap, 40001u);
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ TEST_F(GatewayTest, EnteringStreamsTheNewCharactersGameData) {
         {msg::kAvatarInfo, 171},      {msg::kAccountInfo, 23},  {msg::kAvatarCdInfo, 38},
         {msg::kBuildingInfo, 38},     {msg::kTechList, 190},    {msg::kItemList, 11 + 29 * 4},
         {msg::kNpcList, 11 + 67 * 2}, {msg::kFriendList, 11},   {msg::kMissionList, 11 + 11 * 3},
-        {msg::kDragonBallList, 11},   {msg::kActivityList, 11}, {msg::kDiscountMallOpened, 11},
+        {msg::kDragonBallList, 111},  {msg::kActivityList, 11}, {msg::kDiscountMallOpened, 11},
         {msg::kDataLoaded, 10},
     };
     ASSERT_EQ(data.size(), std::size(expected));
@@ -208,6 +208,17 @@ TEST_F(GatewayTest, EnteringStreamsTheNewCharactersGameData) {
     EXPECT_EQ(daily.state, 1);
     EXPECT_EQ(daily.kind, 3);
     EXPECT_EQ(data[11][10], 0) << "discount mall closed";
+
+    // Today's dragon-ball tasks: one per Dragonball.txt row in table order,
+    // keyed by their place; the world's two done ones with their counts.
+    EXPECT_EQ(data[9][10], 10);
+    for (std::uint8_t i = 0; i < 10; ++i) {
+        const auto task = recordAt<SDragonballInfo>(data[9], 11 + 10 * i);
+        EXPECT_EQ(task.key, i);
+        EXPECT_EQ(task.missionId, i + 1u);
+        EXPECT_EQ(task.count, i == 1 ? 2u : i == 3 ? 1u : 0u) << "task " << i + 1;
+        EXPECT_EQ(task.state, 0);
+    }
 
     // The client's configuration answers the end of the data; a second entry
     // and a heartbeat ask from the client are dropped. The refused creation's

@@ -95,6 +95,13 @@ TEST_F(PersistenceTest, EveryKindOfRecordRoundTrips) {
     c.discountMallOpened = true;
     c.tech[44] = 1045001;
     c.cooldowns.spiritCooldown = 77;
+    devserver::TradeSlot sale{};
+    sale.good.goodsId = 12;
+    sale.good.slot = 2;
+    sale.good.timeLeft = 86400000;
+    sale.saleEnds = 1700000000123;
+    sale.pet = c.npcs[0];
+    c.trades = {sale, devserver::TradeSlot{}};
     ASSERT_TRUE(store.addCharacter(id, 3, c));
 
     devserver::AccountStore again(accountsFile(), devserver::PasswordHasher(devserver::PasswordHasher::Cost::Minimum));
@@ -115,6 +122,8 @@ TEST_F(PersistenceTest, EveryKindOfRecordRoundTrips) {
     ASSERT_EQ(back->missions.size(), c.missions.size());
     EXPECT_TRUE(same(back->missions[0], c.missions[0]));
     EXPECT_EQ(back->petEggs, c.petEggs);
+    ASSERT_EQ(back->trades.size(), 2u);
+    for (std::size_t i = 0; i < c.trades.size(); ++i) EXPECT_TRUE(same(back->trades[i], c.trades[i]));
     EXPECT_TRUE(back->discountMallOpened);
     EXPECT_TRUE(again.characterNameTaken(3, "名字 with space"));
     EXPECT_FALSE(again.characterNameTaken(4, "名字 with space"));

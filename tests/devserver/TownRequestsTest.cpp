@@ -41,6 +41,9 @@ protected:
             in.record(10, item);
             return line + " item " + std::to_string(item.itemType) + " at " + std::to_string(item.position);
         }
+        if (in.is(21, 91) && body->size() == 20)
+            return line + " task " + std::to_string(in.u32(11)) + " slot " + std::to_string(in.u8(10)) + " count " +
+                   std::to_string(in.i32(15)) + " state " + std::to_string(in.u8(19));
         if (in.is(21, 17) || in.is(21, 44))
             return line + " result " + std::to_string(in.u32(10)) + " operation " + std::to_string(in.u32(14));
         if (in.is(21, 57) || in.is(21, 67) || in.is(32, 10) || in.is(30, 1) || in.is(32, 17))
@@ -145,8 +148,9 @@ TEST_F(TownRequestsTest, AnUpgradeShortOfSilverOrVigourIsRefused) {
 TEST_F(TownRequestsTest, TheVigourRefillCostsTheNextRefillsPriceWithinTheDaysAllowance) {
     play();  // 100 of 102 vigour, 100 gift and 50 bought gold, VIP 0: two refills a day
     refill();
-    EXPECT_THAT(next(5), ElementsAre("(21,85) type 1 value 102", "(21,85) type 26 value 1", "(21,86) type 1 value 90",
-                                     "(21,86) type 2 value 50", "(21,17) result 0 operation 9"));
+    EXPECT_THAT(next(6), ElementsAre("(21,85) type 1 value 102", "(21,85) type 26 value 1", "(21,86) type 1 value 90",
+                                     "(21,86) type 2 value 50", "(21,91) task 5 slot 4 count 1 state 0",
+                                     "(21,17) result 0 operation 9"));
     EXPECT_TRUE(logHas("vigour refilled to 102 for 10 stones"));
     refill();
     EXPECT_EQ(next(), "(21,17) result 1 operation 9");
@@ -155,8 +159,10 @@ TEST_F(TownRequestsTest, TheVigourRefillCostsTheNextRefillsPriceWithinTheDaysAll
     upgrade();  // 98 of 104
     next(4);
     refill();  // the second costs 20
-    EXPECT_THAT(next(5), ElementsAre("(21,85) type 1 value 104", "(21,85) type 26 value 2", "(21,86) type 1 value 70",
-                                     "(21,86) type 2 value 50", "(21,17) result 0 operation 9"));
+    // The vigour task's second time finishes it.
+    EXPECT_THAT(next(6), ElementsAre("(21,85) type 1 value 104", "(21,85) type 26 value 2", "(21,86) type 1 value 70",
+                                     "(21,86) type 2 value 50", "(21,91) task 5 slot 4 count 2 state 2",
+                                     "(21,17) result 0 operation 9"));
     upgrade();
     next(4);
     refill();
@@ -170,13 +176,14 @@ TEST_F(TownRequestsTest, ARefillShortOfStonesIsRefusedAndBoughtGoldPaysWhatGiftG
                   "<key>BoughtGold</key>\n\t\t<integer>50</integer>",
                   "<key>BoughtGold</key>\n\t\t<integer>6</integer>"));
     refill();  // 10 stones: 4 gift, 6 bought
-    EXPECT_THAT(next(5), ElementsAre("(21,85) type 1 value 102", "(21,85) type 26 value 1", "(21,86) type 1 value 0",
-                                     "(21,86) type 2 value 0", "(21,17) result 0 operation 9"));
+    EXPECT_THAT(next(6), ElementsAre("(21,85) type 1 value 102", "(21,85) type 26 value 1", "(21,86) type 1 value 0",
+                                     "(21,86) type 2 value 0", "(21,91) task 5 slot 4 count 1 state 0",
+                                     "(21,17) result 0 operation 9"));
 
     play(replaced(shippedWorldText(), "<key>GiftGold</key>\n\t\t<integer>100</integer>",
                   "<key>GiftGold</key>\n\t\t<integer>0</integer>"));
     refill();  // 50 bought gold is enough
-    next(5);
+    next(6);
     play(replaced(replaced(shippedWorldText(), "<key>GiftGold</key>\n\t\t<integer>100</integer>",
                            "<key>GiftGold</key>\n\t\t<integer>5</integer>"),
                   "<key>BoughtGold</key>\n\t\t<integer>50</integer>",
@@ -204,8 +211,9 @@ TEST_F(TownRequestsTest, AChangeTheAccountsFileCannotKeepIsRefusedAndUndone) {
     EXPECT_THAT(next(4), ElementsAre("(21,85) type 0 value 19000", "(21,85) type 1 value 96",
                                      "(21,59) type 0 value 1001002", "(21,57) 0, 11 bytes"));
     refill();
-    EXPECT_THAT(next(5), ElementsAre("(21,85) type 1 value 104", "(21,85) type 26 value 1", "(21,86) type 1 value 90",
-                                     "(21,86) type 2 value 50", "(21,17) result 0 operation 9"));
+    EXPECT_THAT(next(6), ElementsAre("(21,85) type 1 value 104", "(21,85) type 26 value 1", "(21,86) type 1 value 90",
+                                     "(21,86) type 2 value 50", "(21,91) task 5 slot 4 count 1 state 0",
+                                     "(21,17) result 0 operation 9"));
 }
 
 TEST_F(TownRequestsTest, TheOtherRequestsHaveTheirPlainAnswers) {
@@ -213,13 +221,13 @@ TEST_F(TownRequestsTest, TheOtherRequestsHaveTheirPlainAnswers) {
     m_gateway->send(devserver::messageOf(msg::kSearchCompose).text("阿强", 37));
     EXPECT_EQ(next(), "(21,44) result 6 operation 12");
     m_gateway->send(headOnly(msg::kOpenedActivities));
-    EXPECT_EQ(next(), "(30,1) 0 0, 12 bytes");
+    EXPECT_EQ(next(), "(30,1) 0 1, 12 bytes") << "no activity open: one last packet";
     m_gateway->send(headOnly(msg::kPlayerTrade));
     EXPECT_THAT(next(2), ElementsAre("(32,17) 0, 11 bytes", "(32,10) 0 3, 12 bytes"));
     m_gateway->send(headOnly(msg::kClickQuickBattle));
     m_gateway->send(headOnly(msg::kClickSecretary));
     m_gateway->send(headOnly(msg::kOpenedActivities));
-    EXPECT_EQ(next(), "(30,1) 0 0, 12 bytes") << "the notices are not answered";
+    EXPECT_EQ(next(), "(30,1) 0 1, 12 bytes") << "the notices are not answered";
     EXPECT_TRUE(logHas("the quick battle was used"));
     EXPECT_TRUE(logHas("the secretary was opened"));
 }

@@ -74,6 +74,14 @@ TEST_F(WorldTest, AWorldNamingWhatTheTablesLackIsRefused) {
         {"<integer>10010004</integer>", "<integer>42</integer>", "BagItems names item 42, not in itemtype.txt"},
         {"<integer>100004</integer>", "<integer>100999</integer>", "FirstMission 100999 is not in mission.txt"},
         {"<integer>10003</integer>", "<integer>10999</integer>", "MainLineProgress 10999 is not in map.txt"},
+        {"<integer>40001</integer>", "<integer>40999</integer>", "DragonLandMap 40999 is not in map.txt"},
+        {"<key>ID</key>\n\t\t\t\t<integer>4</integer>", "<key>ID</key>\n\t\t\t\t<integer>11</integer>",
+         "DragonBallTasks 1: ID 11 is not in Dragonball.txt"},
+        {"<key>Count</key>\n\t\t\t\t<integer>1</integer>",
+         "<key>Count</key>\n\t\t\t\t<integer>1</integer><key>State</key><integer>3</integer>",
+         "DragonBallTasks 1: State lies outside 0 to 2"},
+        {"<key>DragonBallTasks</key>", "<key>DragonBallTasks</key><integer>1</integer><key>Unread</key>",
+         "DragonBallTasks is not an array"},
         {"<integer>2013001</integer>", "<integer>5</integer>", "Roles names npc type 5"},
         {"\t\t\t<integer>2013001</integer>\n", "", "Roles must list six npc types"},
         {"<integer>1001</integer>", "<integer>1</integer>", "Area 1 is not in Area.txt"},
@@ -115,6 +123,21 @@ TEST_F(WorldTest, AWorldNamingWhatTheTablesLackIsRefused) {
          "TalismanGift lies outside 0 to 255"},
         {"<key>OnlineMinutes</key>\n\t\t<integer>1</integer>", "<key>OnlineMinutes</key>\n\t\t<integer>71583</integer>",
          "OnlineMinutes lies outside 0 to 71582"},
+        {"<key>SparePets</key>\n\t\t<array/>", "<key>SparePets</key><array><integer>2004001</integer></array>",
+         "SparePets names npc type 2004001, not a pet of npc.txt"},
+        {"<key>Good</key>\n\t\t\t<integer>12110001</integer>", "<key>Good</key><integer>42</integer>",
+         "offer 1: Good 42 is not in itemtype.txt"},
+        {"<key>Good</key>\n\t\t\t<integer>12110001</integer>", "<key>Pet</key><integer>2004001</integer>",
+         "offer 1: Pet 2004001 is not a pet of npc.txt"},
+        {"<key>Good</key>\n\t\t\t<integer>12110001</integer>",
+         "<key>Good</key><integer>12110001</integer><key>Pet</key><integer>3010001</integer>",
+         "offer 1: Good or Pet must be given, not both"},
+        {"<key>Price</key>\n\t\t\t<integer>30</integer>", "<key>Price</key><integer>0</integer>",
+         "offer 1: Price lies outside 1 to"},
+        {"<key>Price</key>\n\t\t\t<integer>30</integer>", "", "offer 1: Price is missing"},
+        {"<key>SaleSeconds</key>\n\t<integer>86400</integer>", "<key>SaleSeconds</key><integer>0</integer>",
+         "SaleSeconds lies outside 1 to 2147483"},
+        {"<key>TradeHouse</key>", "<key>TradeHouse</key><dict/><key>Unused</key>", "TradeHouse is not an array"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -124,6 +147,34 @@ TEST_F(WorldTest, AWorldNamingWhatTheTablesLackIsRefused) {
     std::string error;
     EXPECT_FALSE(load(world, error, "/nonexistent"));
     EXPECT_NE(error.find("cannot read the table /nonexistent/Config/npc.txt"), std::string::npos) << error;
+}
+
+TEST_F(WorldTest, TheTradeWorldsOffersSparePetAndSales) {
+    std::string error;
+    ASSERT_TRUE(load(readText(FC_DEVSERVER_RESOURCES "/../tools/demo/trade-world.plist"), error)) << error;
+    const std::vector<devserver::TradeOffer>& offers = m_world.tradeOffers();
+    ASSERT_EQ(offers.size(), 11u);
+    EXPECT_EQ(offers[0].goodsId, 1u);
+    EXPECT_EQ(offers[0].good, 12110001u);
+    EXPECT_EQ(offers[0].price, 30u);
+    EXPECT_EQ(offers[8].goodsId, 9u);
+    EXPECT_EQ(offers[8].good, 0x80000000u | 3010003u) << "a pet's top bit";
+    EXPECT_EQ(offers[8].aptitude, 1300u);
+    EXPECT_EQ(offers[8].aptitudeLimit, 1250u);
+    EXPECT_EQ(m_world.saleSeconds(), 86400u);
+    const devserver::CharacterState c = m_world.newCharacter("阿商", 2);
+    ASSERT_EQ(c.npcs.size(), 3u);
+    EXPECT_EQ(c.npcs[2].key, 2u);
+    EXPECT_EQ(c.npcs[2].npcType, 3020002u);
+    EXPECT_EQ(c.npcs[2].formationPos, 0u) << "outside the line-up";
+    EXPECT_EQ(c.npcs[1].formationPos, 2u);
+    // Without the keys: no offers, a day's sale.
+    ASSERT_TRUE(load(replaced(replaced(shippedWorldText(), "<key>TradeHouse</key>", "<key>Elsewhere</key>"),
+                              "<key>SaleSeconds</key>", "<key>Other</key>"),
+                     error))
+        << error;
+    EXPECT_TRUE(m_world.tradeOffers().empty());
+    EXPECT_EQ(m_world.saleSeconds(), 86400u);
 }
 
 TEST_F(WorldTest, SensitiveWordsAreFoundWithSpacesBetweenTheirBytes) {

@@ -127,7 +127,13 @@ const std::vector<CrossFamilyInclude>& allowedCrossFamilyIncludes() {
         {"Town", "Scenes/Shops/GoldenCatScene.h"},
         // The town slides the friend panel in; the panel gives the town its touches back.
         {"Town", "Scenes/Social/FriendScene.h"},
+        // ... and the dragon-ball screen's vigour purchase is the town's refill.
         {"Social", "Scenes/Town/MainScene.h"},
+        // The area hub's mission badge bounces as the town's buttons do.
+        {"Battles", "Scenes/Town/MainScene.h"},
+        // The dragon-ball screen, the dragon land and the activities send the
+        // town's records of the requests they share with it.
+        {"Social", "Scenes/Town/TownMessages.h"},
     };
     return allowed;
 }

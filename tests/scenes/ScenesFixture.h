@@ -15,7 +15,7 @@
 #include "Scenes/SceneTable.h"
 #include "Scenes/Town/AnnouncementScene.h"
 #include "Scenes/Town/MainScene.h"
-#include "Scenes/Town/TownNeighbours.h"
+#include "Scenes/Town/WorldMapScene.h"
 #include "Shell/ApplicationConfig.h"
 #include "Shell/LoadingDialog.h"
 #include "Shell/SaveData.h"
@@ -81,7 +81,7 @@ protected:
         SceneRegistry::clear();
         registerGameScreens();
         MainScene::releasedScene();
-        PlaceholderScene::releasedScene("WorldMapScene");
+        WorldMapScene::releasedScene();
         GlobalData::sharedData()->clear();
         GlobalData::sharedData()->setAccountID(0);
         writeConfig(m_peer.port());
@@ -107,7 +107,7 @@ protected:
         GlobalData::sharedData()->setGatewayPort(0);
         MainScene::releasedScene();
         AnnouncementScene::releasedScene();
-        PlaceholderScene::releasedScene("WorldMapScene");
+        WorldMapScene::releasedScene();
         ApplicationConfig::releaseConfig();
         AppTest::TearDown();
     }

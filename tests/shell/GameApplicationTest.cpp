@@ -199,13 +199,13 @@ TEST_F(GameApplicationTest, TheLaunchLeavesTheClientOnTheLoginScreenWithEverythi
     const std::vector<std::string> lines = logLines();
     auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
     // Every screen's set-up line is the same: the town's comes first (then its
-    // cached announcement's), the login screen's last.
+    // cached announcement's, then the world map's), the login screen's last.
     const std::string setUp = "loading.....successed!";
     const auto loginBuilt = std::find(lines.rbegin(), lines.rend(), setUp).base() - 1 - lines.begin();
     EXPECT_NE(MainScene::sharedTown(), nullptr);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), setUp), 3);
+    EXPECT_NE(WorldMapScene::sharedMap(), nullptr);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), setUp), 4);
     EXPECT_LT(at(setUp), loginBuilt);
-    EXPECT_LT(at("WorldMapScene: placeholder screen created"), loginBuilt);
     // Four device lines (empty without the Java part), after the first screen.
     const std::string empty = "CFDevice LOG: ----------------------------------------------------------";
     EXPECT_EQ(std::count(lines.begin(), lines.end(), empty), 4);

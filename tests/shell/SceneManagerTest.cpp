@@ -132,14 +132,16 @@ TEST_F(SceneManagerTest, TheRegistryHoldsTheSixtyScreensInOrder) {
 
 TEST_F(SceneManagerTest, OnlyTheTownAndTheWorldMapAreCachedAndBothAreBuiltUpFront) {
     EXPECT_EQ(MainScene::sharedTown(), nullptr);
+    EXPECT_EQ(WorldMapScene::sharedMap(), nullptr);
     manager();
     MainScene* town = MainScene::sharedTown();
     EXPECT_NE(town, nullptr);
-    EXPECT_EQ(created("WorldMapScene"), 1);
+    WorldMapScene* map = WorldMapScene::sharedMap();
+    EXPECT_NE(map, nullptr);
     EXPECT_EQ(manager()->getSceneByName("MainScene"), manager()->getSceneByName("MainScene"));
     EXPECT_EQ(manager()->getSceneByName("WorldMapScene"), manager()->getSceneByName("WorldMapScene"));
     EXPECT_EQ(MainScene::sharedTown(), town) << "built once";
-    EXPECT_EQ(created("WorldMapScene"), 1);
+    EXPECT_EQ(WorldMapScene::sharedMap(), map) << "built once";
     for (const char* name : {"PetScene", "EquipScene", "OnlineScene", "LoginScene", "BattleScene"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(manager()->getSceneByName(name), manager()->getSceneByName(name));

@@ -87,7 +87,7 @@ SSpecialTimeToClient activityTime(std::uint32_t id) {
 
 TradeGoodInfo trade(std::uint8_t slot, std::uint32_t price) {
     TradeGoodInfo r{};
-    r.inUse = 1;
+    r.goodsId = 1;
     r.slot = slot;
     r.good = 30000001;
     r.price = price;

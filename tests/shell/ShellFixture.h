@@ -12,6 +12,7 @@
 #include "Scenes/SceneTable.h"
 #include "Scenes/Town/AnnouncementScene.h"
 #include "Scenes/Town/MainScene.h"
+#include "Scenes/Town/WorldMapScene.h"
 #include "Shell/ApplicationConfig.h"
 #include "Shell/LoadingDialog.h"
 #include "Shell/SceneManager.h"
@@ -38,7 +39,7 @@ protected:
         registerGameScreens();
         MainScene::releasedScene();
         AnnouncementScene::releasedScene();
-        PlaceholderScene::releasedScene("WorldMapScene");
+        WorldMapScene::releasedScene();
         GlobalData::sharedData()->clear();
         coreframework::CFNetwork::sharedNetwork()->addDelegate(&m_reads, true);
     }
@@ -53,7 +54,7 @@ protected:
         GlobalData::sharedData()->setIgnoreCloseSocket(false);
         MainScene::releasedScene();
         AnnouncementScene::releasedScene();
-        PlaceholderScene::releasedScene("WorldMapScene");
+        WorldMapScene::releasedScene();
         ApplicationConfig::releaseConfig();
         AppTest::TearDown();
     }

@@ -17,6 +17,7 @@
 #include "CoreFramework/CFDialog.h"
 #include "Scenes/AppEntry.h"
 #include "Shell/LoadingDialog.h"
+#include "Shell/SceneManager.h"
 #include "Shell/SceneRegistry.h"
 #include "Widgets/RewardItemTips.h"
 #include "Widgets/TipsDialog.h"
@@ -336,7 +337,11 @@ void HeadlessClient::watch() {
         const bool again = toast->getShows() != m_tipShows;
         m_tipShows = toast->getShows();
         if (tip != m_tipShown || text != m_tipText || again) {
-            m_events << "tip " << text << std::endl;
+            // One event a line: a toast's line breaks are written as "\n".
+            std::string line = text;
+            for (std::size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n', at + 2))
+                line.replace(at, 1, "\\n");
+            m_events << "tip " << line << std::endl;
             m_tipsUnmatched.push_back(text);
         }
         m_tipShown = tip;
@@ -394,6 +399,8 @@ bool HeadlessClient::execute(const std::string& raw) {
     if (command == "drag") return drag(args);
     if (command == "dialog-button") return pressDialogButton(trimmed(args));
     if (command == "play") return play(trimmed(args));
+    if (command == "open") return open(trimmed(args));
+    if (command == "clear") return clear(trimmed(args));
     if (command == "type") {
         auto [field, text] = split(args);
         return type(field, text);
@@ -546,6 +553,17 @@ bool HeadlessClient::type(const std::string& what, const std::string& text) {
     return true;
 }
 
+bool HeadlessClient::clear(const std::string& what) {
+    auto* field = dynamic_cast<engine::TextField*>(find(what));
+    if (!field) return fail("clear: no text field \"" + what + "\" on " + runningScreen());
+    if (!field->isAttachedWithIME()) field->attachWithIME();
+    // The delete key, as often as there are characters; the field may refuse one.
+    for (std::size_t left = field->getCharCount(); left > 0 && field->getCharCount() == left; --left)
+        field->deleteBackward();
+    frame();
+    return true;
+}
+
 bool HeadlessClient::expectScene(const std::string& name, double timeout) {
     if (runFrames(timeout, [&] { return runningScreen() == name; })) return true;
     return fail("expected the screen " + name + " within " + std::to_string(timeout) + " s, but " +
@@ -584,6 +602,15 @@ bool HeadlessClient::expectShown(const std::string& text, double timeout) {
     if (runFrames(timeout, shown)) return true;
     return fail("expected a shown text holding \"" + text + "\" within " + std::to_string(timeout) + " s on " +
                 runningScreen());
+}
+
+bool HeadlessClient::open(const std::string& name) {
+    if (name.empty()) return fail("open wants a screen's name");
+    if (!SceneRegistry::contains(name)) return fail("open: no screen is named \"" + name + "\"");
+    // As a jump code opens a screen: the manager replaces the running one.
+    SceneManager::sharedManager()->replaceScene(name, true, nullptr);
+    frame();
+    return true;
 }
 
 bool HeadlessClient::play(const std::string& file) {

@@ -20,6 +20,7 @@
 //     snapshot FILE.svg        a picture of the running scene
 //     dump                     the running scene's tree
 //     play FILE                the lines of another script
+//     open NAME                the scene manager replaces the running screen by NAME
 //
 // Blank lines and lines starting with "#" are skipped. It prints one line per
 // event a player would notice: "scene NAME", "layer NAME", "dialog TITLE:
@@ -94,6 +95,7 @@ private:
     bool tap(const std::string& what);
     bool drag(const std::string& args);
     bool type(const std::string& what, const std::string& text);
+    bool clear(const std::string& what);
     bool pressDialogButton(const std::string& index);
     bool expectScene(const std::string& name, double timeout);
     bool expectLayer(const std::string& name, double timeout);
@@ -104,6 +106,7 @@ private:
     bool expectShown(const std::string& text, double timeout);
     bool snapshot(const std::string& file);
     bool play(const std::string& file);
+    bool open(const std::string& name);
     bool writeConfiguration();
     void touch(int phase, int id, const engine::Point& p);
     bool notFound(const std::string& verb, const std::string& what);

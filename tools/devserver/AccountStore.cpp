@@ -27,10 +27,15 @@
 //     item ...
 //     mission ...
 //     egg 11400158
+//     trade ...                 (one line per trading-house slot: the good, its sale's end, the pet or item)
 //     discount-mall 0
 //     friend ...                (one line per friend and mail, records in hex)
 //     mail ...
 //     hit-name-until 1718000000 (seconds since the epoch; absent: none)
+//     dragon-ball-task ...      (one line per task of the day)
+//     dragon-ball-open 1
+//     activity-time ...         (one line per open operation with its times)
+//     activity ...              (one line per operation state)
 //     end
 //
 // Files written before friends and mails were kept lack their lines and read
@@ -244,6 +249,9 @@ bool AccountStore::parse(const std::string& text, std::string& error) {
             } else if (kind == "egg") {
                 character->petEggs.emplace_back();
                 ok = parseUInt32(f[1], character->petEggs.back());
+            } else if (kind == "trade") {
+                character->trades.emplace_back();
+                ok = fromHex(f[1], character->trades.back());
             } else if (kind == "discount-mall") {
                 ok = f[1] == "0" || f[1] == "1";
                 character->discountMallOpened = f[1] == "1";
@@ -255,6 +263,18 @@ bool AccountStore::parse(const std::string& text, std::string& error) {
                 ok = fromHex(f[1], character->mails.back());
             } else if (kind == "hit-name-until") {
                 ok = parseInt64(f[1], character->hitNameMoneyUntil);
+            } else if (kind == "dragon-ball-task") {
+                character->dragonBallTasks.emplace_back();
+                ok = fromHex(f[1], character->dragonBallTasks.back());
+            } else if (kind == "activity-time") {
+                character->activityTimes.emplace_back();
+                ok = fromHex(f[1], character->activityTimes.back());
+            } else if (kind == "activity") {
+                character->activities.emplace_back();
+                ok = fromHex(f[1], character->activities.back());
+            } else if (kind == "dragon-ball-open") {
+                ok = f[1] == "0" || f[1] == "1";
+                character->dragonBallOpen = f[1] == "1";
             } else {
                 return fail("an unknown line \"" + kind + "\"");
             }
@@ -281,10 +301,15 @@ std::string AccountStore::serialize() const {
             for (const auto& item : c.items) out << "item " << hexOf(item) << '\n';
             for (const auto& mission : c.missions) out << "mission " << hexOf(mission) << '\n';
             for (std::uint32_t egg : c.petEggs) out << "egg " << egg << '\n';
+            for (const TradeSlot& trade : c.trades) out << "trade " << hexOf(trade) << '\n';
             out << "discount-mall " << (c.discountMallOpened ? 1 : 0) << '\n';
             for (const auto& f : c.friends) out << "friend " << hexOf(f) << '\n';
             for (const auto& m : c.mails) out << "mail " << hexOf(m) << '\n';
             if (c.hitNameMoneyUntil) out << "hit-name-until " << c.hitNameMoneyUntil << '\n';
+            for (const auto& task : c.dragonBallTasks) out << "dragon-ball-task " << hexOf(task) << '\n';
+            out << "dragon-ball-open " << (c.dragonBallOpen ? 1 : 0) << '\n';
+            for (const auto& time : c.activityTimes) out << "activity-time " << hexOf(time) << '\n';
+            for (const auto& activity : c.activities) out << "activity " << hexOf(activity) << '\n';
             out << "end\n";
         }
     }

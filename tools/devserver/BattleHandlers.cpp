@@ -1,6 +1,7 @@
-// The battle screen's requests: a main-line map (the town's quick battle),
-// checked and paid as the client checks it, and its record, made by the
-// battle maker, with what a win pays pushed before its end.
+// The battle screen's requests: a main-line map (the town's quick battle) or
+// the dragon land's current map, checked and paid as the client checks it,
+// and its record, made by the battle maker, with what a win pays pushed
+// before its end; and the dragon land's way back to its first map.
 
 #include "Data/ServerRecords.h"
 #include "devserver/AccountStore.h"
@@ -18,6 +19,21 @@ using coreframework::CFMessageWriter;
 
 constexpr std::uint32_t kMainLineFirst = 10000;
 constexpr std::uint32_t kMainLineLast = 19999;
+constexpr std::uint32_t kDragonLandFirst = 40000;
+constexpr std::uint32_t kDragonLandLast = 49999;
+constexpr std::uint32_t kFirstDragonLandMap = 40001;
+constexpr std::uint32_t kBackToFirstMap = 0;
+constexpr std::uint32_t kAlreadyOnFirstMap = 1;
+
+bool isDragonLand(std::uint32_t map) { return map >= kDragonLandFirst && map <= kDragonLandLast; }
+
+// The dragon-land map after a won one; 0 (every map finished) after the last.
+std::uint32_t nextDragonLandMap(const GameRules& rules, std::uint32_t map) {
+    const std::vector<std::uint32_t> maps = rules.dragonLandMaps();
+    for (std::size_t i = 0; i + 1 < maps.size(); ++i)
+        if (maps[i] == map) return maps[i + 1];
+    return 0;
+}
 
 // Gives a won map's rewards to the character; the pushes that tell the client, in order.
 std::vector<CFMessageWriter> payWin(const DevWorld& world, CharacterState& c, const GLOBAL_MAP_INFO& map,
@@ -28,7 +44,10 @@ std::vector<CFMessageWriter> payWin(const DevWorld& world, CharacterState& c, co
     grantRewards(world, c, {GLOBAL_ITEM_REWARD{kRewardSilver, rewards.silver}}, pushes, why);
     c.avatar.heroSoul += rewards.heroSoul;
     pushes.push_back(avatarUpdate(UPDATE_AVATAR_HERO_SOUL, c.avatar.heroSoul));
-    if (map.Maptype > c.avatar.mainLineProgress) {
+    if (isDragonLand(map.Maptype)) {
+        c.avatar.dragonLandMap = nextDragonLandMap(rules, map.Maptype);
+        pushes.push_back(avatarUpdate(UPDATE_AVATAR_DRAGON_LAND_MAP, c.avatar.dragonLandMap));
+    } else if (map.Maptype > c.avatar.mainLineProgress) {
         c.avatar.mainLineProgress = map.Maptype;
         pushes.push_back(avatarUpdate(UPDATE_AVATAR_MAIN_LINE_PROGRESS, map.Maptype));
     }
@@ -68,6 +87,23 @@ void onAddPve(ServerContext& server, Session& session, const CFMessageReader& in
     };
     const GameRules& rules = server.world().rules();
     const GLOBAL_MAP_INFO map = rules.map(mapId);
+    if (map.Maptype == mapId && isDragonLand(mapId)) {
+        // The dragon land: its current map, for its dragon balls.
+        if (mapId != c->avatar.dragonLandMap)
+            return answer(kGameRefused, "the dragon land's map is " + std::to_string(c->avatar.dragonLandMap));
+        const auto balls = static_cast<std::uint32_t>(map.Cost5);
+        if (c->avatar.dragonBalls < balls)
+            return answer(kGameRefused, "it costs " + std::to_string(balls) + " dragon balls");
+        const CharacterState before = *c;
+        c->avatar.dragonBalls -= balls;
+        if (!server.accounts().save()) {
+            *c = before;
+            return answer(kGameRefused, "the accounts file cannot be written");
+        }
+        server.send(session, avatarUpdate(UPDATE_AVATAR_DRAGON_BALLS, c->avatar.dragonBalls));
+        session.battleMap = mapId;
+        return answer(kGameDone, std::string());
+    }
     const std::uint32_t progress = c->avatar.mainLineProgress;
     if (map.Maptype != mapId || mapId < kMainLineFirst || mapId > kMainLineLast)
         return answer(kGameRefused, "not a main-line map");
@@ -130,6 +166,24 @@ void onBattleInfoRequest(ServerContext& server, Session& session, const CFMessag
     server.log(session, "battle on map " + std::to_string(map.Maptype) + (record.won ? " won" : " lost") + " in " +
                             std::to_string(record.commands.size()) + " commands");
     for (const CFMessageWriter& message : battleMessages(record, rewards, pushes)) server.send(session, message);
+}
+
+void onDragonLandToFirstMap(ServerContext& server, Session& session, const CFMessageReader&) {
+    CharacterState* c = playingCharacter(server, session, "a dragon-land reset");
+    if (!c) return;
+    auto answer = [&](std::uint32_t result, const std::string& why) {
+        server.log(session, "dragon-land reset: " + why);
+        server.send(session, messageOf(msg::kDragonLandToFirstMapAck).u32(result));
+    };
+    if (c->avatar.dragonLandMap == kFirstDragonLandMap) return answer(kAlreadyOnFirstMap, "already on the first map");
+    const CharacterState before = *c;
+    c->avatar.dragonLandMap = kFirstDragonLandMap;
+    if (!server.accounts().save()) {
+        *c = before;
+        return answer(kAlreadyOnFirstMap, "the accounts file cannot be written");
+    }
+    server.send(session, avatarUpdate(UPDATE_AVATAR_DRAGON_LAND_MAP, c->avatar.dragonLandMap));
+    answer(kBackToFirstMap, "back to " + std::to_string(kFirstDragonLandMap));
 }
 
 }  // namespace devserver

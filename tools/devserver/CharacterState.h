@@ -9,6 +9,15 @@
 
 namespace devserver {
 
+// A good in one of the character's trading-house slots, kept whole so that
+// what was put up comes back as it was.
+struct __attribute__((packed)) TradeSlot {
+    TradeGoodInfo good;         // as the client mirrors it; a running sale's state is its length in ms
+    std::int64_t saleEnds;      // the calendar's ms when a running sale ends; 0 for none
+    SNPCStateInfoToClient pet;  // the pet, when the good is one
+    SItemInfoToClient item;     // else the item
+};
+
 // One character on one game server, kept as the very records the gateway
 // sends, so that what is stored is what the client mirrors.
 struct CharacterState {
@@ -21,6 +30,7 @@ struct CharacterState {
     std::vector<SItemInfoToClient> items;
     std::vector<SMissionInfo> missions;
     std::vector<std::uint32_t> petEggs;  // pushed one by one; not empty opens pet catching
+    std::vector<TradeSlot> trades;       // slot 0 a bought good, 1 to 4 the sales
     bool discountMallOpened = false;
     // Friends by key; the online byte is kept 0: who is online is asked for.
     std::vector<SFriendInfoToClient> friends;
@@ -32,6 +42,10 @@ struct CharacterState {
     std::uint32_t hitNameMoneyCooldown(std::int64_t now) const {
         return hitNameMoneyUntil > now ? static_cast<std::uint32_t>(hitNameMoneyUntil - now) : 0;
     }
+    std::vector<SDragonballInfo> dragonBallTasks;     // today's, keys 0 to n - 1
+    bool dragonBallOpen = true;                       // the dragon-ball event runs today
+    std::vector<SSpecialTimeToClient> activityTimes;  // the operations open, with their times
+    std::vector<SSpecialInfoToClient> activities;     // their progress and states
 };
 
 }  // namespace devserver

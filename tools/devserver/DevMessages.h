@@ -72,8 +72,11 @@ constexpr MessageKey kDataLoaded{21, 84};
 constexpr MessageKey kBuyTroop{21, 12};
 constexpr MessageKey kItemResult{21, 17};
 constexpr MessageKey kAddItem{21, 20};
+constexpr MessageKey kDeleteItem{21, 21};
 constexpr MessageKey kSearchCompose{21, 41};
 constexpr MessageKey kNpcResult{21, 44};
+constexpr MessageKey kAddNpc{21, 46};
+constexpr MessageKey kDeleteNpc{21, 48};
 constexpr MessageKey kBuildingUpgrade{21, 56};
 constexpr MessageKey kBuildingUpgradeAck{21, 57};
 constexpr MessageKey kUpdateBuilding{21, 59};
@@ -107,10 +110,44 @@ constexpr MessageKey kRecordBegin{22, 4};
 constexpr MessageKey kRecordCommands{22, 5};
 constexpr MessageKey kRecordEnd{22, 6};
 
+// The dragon-ball screen's: the event's open flag, the stage claim and the task pushes.
+constexpr MessageKey kUpdateDragonBall{21, 91};
+constexpr MessageKey kDragonBallIsOpen{28, 0};
+constexpr MessageKey kDragonBallIsOpenAck{28, 1};
+constexpr MessageKey kGetDragonBall{28, 5};
+constexpr MessageKey kGetDragonBallAck{28, 6};
+// The dragon land's way back to its first map.
+constexpr MessageKey kDragonLandToFirstMap{28, 7};
+constexpr MessageKey kDragonLandToFirstMapAck{28, 8};
+
 constexpr MessageKey kOpenedActivities{30, 0};
 constexpr MessageKey kOpenedActivitiesAck{30, 1};
+
+// The trading house (TradeEggScene, TradePetScene, TradeSaleScene, and the
+// town's way in): the pages of offers, the look-up, the purchase and pick-up,
+// the sales, their result and the pushes that keep the client's slots.
+constexpr MessageKey kLookPetList{32, 0};
+constexpr MessageKey kLookEggList{32, 1};
+constexpr MessageKey kLookGoodDetail{32, 2};
+
+// The activities screen's claim and the state push that comes with it.
+constexpr MessageKey kUpdateActivity{30, 3};
+constexpr MessageKey kActivityReceive{30, 4};
+constexpr MessageKey kActivityReceiveAck{30, 5};
 constexpr MessageKey kPlayerTrade{32, 3};
+constexpr MessageKey kSellPet{32, 4};
+constexpr MessageKey kSellEgg{32, 5};
+constexpr MessageKey kResell{32, 6};
+constexpr MessageKey kCancelSell{32, 7};
+constexpr MessageKey kBuyGood{32, 8};
+constexpr MessageKey kGetGood{32, 9};
 constexpr MessageKey kTradeResult{32, 10};
+constexpr MessageKey kAddTrade{32, 11};
+constexpr MessageKey kUpdateTrade{32, 12};
+constexpr MessageKey kDeleteTrade{32, 13};
+constexpr MessageKey kLookPetListAck{32, 14};
+constexpr MessageKey kLookEggListAck{32, 15};
+constexpr MessageKey kLookGoodDetailAck{32, 16};
 constexpr MessageKey kTradeList{32, 17};
 
 // The purchase in the shops (and of the catch screen's charms and the
@@ -157,7 +194,6 @@ constexpr MessageKey kWishesAck{26, 7};
 constexpr MessageKey kSetBattlePos{21, 26};
 constexpr MessageKey kFreeNpc{21, 27};
 constexpr MessageKey kOpenPetBag{21, 34};
-constexpr MessageKey kDeleteNpc{21, 48};
 
 }  // namespace msg
 
@@ -189,6 +225,8 @@ constexpr std::uint32_t kNpcHandleSetBattlePos = 0;  // (21,44) operations of th
 constexpr std::uint32_t kNpcHandleFreeNpc = 2;
 constexpr std::uint32_t kNpcHandleOpenPetBag = 16;
 constexpr std::uint16_t kNoPet = 0xffff;  // an empty formation position of (21,26)
+constexpr std::uint8_t kTradeGone = 2;               // (32,10) result of (32,8): the offer is gone
+constexpr std::uint8_t kTradeCannotBuy = 3;          // (32,8): a good waits in slot 0, or too few stones
 
 // (26,1): a friend request's refusals.
 constexpr std::uint8_t kApplyAlreadyFriend = 1;

@@ -92,6 +92,11 @@ DevServer::DevServer(const DevWorld& world, AccountStore& accounts, ServerOption
                                    std::to_string(entry.key.category) + "," + std::to_string(entry.key.id) + ")");
         m_handlers[{entry.listener, entry.key}] = entry.handle;
     }
+    m_market = m_world.tradeOffers();
+    for (const TradeOffer& offer : m_market) m_nextGoodsId = std::max(m_nextGoodsId, offer.goodsId + 1);
+    m_calendarStart =
+        std::chrono::duration_cast<milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    m_clockStart = now();
 }
 
 DevServer::~DevServer() {
@@ -166,6 +171,10 @@ std::chrono::milliseconds DevServer::onlineTimeSince(TimePoint since) const {
     const TimePoint at = now();
     if (at <= since) return std::chrono::milliseconds(0);
     return std::chrono::duration_cast<std::chrono::milliseconds>(at - since) * m_options.onlineTimeSpeed;
+}
+
+std::int64_t DevServer::calendarMillis() const {
+    return m_calendarStart + std::chrono::duration_cast<milliseconds>(now() - m_clockStart).count();
 }
 
 void DevServer::wake(char command) {

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "devserver/DevWorld.h"
 #include "devserver/Handlers.h"
 
 namespace devserver {
@@ -118,6 +119,9 @@ private:
     void log(const Session& session, const std::string& line) override;
     TimePoint now() const override;
     std::chrono::milliseconds onlineTimeSince(TimePoint since) const override;
+    std::vector<TradeOffer>& market() override { return m_market; }
+    std::uint64_t newGoodsId() override { return m_nextGoodsId++; }
+    std::int64_t calendarMillis() const override;
 
     void logLine(const std::string& line);
     void wake(char command);
@@ -155,6 +159,11 @@ private:
         TimePoint expires;
     };
     std::map<std::int64_t, PendingAdmission> m_admissions;
+    std::vector<TradeOffer> m_market;
+    std::uint64_t m_nextGoodsId = 1;
+    // The calendar: the wall clock's ms and the server's clock at the start.
+    std::int64_t m_calendarStart = 0;
+    TimePoint m_clockStart{};
 
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_heartbeatRequested{false};

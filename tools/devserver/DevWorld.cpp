@@ -34,6 +34,11 @@ constexpr std::uint8_t kFruitNotRipe = 1;
 constexpr int kBuildingTypes = 6;
 constexpr std::uint32_t kNoTalismanGift = 255;
 constexpr std::uint32_t kFirstCurrencyItem = 98000000;  // and above: currencies, never in the bag
+constexpr std::uint32_t kHeroSeries = 10;
+constexpr std::size_t kMostPets = 99;  // keys 1 to 99 besides the main character's 0
+constexpr std::uint32_t kPetBit = 0x80000000u;
+constexpr std::int64_t kMostSaleSeconds = 0x7fffffff / 1000;  // a running sale's ms fit the record
+constexpr std::uint32_t kFirstDragonLandMap = 40001;
 // Minutes of online time the 32-bit millisecond counters hold.
 constexpr std::int64_t kMostCountedMinutes = 0xffffffffu / 60000u;
 constexpr std::size_t kChatTextMaxBytes = 149;  // the chat record's 150-byte field with its terminator
@@ -236,12 +241,15 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
     ConfigTable* malls = shops ? table("mall.txt") : nullptr;
     ConfigTable* glamour = malls ? table("Charmall.txt") : nullptr;
     ConfigTable* signIn = glamour ? table("SignAward.txt") : nullptr;
-    if (!signIn) return false;
+    ConfigTable* dragonBalls = signIn ? table("Dragonball.txt") : nullptr;
+    ConfigTable* operations = dragonBalls ? table("operation.txt") : nullptr;
+    if (!operations) return false;
 
     m_npcs.clear();
     for (const ConfigRow* row : *npc) {
         NpcRow r;
         r.level = row->getUInt("Lv");
+        r.series = row->getUInt("Series");
         r.skills = {row->getUInt("Skill1"), row->getUInt("Skill2"), row->getUInt("Skill3"), row->getUInt("Skill4")};
         r.hpBone = row->getUInt("HP_Bone");
         r.spBone = row->getUInt("SP_Bone");
@@ -296,6 +304,25 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
         mission.next = next.empty() ? 0 : next.front();
         m_missions.emplace(row->getUInt("MissionID"), std::move(mission));
     }
+    m_dragonBallRows.clear();
+    m_dragonBallOrder.clear();
+    for (const ConfigRow* row : *dragonBalls) {
+        DragonBallRow task;
+        task.forReward = row->getUInt("ForReward");
+        task.wannaNumber = row->getUInt("WannaNumber");
+        task.jumpTo = row->getUInt("JumpTo");
+        if (m_dragonBallRows.emplace(row->getUInt("ProjectID"), task).second)
+            m_dragonBallOrder.push_back(row->getUInt("ProjectID"));
+    }
+    m_operationRewards.clear();
+    for (const ConfigRow* row : *operations) {
+        std::vector<GLOBAL_ITEM_REWARD> rewards;
+        const std::vector<std::uint32_t> items = configcell::uintList(row->text("Rewardtype"));
+        const std::vector<std::uint32_t> amounts = configcell::uintList(row->text("ForReward"));
+        for (std::size_t i = 0; i < items.size(); ++i)
+            rewards.push_back({items[i], i < amounts.size() ? amounts[i] : 0});
+        m_operationRewards.emplace(row->getUInt("OperationID"), std::move(rewards));
+    }
     m_signIn.clear();
     for (const ConfigRow* row : *signIn)
         m_signIn.emplace(row->getUInt("SignRewardID"),
@@ -311,6 +338,8 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
         b.vigourMax = row->getUInt("Trop_Store_Max");
         b.silverPerCollect = row->getUInt("Coin_Supply_daily");
         b.petSlotsBuyable = secondValue(row->text("Npc_Store_Max"));
+        const std::vector<std::uint32_t> pets = configcell::uintList(row->text("Npc_Store_Max"));
+        if (!pets.empty()) b.petsMax = pets.front();
         m_buildings.emplace(row->getUInt("ID"), b);
         const std::vector<std::uint32_t> cells = configcell::uintList(row->text("BackpackLattice"));
         if (!cells.empty()) m_bagCells.emplace(row->getUInt("ID"), cells.front());
@@ -431,6 +460,7 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     m_petLevel = 0;
     fields.integer("PetLevel", m_petLevel, 0, 999);
     fields.integers("PetEggs", m_petEggs);
+    fields.integers("SparePets", m_sparePets);
     fields.flag("TutorialFinished", m_tutorialFinished);
     fields.integer("OnlineGift", m_onlineGift, 0, 255);
     fields.integer("OnlineMinutes", m_onlineMinutes, 0, kMostCountedMinutes);
@@ -466,6 +496,14 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     fields.integer("DragonBalls", m_dragonBalls);
     fields.integer("VipLevel", m_vipLevel);
     fields.integer("BlessingItems", m_blessingItems);
+    fields.integer("DragonBallRewards", m_dragonBallRewards);
+    fields.flag("DragonBallOpen", m_dragonBallOpen);
+    m_dragonLandMap = kFirstDragonLandMap;
+    fields.integer("DragonLandMap", m_dragonLandMap);
+    if (fields.ok() && m_dragonLandMap && !tables.maps.count(m_dragonLandMap))
+        fields.fail("DragonLandMap", std::to_string(m_dragonLandMap) + " is not in map.txt");
+    if (fields.ok() && !readDragonBallTasks(start, error)) return false;
+    if (fields.ok() && !readActivities(start, error)) return false;
     if (!fields.ok()) return false;
     if (!readResidents(root, error) || !readMails(start, error)) return false;
     m_friends.clear();
@@ -504,6 +542,10 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
             fields.fail("BagItems", "names item " + std::to_string(item) + ", not in itemtype.txt");
     for (std::uint32_t egg : m_petEggs)
         if (!m_items.count(egg)) fields.fail("PetEggs", "names item " + std::to_string(egg) + ", not in itemtype.txt");
+    for (std::uint32_t pet : m_sparePets)
+        if (!isNpc(pet) || npcSeries(pet) == kHeroSeries)
+            fields.fail("SparePets", "names npc type " + std::to_string(pet) + ", not a pet of npc.txt");
+    if (m_sparePets.size() + (m_startingPet ? 1 : 0) > kMostPets) fields.fail("SparePets", "holds more than 99 pets");
     if (m_firstMission && !tables.missions.count(m_firstMission))
         fields.fail("FirstMission", std::to_string(m_firstMission) + " is not in mission.txt");
     if (m_mainLineProgress && !tables.maps.count(m_mainLineProgress))
@@ -524,7 +566,53 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     for (int type = 1; type <= kBuildingTypes; ++type)
         if (!tables.buildings.count(type * 1000000u + 1000u + m_buildingLevel))
             fields.fail("BuildingLevel", std::to_string(m_buildingLevel) + " is not a level of every building");
-    return fields.ok();
+    if (!fields.ok()) return false;
+    return readTradeHouse(root, error);
+}
+
+bool DevWorld::readTradeHouse(const engine::Dictionary* root, std::string& error) {
+    WorldFields top(root, "world", error);
+    m_saleSeconds = 86400;
+    top.integer("SaleSeconds", m_saleSeconds, 1, kMostSaleSeconds);
+    m_tradeOffers.clear();
+    const engine::Ref* object = root->objectForKey("TradeHouse");
+    if (!object || !top.ok()) return top.ok();
+    const auto* offers = dynamic_cast<const engine::Array*>(object);
+    if (!offers) {
+        top.fail("TradeHouse", "is not an array");
+        return false;
+    }
+    for (std::size_t i = 0; i < offers->count(); ++i) {
+        const auto* dict = offers->at<engine::Dictionary>(i);
+        if (!dict) {
+            top.fail("TradeHouse", "entry " + std::to_string(i) + " is not a dictionary");
+            return false;
+        }
+        WorldFields fields(dict, "offer " + std::to_string(i + 1), error);
+        std::uint32_t item = 0;
+        std::uint32_t pet = 0;
+        TradeOffer offer;
+        offer.goodsId = i + 1;
+        fields.integer("Good", item);
+        fields.integer("Pet", pet);
+        fields.integer("Price", offer.price, 1);
+        fields.integer("Aptitude", offer.aptitude);
+        fields.integer("AptitudeLimit", offer.aptitudeLimit);
+        if (!fields.ok()) return false;
+        if ((item == 0) == (pet == 0)) {
+            fields.fail("Good", "or Pet must be given, not both");
+        } else if (item && !isItem(item)) {
+            fields.fail("Good", std::to_string(item) + " is not in itemtype.txt");
+        } else if (pet && (!isNpc(pet) || npcSeries(pet) == kHeroSeries || pet >= kPetBit)) {
+            fields.fail("Pet", std::to_string(pet) + " is not a pet of npc.txt");
+        } else if (!offer.price) {
+            fields.fail("Price", "is missing");
+        }
+        if (!fields.ok()) return false;
+        offer.good = pet ? (kPetBit | pet) : item;
+        m_tradeOffers.push_back(offer);
+    }
+    return true;
 }
 
 void DevWorld::readLuckyEggs(const engine::Ref* object, std::string& error) {
@@ -629,6 +717,109 @@ const Resident* DevWorld::findResident(const std::string& name) const {
     return nullptr;
 }
 
+// Today's dragon-ball tasks: one record per Dragonball.txt task in table
+// order, keyed 0 to n - 1; the world gives the progress of some.
+bool DevWorld::readDragonBallTasks(const engine::Dictionary* start, std::string& error) {
+    m_dragonBallTasks.clear();
+    for (std::size_t i = 0; i < m_dragonBallOrder.size(); ++i)
+        m_dragonBallTasks.push_back(SDragonballInfo{static_cast<std::uint8_t>(i), m_dragonBallOrder[i], 0, 0});
+    const engine::Ref* object = start->objectForKey("DragonBallTasks");
+    if (!object) return true;
+    WorldFields fields(start, "NewCharacter", error);
+    const auto* list = dynamic_cast<const engine::Array*>(object);
+    if (!list) fields.fail("DragonBallTasks", "is not an array");
+    for (std::size_t i = 0; list && fields.ok() && i < list->count(); ++i) {
+        const auto* dict = list->at<engine::Dictionary>(i);
+        if (!dict) {
+            fields.fail("DragonBallTasks", "entry " + std::to_string(i) + " is not a dictionary");
+            break;
+        }
+        WorldFields entry(dict, "DragonBallTasks " + std::to_string(i), error);
+        std::uint32_t id = 0;
+        std::uint32_t count = 0;
+        std::uint8_t state = 0;
+        entry.integer("ID", id);
+        entry.integer("Count", count);
+        entry.integer("State", state, 0, 2);
+        if (!entry.ok()) return false;
+        auto task = std::find_if(m_dragonBallTasks.begin(), m_dragonBallTasks.end(),
+                                 [id](const SDragonballInfo& t) { return t.missionId == id; });
+        if (task == m_dragonBallTasks.end()) {
+            entry.fail("ID", std::to_string(id) + " is not in Dragonball.txt");
+            return false;
+        }
+        task->count = count;
+        task->state = state;
+    }
+    return fields.ok();
+}
+
+// The operations open (their times, "yy:mm:dd:hh:mm:ss" or any text the
+// client must cope with) and their progress and states.
+bool DevWorld::readActivities(const engine::Dictionary* start, std::string& error) {
+    m_activityTimes.clear();
+    m_activities.clear();
+    const engine::Ref* object = start->objectForKey("Activities");
+    if (!object) return true;
+    WorldFields fields(start, "NewCharacter", error);
+    const auto* list = dynamic_cast<const engine::Array*>(object);
+    if (!list) fields.fail("Activities", "is not an array");
+    for (std::size_t i = 0; list && fields.ok() && i < list->count(); ++i) {
+        const auto* dict = list->at<engine::Dictionary>(i);
+        if (!dict) {
+            fields.fail("Activities", "entry " + std::to_string(i) + " is not a dictionary");
+            break;
+        }
+        WorldFields entry(dict, "Activities " + std::to_string(i), error);
+        SSpecialTimeToClient time{};
+        SSpecialInfoToClient state{};
+        std::string opening;
+        std::string closing;
+        std::uint32_t id = 0;
+        std::uint32_t progress = 0;
+        std::uint8_t stateFlag = 0;
+        entry.integer("ID", id);
+        entry.text("Opening", opening);
+        entry.text("Closing", closing);
+        entry.integer("Progress", progress, 0, 0x7fffffff);
+        entry.integer("State", stateFlag, 0, 2);
+        if (!entry.ok()) return false;
+        if (!m_operationRewards.count(id)) {
+            entry.fail("ID", std::to_string(id) + " is not in operation.txt");
+            return false;
+        }
+        if (opening.size() >= sizeof time.startTime || closing.size() >= sizeof time.endTime) {
+            entry.fail("Opening", "a time has at most 26 bytes");
+            return false;
+        }
+        setRecordText(time.startTime, opening);
+        setRecordText(time.endTime, closing);
+        time.activityId = id;
+        state.activityId = id;
+        state.progress = static_cast<std::int32_t>(progress);
+        state.state = stateFlag;
+        m_activityTimes.push_back(time);
+        m_activities.push_back(state);
+    }
+    return fields.ok();
+}
+
+const std::vector<GLOBAL_ITEM_REWARD>* DevWorld::operationRewards(std::uint32_t operationId) const {
+    const auto row = m_operationRewards.find(operationId);
+    return row == m_operationRewards.end() ? nullptr : &row->second;
+}
+
+const DragonBallRow* DevWorld::dragonBallTask(std::uint32_t projectId) const {
+    const auto row = m_dragonBallRows.find(projectId);
+    return row == m_dragonBallRows.end() ? nullptr : &row->second;
+}
+
+std::uint32_t DevWorld::dragonBallTaskJumpingTo(std::uint32_t jumpTo) const {
+    for (std::uint32_t id : m_dragonBallOrder)
+        if (m_dragonBallRows.at(id).jumpTo == jumpTo) return id;
+    return 0;
+}
+
 const ServerEntry* DevWorld::findServer(std::uint16_t id) const {
     for (const ServerEntry& s : m_servers)
         if (s.id == id) return &s;
@@ -665,22 +856,37 @@ NameVerdict DevWorld::checkCharacterName(const std::string& name) const {
     return NameVerdict::Accepted;
 }
 
-SNPCStateInfoToClient DevWorld::newPet(std::uint16_t key, std::uint32_t npcType, std::uint8_t formation) const {
+std::uint32_t DevWorld::npcSeries(std::uint32_t npcType) const {
+    const auto row = m_npcs.find(npcType);
+    return row == m_npcs.end() ? 0 : row->second.series;
+}
+
+SNPCStateInfoToClient DevWorld::petOf(std::uint16_t key, std::uint32_t npcType, const std::uint16_t (&aptitude)[6],
+                                      const std::uint16_t (&aptitudeLimit)[5], std::uint32_t level) const {
     SNPCStateInfoToClient pet{};
     const auto row = m_npcs.find(npcType);
     const NpcRow r = row == m_npcs.end() ? NpcRow{} : row->second;
     pet.key = key;
     pet.npcType = npcType;
-    pet.level = m_petLevel ? m_petLevel : r.level;
-    pet.formationPos = formation;
+    pet.level = level ? level : r.level;
     for (std::size_t i = 0; i < r.skills.size(); ++i) pet.skill[i] = r.skills[i];
-    for (int i = APTITUDE_HP; i <= APTITUDE_SPEED; ++i) {
-        pet.aptitude[i] = m_aptitude;
-        pet.aptitudeLimit[i] = m_aptitudeLimit;
-    }
+    for (int i = APTITUDE_HP; i <= APTITUDE_PERCEPTION; ++i) pet.aptitude[i] = aptitude[i];
+    for (int i = APTITUDE_HP; i <= APTITUDE_SPEED; ++i) pet.aptitudeLimit[i] = aptitudeLimit[i];
     // Full health and spirit, by the client's stat formula without bonuses.
-    pet.hpValue = static_cast<std::uint32_t>(std::ceil(pet.level * (r.hpBone + 2.0 * m_aptitude) / 10.0));
-    pet.spValue = static_cast<std::uint32_t>(std::ceil(pet.level * (r.spBone + 2.0 * m_aptitude) / 100.0));
+    const double hp = aptitude[APTITUDE_HP];
+    const double sp = aptitude[APTITUDE_SP];
+    pet.hpValue = static_cast<std::uint32_t>(std::ceil(pet.level * (r.hpBone + 2.0 * hp) / 10.0));
+    pet.spValue = static_cast<std::uint32_t>(std::ceil(pet.level * (r.spBone + 2.0 * sp) / 100.0));
+    return pet;
+}
+
+SNPCStateInfoToClient DevWorld::newPet(std::uint16_t key, std::uint32_t npcType, std::uint8_t formation) const {
+    // The world's aptitudes for the first five; perception starts at 0.
+    const std::uint16_t aptitude[6] = {m_aptitude, m_aptitude, m_aptitude, m_aptitude, m_aptitude, 0};
+    const std::uint16_t limits[5] = {m_aptitudeLimit, m_aptitudeLimit, m_aptitudeLimit, m_aptitudeLimit,
+                                     m_aptitudeLimit};
+    SNPCStateInfoToClient pet = petOf(key, npcType, aptitude, limits, m_petLevel);
+    pet.formationPos = formation;
     return pet;
 }
 
@@ -716,6 +922,9 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
 
     c.npcs.push_back(newPet(0, roleNpcType(headIndex), 1));
     if (m_startingPet) c.npcs.push_back(newPet(1, m_startingPet, 2));
+    // Outside the line-up.
+    for (std::uint32_t spare : m_sparePets)
+        c.npcs.push_back(newPet(static_cast<std::uint16_t>(c.npcs.size()), spare, 0));
 
     for (std::size_t i = 0; i < m_bagItems.size(); ++i) {
         SItemInfoToClient item{};
@@ -750,6 +959,13 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
         c.friends.push_back(f);
     }
     c.mails = m_mails;
+    c.avatar.dragonBalls = m_dragonBalls;
+    c.avatar.dragonBallRewards = m_dragonBallRewards;
+    c.avatar.dragonLandMap = m_dragonLandMap;
+    c.dragonBallTasks = m_dragonBallTasks;
+    c.dragonBallOpen = m_dragonBallOpen;
+    c.activityTimes = m_activityTimes;
+    c.activities = m_activities;
     return c;
 }
 

@@ -15,6 +15,7 @@
 namespace engine {
 class Dictionary;
 class Ref;
+class Dictionary;
 }
 
 namespace devserver {
@@ -38,6 +39,7 @@ struct BuildingRow {
     std::uint32_t silverPerCollect = 0;  // "Coin_Supply_daily" (the main city's)
     // The second "Npc_Store_Max" value: the pet slots to buy.
     std::uint32_t petSlotsBuyable = 0;
+    std::uint32_t petsMax = 0;           // "Npc_Store_Max": pets held, the main character among them
 };
 
 // A character of the world that no account plays: it chats, can be asked as
@@ -91,6 +93,23 @@ struct DailyMissionStart {
     std::uint32_t id = 0;  // mission.txt "MissionID"
     std::uint32_t progress = 0;
     std::uint8_t state = 0;  // 1 completed, to be claimed
+};
+
+// Another player's offer in the trading house (the world's "TradeHouse").
+struct TradeOffer {
+    std::uint64_t goodsId = 0;   // from 1, in the world file's order
+    std::uint32_t good = 0;      // the kind and type word: the top bit and an npc type for a pet, else an item type
+    std::uint32_t price = 0;     // stones
+    std::uint16_t aptitude = 0;  // a pet's six aptitudes
+    std::uint16_t aptitudeLimit = 0;  // and the maxima of the first five
+};
+
+// A dragon-ball task (Dragonball.txt): the balls each time done gives and
+// the quick-go code that leads where it is done.
+struct DragonBallRow {
+    std::uint32_t forReward = 0;    // "ForReward"
+    std::uint32_t wannaNumber = 0;  // "WannaNumber": times a day
+    std::uint32_t jumpTo = 0;       // "JumpTo"
 };
 
 // What the gateway's character-creation check says of a name.
@@ -170,12 +189,28 @@ public:
     std::vector<GLOBAL_ITEM_REWARD> missionRewards(const MissionRow& row, std::uint32_t mainCityLevel) const;
     // The sign-in reward of a "SignRewardID" (SignAward.txt), or nullptr.
     const GLOBAL_ITEM_REWARD* signInReward(std::uint32_t signRewardId) const;
+    // The dragon-ball task of a "ProjectID", or nullptr.
+    const DragonBallRow* dragonBallTask(std::uint32_t projectId) const;
+    // The first task whose quick-go code is `jumpTo`, 0 none.
+    std::uint32_t dragonBallTaskJumpingTo(std::uint32_t jumpTo) const;
+    // The rewards of an operation.txt "OperationID", or nullptr.
+    const std::vector<GLOBAL_ITEM_REWARD>* operationRewards(std::uint32_t operationId) const;
     // The item the daily egg gift gives, 0 none.
     std::uint32_t dailyEgg() const { return m_dailyEgg; }
     // Whether itemtype.txt has the item.
     bool isItem(std::uint32_t itemType) const { return m_items.count(itemType) != 0; }
     // The item's row, or nullptr.
     const ItemRow* item(std::uint32_t itemType) const;
+    // Whether npc.txt has the npc type; its "Series" (10 the main character's), 0 when it has not.
+    bool isNpc(std::uint32_t npcType) const { return m_npcs.count(npcType) != 0; }
+    std::uint32_t npcSeries(std::uint32_t npcType) const;
+    // A pet of that key as the tables make it, with the aptitudes and maxima given (the
+    // perception maximum is the table's), out of the line-up; at that level, 0 its npc.txt level.
+    SNPCStateInfoToClient petOf(std::uint16_t key, std::uint32_t npcType, const std::uint16_t (&aptitude)[6],
+                                const std::uint16_t (&aptitudeLimit)[5], std::uint32_t level = 0) const;
+    // The trading house: the others' offers as the server starts, and how long a sale runs.
+    const std::vector<TradeOffer>& tradeOffers() const { return m_tradeOffers; }
+    std::uint32_t saleSeconds() const { return m_saleSeconds; }
     // A row of shop.txt, mall.txt or Charmall.txt by its key, or nullptr.
     const GoodsRow* shopRow(std::uint32_t shopId) const;
     const GoodsRow* mallRow(std::uint32_t mallId) const;
@@ -188,6 +223,7 @@ public:
 private:
     struct NpcRow {
         std::uint32_t level = 1;
+        std::uint32_t series = 0;
         std::array<std::uint32_t, 4> skills{};
         std::uint32_t hpBone = 0;
         std::uint32_t spBone = 0;
@@ -198,6 +234,9 @@ private:
     void readLuckyEggs(const engine::Ref* object, std::string& error);
     bool readResidents(const engine::Dictionary* root, std::string& error);
     bool readMails(const engine::Dictionary* start, std::string& error);
+    bool readTradeHouse(const engine::Dictionary* root, std::string& error);
+    bool readDragonBallTasks(const engine::Dictionary* start, std::string& error);
+    bool readActivities(const engine::Dictionary* start, std::string& error);
     SNPCStateInfoToClient newPet(std::uint16_t key, std::uint32_t npcType, std::uint8_t formation) const;
 
     std::vector<ServerEntry> m_servers;
@@ -221,6 +260,7 @@ private:
     std::uint32_t m_buildingLevel = 1;
     std::uint32_t m_petLevel = 0;  // 0: each pet at its npc.txt level
     std::vector<std::uint32_t> m_petEggs;
+    std::vector<std::uint32_t> m_sparePets;
     bool m_tutorialFinished = false;
     std::uint32_t m_onlineGift = 101;
     std::uint32_t m_onlineMinutes = 0;
@@ -229,6 +269,12 @@ private:
     std::uint32_t m_charmPoints = 0;
     bool m_discountMallOpened = false;
     std::vector<DailyMissionStart> m_dailyMissions;
+    std::uint32_t m_dragonBallRewards = 0;
+    std::vector<SDragonballInfo> m_dragonBallTasks;
+    std::uint32_t m_dragonLandMap = 40001;
+    bool m_dragonBallOpen = true;
+    std::vector<SSpecialTimeToClient> m_activityTimes;
+    std::vector<SSpecialInfoToClient> m_activities;
     bool m_fruitRipe = false;
     std::uint32_t m_signInDay = 101;
     std::uint32_t m_dailyEgg = 0;
@@ -241,6 +287,8 @@ private:
     std::vector<SMailInfoToClent> m_mails;
     std::vector<Resident> m_residents;
     std::string m_announcement;
+    std::vector<TradeOffer> m_tradeOffers;
+    std::uint32_t m_saleSeconds = 86400;
 
     std::map<std::uint32_t, NpcRow> m_npcs;
     std::map<std::uint32_t, BuildingRow> m_buildings;
@@ -256,6 +304,9 @@ private:
     std::map<std::uint32_t, GoodsRow> m_glamourRows;
     std::map<std::uint32_t, MissionRow> m_missions;          // by "MissionID"
     std::map<std::uint32_t, GLOBAL_ITEM_REWARD> m_signIn;    // by "SignRewardID"
+    std::map<std::uint32_t, DragonBallRow> m_dragonBallRows;                      // by "ProjectID"
+    std::vector<std::uint32_t> m_dragonBallOrder;                                 // the ids in table order
+    std::map<std::uint32_t, std::vector<GLOBAL_ITEM_REWARD>> m_operationRewards;  // by "OperationID"
     std::vector<std::string> m_sensitiveWords;
     GameRules m_rules;
 };

@@ -5,6 +5,7 @@
 
 #include "devserver/DevMessages.h"
 #include "devserver/DevWorld.h"
+#include "devserver/Handlers.h"
 
 namespace devserver {
 
@@ -32,7 +33,8 @@ void pushList(std::vector<CFMessageWriter>& out, MessageKey key, const std::vect
 
 }  // namespace
 
-std::vector<CFMessageWriter> gameDataPushes(const DevWorld& world, const CharacterState& c) {
+std::vector<CFMessageWriter> gameDataPushes(const DevWorld& world, const CharacterState& c,
+                                            std::int64_t calendarMillis) {
     std::vector<CFMessageWriter> out;
     out.push_back(messageOf(msg::kAvatarInfo)
                       .text(world.openServerTime(), kOpenServerTimeField)
@@ -51,10 +53,12 @@ std::vector<CFMessageWriter> gameDataPushes(const DevWorld& world, const Charact
     pushList(out, msg::kFriendList, c.friends);
     for (const SMailInfoToClent& mail : c.mails) out.push_back(messageOf(msg::kMailInfo).record(mail));
     pushList(out, msg::kMissionList, c.missions);
-    pushList(out, msg::kDragonBallList, std::vector<SDragonballInfo>());
-    pushList(out, msg::kActivityList, std::vector<SSpecialInfoToClient>());
+    pushList(out, msg::kDragonBallList, c.dragonBallTasks);
+    pushList(out, msg::kActivityList, c.activities);
     for (std::uint32_t egg : c.petEggs) out.push_back(messageOf(msg::kPetInfo).u32(egg));
     out.push_back(messageOf(msg::kDiscountMallOpened).u8(c.discountMallOpened ? 1 : 0));
+    for (const TradeSlot& trade : c.trades)
+        out.push_back(messageOf(msg::kAddTrade).record(clientRecord(trade, calendarMillis)));
     out.push_back(messageOf(msg::kDataLoaded));
     // The world's residents are talking; the announcement is read out.
     for (const Resident& resident : world.residents()) {

@@ -109,6 +109,11 @@ GLOBAL_MAP_INFO GameRules::map(std::uint32_t mapType) const {
     return store->getMapInfo(mapType);
 }
 
+std::vector<std::uint32_t> GameRules::dragonLandMaps() const {
+    std::lock_guard<std::mutex> lock(m_held->mutex);
+    return m_held->store->getDragonLandMapID();
+}
+
 std::uint32_t GameRules::nextMainLineMap(std::uint32_t progress) const {
     std::lock_guard<std::mutex> lock(m_held->mutex);
     Store* store = m_held->store.get();

@@ -41,6 +41,8 @@ public:
     GLOBAL_MAP_INFO map(std::uint32_t mapType) const;
     // The next main-line map after a progress, by the client's rule; 99999 when none.
     std::uint32_t nextMainLineMap(std::uint32_t progress) const;
+    // The dragon-land maps in table order, by the client's rule.
+    std::vector<std::uint32_t> dragonLandMaps() const;
     // The first item of a drop; 0 for none.
     std::uint32_t dropFirstItem(std::uint32_t dropId) const;
     // The experience a pet needs for its next level; 0 when there is none.

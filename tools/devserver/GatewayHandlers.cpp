@@ -101,7 +101,8 @@ void onEnterGame(ServerContext& server, Session& session, const CFMessageReader&
     }
     session.inGame = true;
     session.onlineSince = session.talismanSince = session.collectCooldownSince = server.now();
-    for (const auto& push : gameDataPushes(server.world(), *character)) server.send(session, push);
+    for (const auto& push : gameDataPushes(server.world(), *character, server.calendarMillis()))
+        server.send(session, push);
     server.log(session, "entered the game as " + quotedText(recordText(character->avatar.name)));
 }
 

@@ -24,13 +24,24 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kClickQuickBattle, onClickNotice},
         {Listener::Gateway, msg::kClickSecretary, onClickNotice},
         {Listener::Gateway, msg::kOpenedActivities, onOpenedActivities},
-        {Listener::Gateway, msg::kPlayerTrade, onPlayerTrade},
         // The shops (ShopScene, MallScene, DiscountMallScene, GlamourShopScene).
         {Listener::Gateway, msg::kBuyItem, onBuyItem},
         // Silver collecting (GlodenScene, GoldenCatScene) and the lucky egg (LuckyEggScene).
         {Listener::Gateway, msg::kCollect, onCollect},
         {Listener::Gateway, msg::kClearCollectCooldown, onClearCollectCooldown},
         {Listener::Gateway, msg::kPlayLuckEgg, onPlayLuckEgg},
+
+        // The trading house (the town's way in, TradeEggScene, TradePetScene, TradeSaleScene).
+        {Listener::Gateway, msg::kPlayerTrade, onPlayerTrade},
+        {Listener::Gateway, msg::kLookPetList, onLookPetList},
+        {Listener::Gateway, msg::kLookEggList, onLookEggList},
+        {Listener::Gateway, msg::kLookGoodDetail, onLookGoodDetail},
+        {Listener::Gateway, msg::kBuyGood, onBuyGood},
+        {Listener::Gateway, msg::kGetGood, onGetGood},
+        {Listener::Gateway, msg::kSellPet, onSellPet},
+        {Listener::Gateway, msg::kSellEgg, onSellEgg},
+        {Listener::Gateway, msg::kResell, onResell},
+        {Listener::Gateway, msg::kCancelSell, onCancelSell},
 
         // The settings screen.
         {Listener::Gateway, msg::kModifyPassword, onModifyPassword},
@@ -41,9 +52,17 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kGetLevelGift, onGetLevelGift},
         {Listener::Gateway, msg::kOverMission, onOverMission},
 
+        // The dragon-ball screen (DragonBallScene): the open flag and the stage claim.
+        {Listener::Gateway, msg::kDragonBallIsOpen, onDragonBallIsOpen},
+        {Listener::Gateway, msg::kGetDragonBall, onGetDragonBall},
+        // The activities screen (ActivityScene): a claim.
+        {Listener::Gateway, msg::kActivityReceive, onActivityReceive},
+
         // The battle screen: the town's quick battle and its record.
         {Listener::Gateway, msg::kAddPve, onAddPve},
         {Listener::Gateway, msg::kBattleInfoRequest, onBattleInfoRequest},
+        // The dragon land (DragonLandScene): back to the first map; its battles are the rows above.
+        {Listener::Gateway, msg::kDragonLandToFirstMap, onDragonLandToFirstMap},
 
         // The chat window, the friend panel and the mailbox.
         {Listener::Gateway, msg::kChat, onChat},

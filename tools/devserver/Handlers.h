@@ -18,6 +18,7 @@ namespace devserver {
 class AccountStore;
 class DevWorld;
 struct CharacterState;
+struct TradeOffer;
 
 // The two ports the server listens on.
 enum class Listener { Account, Gateway };
@@ -78,6 +79,13 @@ public:
     // as fast as the clients run (ServerOptions::onlineTimeSpeed).
     virtual std::chrono::milliseconds onlineTimeSince(TimePoint since) const = 0;
 
+    // The trading house's offers of other players: the world's, less those bought since the start.
+    virtual std::vector<TradeOffer>& market() = 0;
+    // A goods id for a good put up for sale, none of the market's.
+    virtual std::uint64_t newGoodsId() = 0;
+    // The calendar the sales run on, in ms: the wall clock at the start, then the server's clock.
+    virtual std::int64_t calendarMillis() const = 0;
+
 protected:
     ~ServerContext() = default;
 };
@@ -123,8 +131,6 @@ void onBuyTroop(ServerContext& server, Session& session, const coreframework::CF
 void onSearchCompose(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onBuildingUpgrade(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onClickNotice(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
-void onOpenedActivities(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
-void onPlayerTrade(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
 // The timed gifts (RewardHandlers.cpp).
 void onGetReward(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
@@ -135,6 +141,20 @@ void onBuyItem(ServerContext& server, Session& session, const coreframework::CFM
 void onCollect(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onClearCollectCooldown(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onPlayLuckEgg(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// The trading house (TradeHandlers.cpp): the town's way in, the goods pages and the sale page.
+void onPlayerTrade(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onLookPetList(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onLookEggList(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onLookGoodDetail(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onBuyGood(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onGetGood(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onSellPet(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onSellEgg(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onResell(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onCancelSell(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// The good of a slot as the client mirrors it, its sale state at the calendar's moment.
+TradeGoodInfo clientRecord(const TradeSlot& slot, std::int64_t calendarMillis);
+
 // The settings screen (SettingHandlers.cpp).
 void onModifyPassword(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onLogout(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
@@ -144,13 +164,28 @@ void onGetLoginGift(ServerContext& server, Session& session, const coreframework
 void onGetLevelGift(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onOverMission(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
-// The battle screen (BattleHandlers.cpp): a main-line map, its record.
+// The dragon-ball screen (DragonBallHandlers.cpp): the event's open flag and the stage claim.
+void onDragonBallIsOpen(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onGetDragonBall(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// Counts one toward the unfinished dragon-ball task whose quick-go code is
+// `jumpTo`, appending its push (21,91); false when there is none to count.
+bool countDragonBallTask(const DevWorld& world, CharacterState& character, std::uint32_t jumpTo,
+                         std::vector<coreframework::CFMessageWriter>& pushes);
+
+// The activities (ActivityHandlers.cpp): the opening times (also the town's at entry) and a claim.
+void onOpenedActivities(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onActivityReceive(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+
+// The battle screen (BattleHandlers.cpp): a main-line or dragon-land map, its record.
 void onAddPve(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onBattleInfoRequest(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 // The pet list and the formation (PetHandlers.cpp).
 void onSetBattlePos(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onFreeNpc(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onOpenPetBag(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+
+// The dragon land (DragonLandScene): back to its first map.
+void onDragonLandToFirstMap(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
 // The chat window, the friend panel and the mailbox (SocialHandlers.cpp).
 void onChat(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);

@@ -196,9 +196,43 @@ std::string mailField(const CFMessageReader& in) {
 std::string battlePositions(const CFMessageReader& in) {
     return "front " + num(in.u16(10)) + ", middle " + num(in.u16(12)) + ", back " + num(in.u16(14));
 }
-std::string petKey(const CFMessageReader& in) { return "pet " + num(in.u16(10)); }
 std::string tradeResult(const CFMessageReader& in) {
     return "result " + num(in.u8(10)) + ", request " + num(in.u8(11));
+}
+std::string tradePage(const CFMessageReader& in) { return "page " + num(in.u16(10)); }
+std::string goodsId(const CFMessageReader& in) { return "goods id " + num(static_cast<std::int64_t>(in.u64(10))); }
+std::string tradeSlot(const CFMessageReader& in) { return "slot " + num(in.u8(10)); }
+std::string sellPet(const CFMessageReader& in) {
+    return "price " + num(in.u32(10)) + ", pet " + num(in.u8(14)) + ", slot " + num(in.u8(15));
+}
+std::string sellEgg(const CFMessageReader& in) {
+    return "price " + num(in.u32(10)) + ", position " + num(in.u16(14)) + ", slot " + num(in.u8(16));
+}
+std::string resell(const CFMessageReader& in) { return "price " + num(in.u32(10)) + ", slot " + num(in.u8(14)); }
+std::string tradeGood(const CFMessageReader& in, std::size_t at) {
+    TradeGoodInfo r{};
+    in.record(at, r);
+    return "goods id " + num(static_cast<std::int64_t>(r.goodsId)) + ", slot " + num(r.slot) + ", good " + num(r.good) +
+           ", price " + num(r.price) + ", state " + num(r.timeLeft);
+}
+std::string tradeGoodAt10(const CFMessageReader& in) { return tradeGood(in, 10); }
+std::string updateTrade(const CFMessageReader& in) {
+    return "slot " + num(in.u8(10)) + ", type " + num(in.u8(11)) + ", value " + num(in.u32(12));
+}
+std::string tradePageAck(const CFMessageReader& in) {
+    std::string line = "pages " + num(in.u16(10));
+    for (std::size_t i = 0; i < 6; ++i) {
+        const std::uint64_t id = in.u64(12 + 16 * i);
+        if (id) line += "; good " + num(static_cast<std::int64_t>(id)) + " price " + num(in.u32(12 + 16 * i + 12));
+    }
+    return line;
+}
+std::string npcKey(const CFMessageReader& in) { return "pet " + num(in.u16(10)); }
+std::string itemPosition(const CFMessageReader& in) { return "position " + num(in.u16(10)); }
+std::string addNpc(const CFMessageReader& in) {
+    SNPCStateInfoToClient pet{};
+    in.record(10, pet);
+    return "pet " + num(pet.key) + ", npc type " + num(pet.npcType);
 }
 
 // The battle screen's.
@@ -236,6 +270,25 @@ std::string recordCommands(const CFMessageReader& in) {
 }
 
 // In (category, id) order.
+std::string dragonBallUpdate(const CFMessageReader& in) {
+    return "slot " + num(in.u8(10)) + ", task " + num(in.u32(11)) + ", count " + num(in.i32(15)) + ", state " +
+           num(in.u8(19));
+}
+std::string openedActivities(const CFMessageReader& in) {
+    std::string line = "count " + num(in.u8(10)) + ", last " + num(in.u8(11));
+    for (std::size_t i = 0; i < in.u8(10) && in.has(12 + (i + 1) * sizeof(SSpecialTimeToClient)); ++i) {
+        SSpecialTimeToClient t{};
+        in.record(12 + i * sizeof t, t);
+        line += (i ? "; " : ": ") + num(t.activityId) + " " + quotedText(recordText(t.startTime)) + " to " +
+                quotedText(recordText(t.endTime));
+    }
+    return line;
+}
+std::string activityState(const CFMessageReader& in) {
+    return "operation " + num(in.u32(10)) + ", progress " + num(in.i32(14)) + ", state " + num(in.u8(18));
+}
+std::string operationId(const CFMessageReader& in) { return "operation " + num(in.u32(10)); }
+std::string wideResult(const CFMessageReader& in) { return "result " + num(in.u32(10)); }
 std::string loginGift(const CFMessageReader& in) { return "gift " + num(in.u8(10)); }
 std::string missionKey(const CFMessageReader& in) { return "slot " + num(in.u8(10)); }
 std::string missionUpdate(const CFMessageReader& in) {
@@ -288,16 +341,19 @@ const MessageSpec kCatalogue[] = {
     // The timed gifts' rewards (the town's and the welfare panel's claims) and their count's reset, what
     // the shops' purchases add and the battle screen's win.
     {msg::kAddItem, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_ITEM", 10 + sizeof(SItemInfoToClient), 0, addItem},
+    // What the trading house's sales take and its pick-ups give.
+    {msg::kDeleteItem, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DELETE_ITEM", 12, 0, itemPosition},
     // The formation's and the pet list's requests.
     {msg::kSetBattlePos, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SET_NPC_BATTLE_POS", 16, 0, battlePositions},
-    {msg::kFreeNpc, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_FREE_NPC", 12, 0, petKey},
+    {msg::kFreeNpc, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_FREE_NPC", 12, 0, npcKey},
     {msg::kOpenPetBag, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_OPEN_PET_BAG", 10, 0, none},
     {msg::kSearchCompose, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SEARCH_COMPOSE", 47, 0, playerName},
     {msg::kNpcResult, "MSG_CLIENT2GAME_DATA_GAME_REPLY_NPC_RESULT", 18, 0, handleResult},
     {msg::kNpcList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_LIST", 11, sizeof(SNPCStateInfoToClient), npcList},
+    {msg::kAddNpc, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_NPC", 10 + sizeof(SNPCStateInfoToClient), 0, addNpc},
     // The battle screen's win (experience and levels), the formation's and the pet list's pushes.
     {msg::kUpdateNpc, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_NPC", 17, 0, updateNpc},
-    {msg::kDeleteNpc, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DELETE_NPC", 12, 0, petKey},
+    {msg::kDeleteNpc, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DELETE_NPC", 12, 0, npcKey},
     {msg::kTechList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_TECH_LIST", 190, 0, techList},
     {msg::kBuildingUpgrade, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUILDING_UPLEVEL", 11, 0, building},
     {msg::kBuildingUpgradeAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_BUILDING_UPLEVEL", 11, 0, gameResult},
@@ -337,6 +393,8 @@ const MessageSpec kCatalogue[] = {
     // The pushes that change the mailbox, the mission list and the friends.
     {msg::kUpdateMail, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_MAIL", 19, 0, mailField},
     {msg::kUpdateMission, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_MISSION", 16, 0, missionUpdate},
+    // The dragon-ball screen: a task's progress (the vigour refill counts toward one).
+    {msg::kUpdateDragonBall, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_DRAGONBALL", 20, 0, dragonBallUpdate},
     {msg::kAddFriend, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_FRIEND", 10 + sizeof(SFriendInfoToClient), 0,
      friendRecord},
     {msg::kAddMission, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_MISSION", 10 + sizeof(SMissionInfo), 0, addMission},
@@ -382,11 +440,42 @@ const MessageSpec kCatalogue[] = {
     // The mission book's claim (also the scene manager's before a change of screen).
     {msg::kOverMission, "MSG_CLIENT2GAME_MISSION_CLIENT_REQUEST_GAME_OVER_MISSION", 11, 0, missionKey},
     {msg::kOverMissionAck, "MSG_CLIENT2GAME_MISSION_GAME_ACK_GAME_OVER_MISSION", 11, 0, gameResult},
+    // The dragon-ball screen: the open flag and the stage claim.
+    {msg::kDragonBallIsOpen, "MSG_CLIENT2GAME_DRAGONBALL_CLIENT_REQUEST_GAME_DRAGONBALL_IS_OPEN", 10, 0, none},
+    {msg::kDragonBallIsOpenAck, "MSG_CLIENT2GAME_DRAGONBALL_GAME_ACK_GAME_DRAGONBALL_IS_OPEN", 11, 0, gameFlag},
+    {msg::kGetDragonBall, "MSG_CLIENT2GAME_DRAGONBALL_CLIENT_REQUEST_GAME_GET_DRAGONBALL", 10, 0, none},
+    {msg::kGetDragonBallAck, "MSG_CLIENT2GAME_DRAGONBALL_GAME_ACK_GAME_GET_DRAGONBALL", 14, 0, wideResult},
+    // The dragon land: back to the first map.
+    {msg::kDragonLandToFirstMap, "MSG_CLIENT2GAME_DRAGONBALL_CLIENT_REQUEST_GAME_BATTLE2BEGIN", 10, 0, none},
+    {msg::kDragonLandToFirstMapAck, "MSG_CLIENT2GAME_DRAGONBALL_GAME_ACK_GAME_BATTLE2BEGIN", 14, 0, wideResult},
     {msg::kOpenedActivities, "MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_OPENED_ACTIVITY", 10, 0, none},
     {msg::kOpenedActivitiesAck, "MSG_CLIENT2GAME_ACTIVITY_GAME_ACK_OPENED_ACTIVITY", 12, sizeof(SSpecialTimeToClient),
-     count},
+     openedActivities},
+    // The activities screen: a claim, and the state it leaves.
+    {msg::kUpdateActivity, "MSG_CLIENT2GAME_ACTIVITY_GAME_NOTIFY_CLIENT_UPDATE_ACTIVITY",
+     10 + sizeof(SSpecialInfoToClient), 0, activityState},
+    {msg::kActivityReceive, "MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_GAME_RECEIVE", 14, 0, operationId},
+    {msg::kActivityReceiveAck, "MSG_CLIENT2GAME_ACTIVITY_GAME_ACK_GAME_RECEIVE", 11, 0, gameResult},
+    // The trading house (the town's way in, TradeEggScene, TradePetScene, TradeSaleScene).
+    {msg::kLookPetList, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_LOOK_PET_LIST", 12, 0, tradePage},
+    {msg::kLookEggList, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_LOOK_EGG_LIST", 12, 0, tradePage},
+    {msg::kLookGoodDetail, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_LOOK_GOOD_DETAIL", 18, 0, goodsId},
     {msg::kPlayerTrade, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_PLAYER_TRADE", 10, 0, none},
+    {msg::kSellPet, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_SELL_PET", 16, 0, sellPet},
+    {msg::kSellEgg, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_SELL_EGG", 17, 0, sellEgg},
+    {msg::kResell, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_RESELL", 15, 0, resell},
+    {msg::kCancelSell, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_CANCEL_SELL", 11, 0, tradeSlot},
+    {msg::kBuyGood, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_BUY_GOOD", 18, 0, goodsId},
+    {msg::kGetGood, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_GET_GOOD", 11, 0, tradeSlot},
     {msg::kTradeResult, "MSG_CLIENT2GAME_TRADE_GAME_ACK_TRADE_RESULT", 12, 0, tradeResult},
+    {msg::kAddTrade, "MSG_CLIENT2GAME_TRADE_GAME_NOTIFY_CLIENT_ADD_TRADE", 10 + sizeof(TradeGoodInfo), 0,
+     tradeGoodAt10},
+    {msg::kUpdateTrade, "MSG_CLIENT2GAME_TRADE_GAME_NOTIFY_CLIENT_UPDATE_TRADE", 16, 0, updateTrade},
+    {msg::kDeleteTrade, "MSG_CLIENT2GAME_TRADE_GAME_NOTIFY_CLIENT_DELETE_TRADE", 11, 0, tradeSlot},
+    {msg::kLookPetListAck, "MSG_CLIENT2GAME_TRADE_GAME_ACK_LOOK_PET_LIST", 108, 0, tradePageAck},
+    {msg::kLookEggListAck, "MSG_CLIENT2GAME_TRADE_GAME_ACK_LOOK_EGG_LIST", 108, 0, tradePageAck},
+    {msg::kLookGoodDetailAck, "MSG_CLIENT2GAME_TRADE_GAME_ACK_LOOK_GOOD_DETAIL", 10 + sizeof(TradeGoodInfo), 0,
+     tradeGoodAt10},
     {msg::kTradeList, "MSG_CLIENT2GAME_TRADE_GAME_NOTIFY_CLIENT_TRADE_LIST", 11, sizeof(TradeGoodInfo), count},
 };
 

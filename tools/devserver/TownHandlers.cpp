@@ -1,7 +1,8 @@
 // The town's requests: the main-city upgrade and the vigour refill, decided
 // by the shipped tables as the client checks them, with the pushes that carry
 // the changes before each answer; the notices; and plain answers for what the
-// server does not play (refinings, the trading house's goods).
+// server does not play (refinings). The opening times of the activities are
+// ActivityHandlers.cpp's.
 
 #include "Data/PlayerStateTypes.h"
 #include "devserver/AccountStore.h"
@@ -16,6 +17,7 @@ namespace {
 using coreframework::CFMessageReader;
 
 constexpr std::uint8_t kMainCity = 0;  // the building byte of (21,56)
+constexpr std::uint32_t kBuyVigourJump = 4001;  // the quick-go code of the dragon-ball task a refill counts toward
 
 void pushAvatar(ServerContext& server, Session& session, eUPDATE_AVATAR_INFO_TYPE type, std::uint32_t value) {
     server.send(session, avatarUpdate(type, value));
@@ -63,6 +65,8 @@ void onBuyTroop(ServerContext& server, Session& session, const CFMessageReader&)
     spendGold(*c, price);
     c->avatar.vigour = limit;
     c->avatar.vigourPurchases = static_cast<std::uint8_t>(next);
+    std::vector<coreframework::CFMessageWriter> taskPushes;
+    countDragonBallTask(world, *c, kBuyVigourJump, taskPushes);
     if (!server.accounts().save()) {
         *c = before;
         return answer(kGameRefused, "the accounts file cannot be written");
@@ -72,6 +76,7 @@ void onBuyTroop(ServerContext& server, Session& session, const CFMessageReader&)
     pushAvatar(server, session, UPDATE_AVATAR_VIGOUR_PURCHASES, c->avatar.vigourPurchases);
     pushAccount(server, session, UPDATE_ACCOUNT_GIFT_GOLD, c->account.giftGold);
     pushAccount(server, session, UPDATE_ACCOUNT_BOUGHT_GOLD, c->account.boughtGold);
+    for (const coreframework::CFMessageWriter& push : taskPushes) server.send(session, push);
     answer(kGameDone, std::string());
 }
 
@@ -118,19 +123,6 @@ void onClickNotice(ServerContext& server, Session& session, const CFMessageReade
     if (!playingCharacter(server, session, "a notice")) return;
     server.log(session, in.is(msg::kClickSecretary.category, msg::kClickSecretary.id) ? "the secretary was opened"
                                                                                       : "the quick battle was used");
-}
-
-void onOpenedActivities(ServerContext& server, Session& session, const CFMessageReader&) {
-    if (!playingCharacter(server, session, "an activity request")) return;
-    // No activity is open: a count of 0 and the byte after it.
-    server.send(session, messageOf(msg::kOpenedActivitiesAck).u8(0).u8(0));
-}
-
-void onPlayerTrade(ServerContext& server, Session& session, const CFMessageReader&) {
-    if (!playingCharacter(server, session, "a trading-house request")) return;
-    // Nothing is on sale: the list is empty, and the way in is open.
-    server.send(session, messageOf(msg::kTradeList).u8(0));
-    server.send(session, messageOf(msg::kTradeResult).u8(kGameDone).u8(kTradeRequestPlayer));
 }
 
 }  // namespace devserver

@@ -9,6 +9,7 @@
 #include "Scenes/Battles/Character.h"
 #include "Widgets/AnimateEffect.h"
 #include "Widgets/SystemOpenBase.h"
+#include "Widgets/WidgetScreens.h"
 #include "engine/base/Ref.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Label.h"
@@ -62,7 +63,7 @@ private:
 // Sources: BattleScene.cpp (creation, sides, background, the tick, team
 // changes, double speed, the end, the replay, touches) and
 // BattleSceneCommands.cpp (what one command does: skills and buffs).
-class BattleScene : public engine::Layer, public SystemOpenBase {
+class BattleScene : public engine::Layer, public SystemOpenBase, public BattleScreen {
 public:
     static constexpr const char* kClassName = "BattleScene";
     static constexpr float kTickSeconds = 2.2f;
@@ -84,7 +85,7 @@ public:
     // Shows the background of that path ("MapBackground/<Resource>"): the
     // image "<path>.jpg", else the frame "<base>.png" of the sheet
     // "<path>.plist"; none when neither exists.
-    void setBackground(const std::string& name);
+    void setBackground(const std::string& name) override;
     // That background's sprite (autoreleased), or nullptr; the area hub shows it too.
     static engine::Sprite* createBackground(const std::string& name);
     // The same record again from the start.

@@ -6,7 +6,7 @@
 #include "Scenes/Town/AnnouncementScene.h"
 #include "Scenes/Town/QuickEnterScene.h"
 #include "Scenes/Town/SettingScene.h"
-#include "Scenes/Town/TownNeighbours.h"
+#include "Scenes/Town/WorldMapScene.h"
 #include "Shell/SaveData.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/SimpleAudioEngine.h"
@@ -161,7 +161,7 @@ void MainScene::pressedControlButton(engine::Ref* sender, unsigned int controlEv
 bool MainScene::enterLastArea(SceneManagerDelegate* hubDelegate) {
     SaveData* saved = SaveData::sharedData();
     GLOBAL_AREA_INFO area = saved->getLastEnterAreaInfo();
-    if (area.AreaID != 0 && !townneighbours::checkAreaOpened(area.AreaID)) {
+    if (area.AreaID != 0 && !WorldMapScene::checkAreaOpened(area.AreaID)) {
         saved->setLastEnterAreaInfo(GLOBAL_AREA_INFO());
         saved->save();
         area = saved->getLastEnterAreaInfo();

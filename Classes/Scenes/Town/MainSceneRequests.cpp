@@ -60,6 +60,8 @@ void MainScene::enterTrade() {
         SceneManager::sharedManager()->replaceScene("TradeEggScene", true, nullptr);
         return;
     }
+    // The answer is the whole list: appended to what is known, it would hold every good twice.
+    GlobalData::sharedData()->clearTradeList();
     send(MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_PLAYER_TRADE{});
     m_awaiting = Awaiting::Trade;
     showLoading();

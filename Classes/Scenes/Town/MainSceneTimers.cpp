@@ -5,7 +5,6 @@
 
 #include "Data/GlobalData.h"
 #include "Scenes/Social/OnlineScene.h"
-#include "Scenes/Town/TownNeighbours.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 

@@ -11,6 +11,7 @@
 
 #include "CoreFramework/CFMessage.h"
 #include "CoreFramework/CFNetwork.h"
+#include "Data/ServerRecords.h"
 #include "Scenes/ItemMessages.h"
 #include "Scenes/RewardMessages.h"
 #include "engine/base/ByteBuffer.h"
@@ -66,13 +67,6 @@ struct MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_ADD_PVE {
 struct MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_BATTLEINFO {
     MSG_BASE_FORWARD head{kBattleCategory, 2};
 };
-// (21,50): a player's running refining, kept whole for the detail screen.
-struct MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO {
-    MSG_BASE_FORWARD head{kDataCategory, 50};
-    std::uint32_t formulaId = 0;
-    std::int64_t timeLeft = 0;  // ms
-    char guardians[8][37] = {};
-};
 
 #pragma pack(pop)
 
@@ -85,7 +79,9 @@ static_assert(sizeof(MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_OPENED_ACTIVITY) ==
 static_assert(sizeof(MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_PLAYER_TRADE) == 10, "(32,3) is 10 bytes");
 static_assert(sizeof(MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_ADD_PVE) == 14, "(22,0) is 14 bytes");
 static_assert(sizeof(MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_BATTLEINFO) == 10, "(22,2) is 10 bytes");
-static_assert(sizeof(MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO) == 318, "(21,50) is 318 bytes");
+
+// (21,50), a player's running refining, kept whole for the detail screen.
+using ::MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO;
 
 // The timed rewards' claim (21,66) and its answer (21,67), shared with the welfare screens.
 using ::kGetRewardAck;

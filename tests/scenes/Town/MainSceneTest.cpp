@@ -706,10 +706,30 @@ TEST_F(MainSceneTest, TheTradingHouseOpensAtOnceWithItsFlagElseAfterTheServerAgr
     expectScreenThenBack("TradeEggScene");
 
     changeAvatar([](SAvatarInfoToClient& a) { a.flags = kAvatarFlagDirectEggTrade; });
+    newBodies();  // what the first visit sent
     item("m_btnTrade")->setVisible(true);
     tap(item("m_btnTrade"));
-    EXPECT_THAT(newBodies(), IsEmpty());
     EXPECT_TRUE(awaitScreen("TradeEggScene"));
+    // The page asks for its first page; the town asked nothing.
+    EXPECT_THAT(newBodies(1), ElementsAre(game(32, 1).u16(0).bytes()));
+}
+
+TEST_F(MainSceneTest, ALoadOfTheTradeListReplacesTheGoodsAlreadyKnown) {
+    enterTown();
+    TradeGoodInfo known{};
+    known.goodsId = 7;
+    known.slot = 3;
+    GlobalData::sharedData()->addTradeInfo(known);
+    item("m_btnTrade")->setVisible(true);
+    tap(item("m_btnTrade"));
+    EXPECT_THAT(newBodies(1), ElementsAre(game(32, 3).bytes()));
+    EXPECT_TRUE(GlobalData::sharedData()->getTradeList().empty()) << "emptied as the request goes";
+    // The answer lists the same sale again: it is held once.
+    serverSends(*m_game, game(32, 17).u8(1).i64(7).u8(3).u32(11400101).u32(50).zeros(26));
+    const std::vector<TradeGoodInfo> goods = GlobalData::sharedData()->getTradeList();
+    ASSERT_EQ(goods.size(), 1u);
+    EXPECT_EQ(goods[0].goodsId, 7u);
+    EXPECT_EQ(goods[0].slot, 3u);
 }
 
 TEST_F(MainSceneTest, TheQuickBattleSendsBothRequestsAndARefusalTakesTheLoadingDialogAway) {

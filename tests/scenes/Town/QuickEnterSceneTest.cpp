@@ -87,9 +87,16 @@ protected:
         FAIL() << "no need " << need;
     }
     // Back on the town after a jump elsewhere.
+    // Back in the town, past its entry's activity request and whatever the
+    // screen left sent before it (the dragon land asks for its state).
     void backToTown() {
         runTown();
-        newBodies(1);
+        const Bytes entry = game(30, 0).bytes();
+        bool entered = false;
+        EXPECT_TRUE(stepUntil([&] {
+            for (const Bytes& body : newBodies()) entered = entered || body == entry;
+            return entered;
+        }));
     }
     static void setStones(std::uint32_t stones) {
         SPlayerAccountInfoToClient account{};
