@@ -466,6 +466,8 @@ public:
     std::uint32_t getSkillStudyCost(std::uint32_t skillId, std::uint32_t level) const;
     static std::uint32_t getSkillForgetCost(std::uint32_t, std::uint32_t) { return 10; }
     std::uint32_t getPetSlotOpenCostGold() const;
+    // The gold the next pet slot costs after `slotsBought` (0 past the table).
+    static std::uint32_t getPetSlotOpenCostGold(std::uint32_t slotsBought);
     std::uint32_t getNPCSlotNum() const;
     bool isNPCFull() const;
     std::uint32_t getBackpackNum() const;

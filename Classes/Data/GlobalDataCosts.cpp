@@ -133,8 +133,10 @@ std::uint32_t GlobalData::getSkillStudyCost(std::uint32_t skillId, std::uint32_t
     return (getSkillInfo(skillId).Qual + 1) * level * 200;
 }
 
-std::uint32_t GlobalData::getPetSlotOpenCostGold() const {
-    switch (m_avatarInfo.petSlotsBought) {
+std::uint32_t GlobalData::getPetSlotOpenCostGold() const { return getPetSlotOpenCostGold(m_avatarInfo.petSlotsBought); }
+
+std::uint32_t GlobalData::getPetSlotOpenCostGold(std::uint32_t slotsBought) {
+    switch (slotsBought) {
         case 0:
             return 50;
         case 1:

@@ -9,6 +9,8 @@
 #include "Scenes/Account/SelectServerScene.h"
 #include "Scenes/Battles/BattleScene.h"
 #include "Scenes/Battles/SelBattleScene.h"
+#include "Scenes/Pets/EmbattleScene.h"
+#include "Scenes/Pets/PetScene.h"
 #include "Scenes/PlaceholderScene.h"
 #include "Scenes/Shops/DiscountMallScene.h"
 #include "Scenes/Shops/GlamourShopScene.h"
@@ -58,10 +60,10 @@ void registerGameScreens() {
         {"MainScene", &MainScene::sharedScene},
         {"WorldMapScene", &WorldMapScene::sharedScene},
         // ... the others build a new scene each time.
-        {"EmbattleScene", placeholder("EmbattleScene")},
+        {"EmbattleScene", &EmbattleScene::sharedScene},
         {"EquipScene", placeholder("EquipScene")},
         {"MainLineBattleScene", placeholder("MainLineBattleScene")},
-        {"PetScene", placeholder("PetScene")},
+        {"PetScene", &PetScene::sharedScene},
         {"RndBattleScene", placeholder("RndBattleScene")},
         {"SkillScene", placeholder("SkillScene")},
         {"OnlineScene", &OnlineScene::sharedScene},

@@ -162,18 +162,19 @@ constexpr const char* kNewPlayerScript =
 TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourBuysInTheShopClaimsAMissionAndOpensTheChat) {
     const ClientRun run = playFile(FC_DEMO_SCRIPT);
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_THAT(
-        run.events,
-        ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
-                    "scene SelectServerScene", "scene CreateScene", "scene MainScene", "layer SettingScene",
-                    "scene BuildingScene", "scene MainScene", "dialog 活力购买: 是否消耗10仙石补充所有活力? ",
-                    "tip 恭喜,购买成功!", "scene MallScene", "scene ShopScene", "layer BuyCommodityScene",
-                    "tip 恭喜,购买成功!", "scene MainScene", "scene MissionScene", "tip 领取奖励成功!",
-                    "scene MainScene", "scene ChatScene", "dialog 提示: 主城15级后才发表内容！", "scene MainScene",
-                    "scene TradeEggScene", "tip 恭喜,操作成功!", "tip 恭喜,操作成功!", "scene MainScene"));
-    for (const char* svg : {"01-login.svg", "03-select-server.svg", "04-create.svg", "06-town.svg", "07-settings.svg",
-                            "08-building.svg", "09-upgraded.svg", "10-refilled.svg", "12-shop.svg", "14-bought.svg",
-                            "15-missions.svg", "16-mission-claimed.svg", "17-chat.svg", "18-trade.svg"})
+    EXPECT_THAT(run.events,
+                ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
+                            "scene SelectServerScene", "scene CreateScene", "scene MainScene", "layer SettingScene",
+                            "scene BuildingScene", "scene MainScene", "dialog 活力购买: 是否消耗10仙石补充所有活力? ",
+                            "tip 恭喜,购买成功!", "scene MallScene", "scene ShopScene", "layer BuyCommodityScene",
+                            "tip 恭喜,购买成功!", "scene MainScene", "scene MissionScene", "tip 领取奖励成功!",
+                            "scene MainScene", "scene ChatScene", "dialog 提示: 主城15级后才发表内容！",
+                            "scene MainScene", "scene PetScene", "scene EmbattleScene", "scene MainScene",
+                            "scene TradeEggScene", "tip 恭喜,操作成功!", "tip 恭喜,操作成功!", "scene MainScene"));
+    for (const char* svg :
+         {"01-login.svg", "03-select-server.svg", "04-create.svg", "06-town.svg", "07-settings.svg", "08-building.svg",
+          "09-upgraded.svg", "10-refilled.svg", "12-shop.svg", "14-bought.svg", "15-missions.svg",
+          "16-mission-claimed.svg", "17-chat.svg", "18-pets.svg", "19-formation.svg", "20-trade.svg"})
         EXPECT_THAT(readFile(tempDir() + "/" + svg), HasSubstr("<svg")) << svg;
     EXPECT_THAT(readFile(tempDir() + "/01-login.svg"), HasSubstr("m_loginBtn"));
     EXPECT_THAT(readFile(tempDir() + "/07-settings.svg"), HasSubstr("SettingScene"));
@@ -181,6 +182,8 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourBuysInThe
     // The registration's picture shows the two password fields masked.
     EXPECT_THAT(readFile(tempDir() + "/02-register.svg"), HasSubstr(maskOf("dragon88")));
     EXPECT_THAT(readFile(tempDir() + "/02-register.svg"), Not(HasSubstr("dragon88")));
+    EXPECT_THAT(readFile(tempDir() + "/18-pets.svg"), HasSubstr("小青龙"));
+    EXPECT_THAT(readFile(tempDir() + "/19-formation.svg"), HasSubstr("m_emFront"));
     m_server->stop();  // the store is the server thread's while it runs
     const devserver::CharacterState* character = nullptr;
     for (std::uint16_t server = 1; server <= 13 && !character; ++server)
@@ -441,6 +444,25 @@ TEST_F(ClientTest, ThePartnerMenuTourStartsOnTheStartMenuAndLeadsToTheLogin) {
     EXPECT_THAT(run.events,
                 ElementsAre("scene KestrumScene", "music Music/zhucheng_PEZN.mp3", "music Music/zhucheng_PEZN.mp3",
                             "music Music/zhucheng_PEZN.mp3", "scene LoginScene"));
+}
+
+TEST_F(ClientTest, ThePetsTourRestsAndReleasesAPetAndBuysASlot) {
+    const std::string tour = std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "pets.script";
+    const ClientRun run = playFile(tour);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events, testing::IsSupersetOf({"dialog 提示: 正在出战的宠物不能放生！", "scene EmbattleScene",
+                                                   "dialog 提示: 是否消费50个仙石购买？", "tip 购买成功!"}));
+    EXPECT_EQ(run.events.back(), "scene MainScene");
+    m_server->stop();  // the store is the server thread's while it runs
+    const devserver::CharacterState* character = nullptr;
+    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
+        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    ASSERT_NE(character, nullptr);
+    ASSERT_EQ(character->npcs.size(), 1u) << "小青龙 was released";
+    EXPECT_EQ(character->npcs[0].formationPos, 1) << "the main character keeps the front";
+    EXPECT_EQ(character->avatar.petSlotsBought, 1);
+    EXPECT_EQ(character->account.giftGold, 50u);
+    EXPECT_EQ(character->account.boughtGold, 50u);
 }
 
 TEST_F(ClientTest, TextExpectationsWaitForANamedNode) {

@@ -190,6 +190,11 @@ constexpr MessageKey kFriendStatesAck{26, 5};
 constexpr MessageKey kWishes{26, 6};
 constexpr MessageKey kWishesAck{26, 7};
 
+// The pet list's and the formation's requests and the pushes that come with them.
+constexpr MessageKey kSetBattlePos{21, 26};
+constexpr MessageKey kFreeNpc{21, 27};
+constexpr MessageKey kOpenPetBag{21, 34};
+
 }  // namespace msg
 
 // Results and reasons the client tells apart.
@@ -216,6 +221,10 @@ constexpr std::uint8_t kBagFull = 3;                 // (21,17) result: no bag r
 constexpr std::uint32_t kNpcHandleComposeInfo = 12;  // (21,44) operation
 constexpr std::uint32_t kNpcHandleNotFound = 6;      // (21,44) result: no refining running
 constexpr std::uint8_t kTradeRequestPlayer = 3;      // (32,10) request id of (32,3)
+constexpr std::uint32_t kNpcHandleSetBattlePos = 0;  // (21,44) operations of the pet list and the formation
+constexpr std::uint32_t kNpcHandleFreeNpc = 2;
+constexpr std::uint32_t kNpcHandleOpenPetBag = 16;
+constexpr std::uint16_t kNoPet = 0xffff;  // an empty formation position of (21,26)
 constexpr std::uint8_t kTradeGone = 2;               // (32,10) result of (32,8): the offer is gone
 constexpr std::uint8_t kTradeCannotBuy = 3;          // (32,8): a good waits in slot 0, or too few stones
 

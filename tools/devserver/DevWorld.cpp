@@ -191,6 +191,12 @@ int nameUnits(const std::string& name) {
     return units;
 }
 
+// The second of a cell's "$" values ("3$8" gives 8); 0 without one.
+std::uint32_t secondValue(const char* cell) {
+    const std::vector<std::uint32_t> values = configcell::uintList(cell);
+    return values.size() > 1 ? values[1] : 0;
+}
+
 }  // namespace
 
 struct DevWorld::Tables {
@@ -247,6 +253,7 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
         r.skills = {row->getUInt("Skill1"), row->getUInt("Skill2"), row->getUInt("Skill3"), row->getUInt("Skill4")};
         r.hpBone = row->getUInt("HP_Bone");
         r.spBone = row->getUInt("SP_Bone");
+        r.series = row->getUInt("Series");
         m_npcs.emplace(row->getUInt("npctype"), r);
     }
     m_items.clear();
@@ -330,6 +337,7 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
         b.mapPassed = row->getUInt("Lvup_Map_Req");
         b.vigourMax = row->getUInt("Trop_Store_Max");
         b.silverPerCollect = row->getUInt("Coin_Supply_daily");
+        b.petSlotsBuyable = secondValue(row->text("Npc_Store_Max"));
         const std::vector<std::uint32_t> pets = configcell::uintList(row->text("Npc_Store_Max"));
         if (!pets.empty()) b.petsMax = pets.front();
         m_buildings.emplace(row->getUInt("ID"), b);
@@ -959,6 +967,11 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
     c.activityTimes = m_activityTimes;
     c.activities = m_activities;
     return c;
+}
+
+bool DevWorld::isMainCharacter(std::uint32_t npcType) const {
+    const auto row = m_npcs.find(npcType);
+    return row != m_npcs.end() && row->second.series == NPC_SERIES_HERO;
 }
 
 const BuildingRow* DevWorld::building(std::uint32_t value) const {

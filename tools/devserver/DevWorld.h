@@ -37,6 +37,8 @@ struct BuildingRow {
     std::uint32_t mapPassed = 0;         // "Lvup_Map_Req": main-line map to pass first, 0 none
     std::uint32_t vigourMax = 0;         // "Trop_Store_Max"
     std::uint32_t silverPerCollect = 0;  // "Coin_Supply_daily" (the main city's)
+    // The second "Npc_Store_Max" value: the pet slots to buy.
+    std::uint32_t petSlotsBuyable = 0;
     std::uint32_t petsMax = 0;           // "Npc_Store_Max": pets held, the main character among them
 };
 
@@ -215,6 +217,8 @@ public:
     const GoodsRow* glamourRow(std::uint32_t charMallId) const;
     // The first mall.txt row of a tab (MallID / 10000), or nullptr.
     const GoodsRow* firstMallRow(std::uint32_t tab) const;
+    // Whether pets of that npc type are the main character (the hero series).
+    bool isMainCharacter(std::uint32_t npcType) const;
 
 private:
     struct NpcRow {
@@ -223,6 +227,7 @@ private:
         std::array<std::uint32_t, 4> skills{};
         std::uint32_t hpBone = 0;
         std::uint32_t spBone = 0;
+        std::uint32_t series = 0;
     };
     struct Tables;
     bool readTables(const std::string& resourcesDir, Tables& tables, std::string& error);

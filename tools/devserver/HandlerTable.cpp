@@ -74,6 +74,11 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kReadMail, onReadMail},
         {Listener::Gateway, msg::kDeleteMailRequest, onDeleteMail},
         {Listener::Gateway, msg::kCollectAttachment, onCollectAttachment},
+
+        // The pet list and the formation (PetHandlers.cpp).
+        {Listener::Gateway, msg::kSetBattlePos, onSetBattlePos},
+        {Listener::Gateway, msg::kFreeNpc, onFreeNpc},
+        {Listener::Gateway, msg::kOpenPetBag, onOpenPetBag},
     };
     return table;
 }

@@ -179,6 +179,11 @@ void onActivityReceive(ServerContext& server, Session& session, const coreframew
 // The battle screen (BattleHandlers.cpp): a main-line or dragon-land map, its record.
 void onAddPve(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onBattleInfoRequest(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// The pet list and the formation (PetHandlers.cpp).
+void onSetBattlePos(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onFreeNpc(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onOpenPetBag(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+
 // The dragon land (DragonLandScene): back to its first map.
 void onDragonLandToFirstMap(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 

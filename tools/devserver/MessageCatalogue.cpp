@@ -193,6 +193,9 @@ std::string mailField(const CFMessageReader& in) {
     return "mail " + num(in.u32(10)) + ", type " + num(in.u8(14)) + ", value " + num(in.u32(15));
 }
 
+std::string battlePositions(const CFMessageReader& in) {
+    return "front " + num(in.u16(10)) + ", middle " + num(in.u16(12)) + ", back " + num(in.u16(14));
+}
 std::string tradeResult(const CFMessageReader& in) {
     return "result " + num(in.u8(10)) + ", request " + num(in.u8(11));
 }
@@ -340,11 +343,15 @@ const MessageSpec kCatalogue[] = {
     {msg::kAddItem, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_ITEM", 10 + sizeof(SItemInfoToClient), 0, addItem},
     // What the trading house's sales take and its pick-ups give.
     {msg::kDeleteItem, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DELETE_ITEM", 12, 0, itemPosition},
+    // The formation's and the pet list's requests.
+    {msg::kSetBattlePos, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SET_NPC_BATTLE_POS", 16, 0, battlePositions},
+    {msg::kFreeNpc, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_FREE_NPC", 12, 0, npcKey},
+    {msg::kOpenPetBag, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_OPEN_PET_BAG", 10, 0, none},
     {msg::kSearchCompose, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SEARCH_COMPOSE", 47, 0, playerName},
     {msg::kNpcResult, "MSG_CLIENT2GAME_DATA_GAME_REPLY_NPC_RESULT", 18, 0, handleResult},
     {msg::kNpcList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_LIST", 11, sizeof(SNPCStateInfoToClient), npcList},
     {msg::kAddNpc, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_NPC", 10 + sizeof(SNPCStateInfoToClient), 0, addNpc},
-    // The battle screen's win: experience and levels.
+    // The battle screen's win (experience and levels), the formation's and the pet list's pushes.
     {msg::kUpdateNpc, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_NPC", 17, 0, updateNpc},
     {msg::kDeleteNpc, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DELETE_NPC", 12, 0, npcKey},
     {msg::kTechList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_TECH_LIST", 190, 0, techList},
