@@ -253,7 +253,6 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
         r.skills = {row->getUInt("Skill1"), row->getUInt("Skill2"), row->getUInt("Skill3"), row->getUInt("Skill4")};
         r.hpBone = row->getUInt("HP_Bone");
         r.spBone = row->getUInt("SP_Bone");
-        r.series = row->getUInt("Series");
         m_npcs.emplace(row->getUInt("npctype"), r);
     }
     m_items.clear();

@@ -227,7 +227,6 @@ private:
         std::array<std::uint32_t, 4> skills{};
         std::uint32_t hpBone = 0;
         std::uint32_t spBone = 0;
-        std::uint32_t series = 0;
     };
     struct Tables;
     bool readTables(const std::string& resourcesDir, Tables& tables, std::string& error);
