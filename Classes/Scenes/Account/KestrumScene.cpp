@@ -5,6 +5,7 @@
 #include "Shell/ApplicationConfig.h"
 #include "Shell/SaveData.h"
 #include "Shell/SceneManager.h"
+#include "Shell/SoundSwitches.h"
 #include "Widgets/AnimateEffect.h"
 #include "engine/actions/Actions.h"
 #include "engine/audio/SimpleAudioEngine.h"
@@ -28,12 +29,6 @@ constexpr const char* kRockEffects[KestrumScene::kRockIcons] = {
     "Effect/KSM_imgRockIcon1/KSM_imgRockIcon1.xml",
     "Effect/KSM_imgRockIcon2/KSM_imgRockIcon2.xml",
 };
-
-void playTownMusic() {
-    engine::SimpleAudioEngine* audio = engine::SimpleAudioEngine::getInstance();
-    audio->preloadBackgroundMusic(KestrumScene::kTownMusic);
-    audio->playBackgroundMusic(KestrumScene::kTownMusic, true);
-}
 
 }  // namespace
 
@@ -115,7 +110,7 @@ void KestrumScene::setMusicSoundEnable() {
     saved->save();
     engine::SimpleAudioEngine* audio = engine::SimpleAudioEngine::getInstance();
     if (on) {
-        playTownMusic();
+        soundswitches::playTownMusic();
         audio->resumeAllEffects();
     } else {
         audio->stopBackgroundMusic();
@@ -181,7 +176,7 @@ void KestrumScene::pressedButton(engine::Ref* sender) {
         saved->setMusicEnabled(true);
         saved->setSoundEnabled(true);
         saved->save();
-        playTownMusic();
+        soundswitches::playTownMusic();
         audio->resumeAllEffects();
         setShowLayer(false, true, false);
     } else if (is(m_btnLogin)) {
@@ -216,30 +211,16 @@ void KestrumScene::setMenuItemEnabled(bool enabled) {
 void KestrumScene::pressedTickButton(engine::Ref* sender, unsigned int) {
     auto* button = dynamic_cast<engine::Node*>(sender);
     if (!button) return;
-    SaveData* saved = SaveData::sharedData();
-    engine::SimpleAudioEngine* audio = engine::SimpleAudioEngine::getInstance();
     switch (button->getTag()) {
         case kMusicTickTag:
             m_bMusic = !m_bMusic;
             showTick(m_tickMusic, m_bMusic);
-            saved->setMusicEnabled(m_bMusic);
-            saved->save();
-            if (m_bMusic) {
-                playTownMusic();
-            } else {
-                audio->stopBackgroundMusic();
-            }
+            soundswitches::setMusic(m_bMusic);
             return;
         case kSoundTickTag:
             m_bSound = !m_bSound;
             showTick(m_tickSound, m_bSound);
-            saved->setSoundEnabled(m_bSound);
-            saved->save();
-            if (m_bSound) {
-                audio->resumeAllEffects();
-            } else {
-                audio->stopAllEffects();
-            }
+            soundswitches::setSound(m_bSound);
             return;
         default:
             return;

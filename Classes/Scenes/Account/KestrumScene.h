@@ -5,6 +5,7 @@
 
 #include "CoreFramework/CFDialog.h"
 #include "Scenes/ScreenScene.h"
+#include "Shell/SoundSwitches.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
@@ -20,7 +21,7 @@ public:
     static constexpr const char* kClassName = "KestrumScene";
     static constexpr const char* kFrameSheet = "Scene/KestrumScene/KestrumScene.plist";
     static constexpr const char* kCommonSheet = "Scene/Common/Common.plist";
-    static constexpr const char* kTownMusic = "Music/zhucheng_PEZN.mp3";
+    static constexpr const char* kTownMusic = soundswitches::kTownMusic;
     static constexpr int kMusicTickTag = 901;
     static constexpr int kSoundTickTag = 902;
     static constexpr int kPortalDialogTag = 301;

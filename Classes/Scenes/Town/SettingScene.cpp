@@ -12,6 +12,7 @@
 #include "Shell/LoadingDialog.h"
 #include "Shell/SaveData.h"
 #include "Shell/SceneManager.h"
+#include "Shell/SoundSwitches.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
@@ -201,30 +202,16 @@ void SettingScene::pressedTickButton(engine::Ref* sender, unsigned int) {
     auto* button = dynamic_cast<engine::Node*>(sender);
     if (!button) return;
     SaveData* saved = SaveData::sharedData();
-    engine::SimpleAudioEngine* audio = engine::SimpleAudioEngine::getInstance();
     switch (button->getTag()) {
         case kMusicTickTag:
             m_bMusic = !m_bMusic;
             showTick(m_tickMusic, m_bMusic);
-            saved->setMusicEnabled(m_bMusic);
-            saved->save();
-            if (m_bMusic) {
-                audio->preloadBackgroundMusic(kTownMusic);
-                audio->playBackgroundMusic(kTownMusic, true);
-            } else {
-                audio->stopBackgroundMusic();
-            }
+            soundswitches::setMusic(m_bMusic);
             return;
         case kSoundTickTag:
             m_bSound = !m_bSound;
             showTick(m_tickSound, m_bSound);
-            saved->setSoundEnabled(m_bSound);
-            saved->save();
-            if (m_bSound) {
-                audio->resumeAllEffects();
-            } else {
-                audio->stopAllEffects();
-            }
+            soundswitches::setSound(m_bSound);
             return;
         case kGoldTipsTickTag:
             // Read by the screens that ask before premium currency is spent.

@@ -7,6 +7,7 @@
 #include "CoreFramework/CFDialog.h"
 #include "CoreFramework/CFNetworkDelegate.h"
 #include "Scenes/ScreenScene.h"
+#include "Shell/SoundSwitches.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
@@ -29,7 +30,7 @@ class SettingScene : public LayoutScreen<SettingScene>,
 public:
     static constexpr const char* kClassName = "SettingScene";
     static constexpr const char* kFrameSheet = "Scene/KestrumScene/KestrumScene.plist";
-    static constexpr const char* kTownMusic = "Music/zhucheng_PEZN.mp3";
+    static constexpr const char* kTownMusic = soundswitches::kTownMusic;
     static constexpr const char* kTickImage = "Dialog/dlg_btn_tick.png";
     static constexpr const char* kTickMarkFrame = "Up_Update_TickG.png";
     static constexpr int kMusicTickTag = 1001;
