@@ -140,14 +140,7 @@ void DragonBallScene::buyVigour() {
         sendBuyTroop();
         return;
     }
-    GoldTipsDialog* dialog = GoldTipsDialog::create(
-        CFDialog::kBackgroundImage, CFDialog::kButtonImage, CFDialog::kSecondButtonImage, "活力购买",
-        engine::formatString("是否消耗%u仙石购买%d点活力? ", offer.price, static_cast<int>(offer.amount)), "否", "是",
-        nullptr);
-    if (!dialog) return;
-    dialog->setTag(kBuyVigourDialogTag);
-    dialog->setDelegate(this);
-    dialog->show(this, engine::Point(0, 0));
+    MainScene::askVigourRefill(this, this, kBuyVigourDialogTag, offer);
 }
 
 void DragonBallScene::sendBuyTroop() {

@@ -136,6 +136,10 @@ public:
     // true when a refill may be offered, and what it offers.
     static bool offerVigourRefill(engine::Node* parent, coreframework::CFDialogDelegate* delegate, int rechargeTag,
                                   VigourRefillOffer& offer);
+    // The question before a refill of `offer.amount` vigour for `offer.price`
+    // stones, tagged `tag` and answered to `delegate`, on `parent`.
+    static void askVigourRefill(engine::Node* parent, coreframework::CFDialogDelegate* delegate, int tag,
+                                const VigourRefillOffer& offer);
     // Looks up the player's own refining; the town takes the answer.
     void searchOwnRefining();
     // The hub of the saved area, which `hubDelegate` hands it, with the

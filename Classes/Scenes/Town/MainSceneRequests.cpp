@@ -113,6 +113,18 @@ std::uint32_t MainScene::getBuyVigourPrice() {
     return static_cast<std::uint32_t>(getBuyVigourCost(static_cast<int>(next)));
 }
 
+void MainScene::askVigourRefill(engine::Node* parent, coreframework::CFDialogDelegate* delegate, int tag,
+                                const VigourRefillOffer& offer) {
+    GoldTipsDialog* dialog = GoldTipsDialog::create(
+        CFDialog::kBackgroundImage, CFDialog::kButtonImage, CFDialog::kSecondButtonImage, "活力购买",
+        engine::formatString("是否消耗%u仙石购买%d点活力? ", offer.price, static_cast<int>(offer.amount)), "否", "是",
+        nullptr);
+    if (!dialog) return;
+    dialog->setTag(tag);
+    dialog->setDelegate(delegate);
+    dialog->show(parent, engine::Point(0, 0));
+}
+
 bool MainScene::offerVigourRefill(engine::Node* parent, coreframework::CFDialogDelegate* delegate, int rechargeTag,
                                   VigourRefillOffer& offer) {
     GlobalData* data = GlobalData::sharedData();
