@@ -295,10 +295,13 @@ TEST_F(OnlineSceneTest, TheCharmGiftsAnswer) {
     press(panel, ONLINE_REWARD_SYMBOL);
     newBodies(1);
     GlobalData::sharedData()->updateAvatarInfo(UPDATE_AVATAR_TALISMAN_GIFT, 255);
+    const double answered = clockTime();
     serverSends(*m_game, game(21, 67).u8(0).u8(2));
     EXPECT_EQ(toast(), "领取成功,获得初级捕捉符1个！ ");
     EXPECT_FALSE(GlobalData::sharedData()->getSymbolReward());
-    EXPECT_EQ(GlobalData::sharedData()->getAvatarCDInfo().talismanGiftTime, 0u);
+    // Counted afresh from the answer: at most the game time since, which the socket may stretch.
+    expectCountdownFrom(-static_cast<std::int64_t>(GlobalData::sharedData()->getAvatarCDInfo().talismanGiftTime), 0,
+                        answered);
     EXPECT_FALSE(panel->getButton(ONLINE_REWARD_SYMBOL)->isEnabled());
 }
 
