@@ -13,6 +13,7 @@
 #include "Scenes/Pets/PetScene.h"
 #include "Scenes/PlaceholderScene.h"
 #include "Scenes/Shops/DiscountMallScene.h"
+#include "Scenes/Shops/FirstChargeScene.h"
 #include "Scenes/Shops/GlamourShopScene.h"
 #include "Scenes/Shops/GlodenScene.h"
 #include "Scenes/Shops/LuckyEggScene.h"
@@ -21,6 +22,7 @@
 #include "Scenes/Shops/TradeEggScene.h"
 #include "Scenes/Shops/TradePetScene.h"
 #include "Scenes/Shops/TradeSaleScene.h"
+#include "Scenes/Shops/VipScene.h"
 #include "Scenes/Social/ActivityScene.h"
 #include "Scenes/Social/ChatScene.h"
 #include "Scenes/Social/DailyScene.h"
@@ -86,7 +88,7 @@ void registerGameScreens() {
         {"DailyScene", &DailyScene::scene},
         {"DragonBallScene", &DragonBallScene::scene},
         {"DragonLandScene", &DragonLandScene::scene},
-        {"FirstChargeScene", placeholder("FirstChargeScene")},
+        {"FirstChargeScene", &FirstChargeScene::scene},
         {"GlodenScene", &GlodenScene::scene},
         {"InheritScene", placeholder("InheritScene")},
         {"LuckyEggScene", &LuckyEggScene::scene},
@@ -110,7 +112,7 @@ void registerGameScreens() {
         {"TradePetScene", &TradePetScene::scene},
         {"TradeSaleScene", &TradeSaleScene::scene},
         {"UpgradeScene", placeholder("UpgradeScene")},
-        {"VipScene", placeholder("VipScene")},
+        {"VipScene", &VipScene::scene},
         {"DiscountMallScene", &DiscountMallScene::scene},
         {"SpiritScene", placeholder("SpiritScene")},
         {"TeamBattleScene", placeholder("TeamBattleScene")},

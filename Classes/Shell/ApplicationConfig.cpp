@@ -66,6 +66,10 @@ void ApplicationConfig::read() {
     m_partnerStartMenu = config->objectForKey("PARTNER_START_MENU") &&
                          engine::String::create(config->valueForKey("PARTNER_START_MENU"))->boolValue();
     m_partnerPortalURL = config->valueForKey("PARTNER_PORTAL_URL");
+    if (auto* numbers = config->objectForKey<engine::Array>("SMS_BILLING_NUMBERS")) {
+        for (std::size_t i = 0; i < numbers->count(); ++i)
+            if (auto* number = numbers->at<engine::String>(i)) m_smsBillingNumbers.push_back(number->getString());
+    }
     coreframework::CBIAppPaySDK::sharedSDK()->setApplicationInfo(m_payAppID, m_payAppKey);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/base/Array.h"
 #include "engine/base/Ref.h"
@@ -14,7 +15,8 @@
 // Values that must not be built into the client live here too: the payment
 // SDK's application id and key (handed to the SDK bridge when the file is
 // read), the login screen's test-account marker and password (empty: no test
-// accounts), and the customer-service telephone number.
+// accounts), the customer-service telephone number, and the operator numbers
+// a billing text message may be sent to.
 class ApplicationConfig {
 public:
     static constexpr const char* kFileName = "ApplicationConfig.plist";
@@ -49,6 +51,9 @@ public:
     // screen; its game portal opens on the way out ("" opens nothing).
     bool isPartnerStartMenu() const { return m_partnerStartMenu; }
     const std::string& getPartnerPortalURL() const { return m_partnerPortalURL; }
+    // The numbers the SMS recharge may send its paid text message to; none
+    // switches that road off.
+    const std::vector<std::string>& getSmsBillingNumbers() const { return m_smsBillingNumbers; }
 
     bool isLoaded() const { return m_config != nullptr; }
 
@@ -75,4 +80,5 @@ private:
     std::string m_servicePhone;
     bool m_partnerStartMenu = false;
     std::string m_partnerPortalURL;
+    std::vector<std::string> m_smsBillingNumbers;
 };

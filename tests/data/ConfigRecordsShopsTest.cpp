@@ -39,7 +39,7 @@ TEST_F(ShopRecords, VipLevelsAndPacks) {
     EXPECT_EQ(vip.DirRefTimes, 2u);
     EXPECT_EQ(m_data->getVIPInfo(0).BuyTroptimes, 2u);  // level 0 is a row
 
-    const GLOBAL_91SHOP_INFO pack = m_data->get91ShopInfo(3);
+    const GLOBAL_91SHOP_INFO pack = m_data->get91ShopInfo(10003);
     EXPECT_STREQ(pack.BeenName, "300仙石");
     EXPECT_EQ(pack.BeenCount, 30u);
     EXPECT_EQ(pack.GoldCount, 300u);

@@ -45,7 +45,7 @@ struct CharacterState {
     std::vector<SDragonballInfo> dragonBallTasks;     // today's, keys 0 to n - 1
     bool dragonBallOpen = true;                       // the dragon-ball event runs today
     std::vector<SSpecialTimeToClient> activityTimes;  // the operations open, with their times
-    std::vector<SSpecialInfoToClient> activities;     // their progress and states
+    std::vector<SSpecialInfoToClient> activities;     // their progress and states, and the first-charge gift's (4001)
 };
 
 }  // namespace devserver

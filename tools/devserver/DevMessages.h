@@ -110,6 +110,14 @@ constexpr MessageKey kRecordBegin{22, 4};
 constexpr MessageKey kRecordCommands{22, 5};
 constexpr MessageKey kRecordEnd{22, 6};
 
+// The VIP screen's recharges.
+constexpr MessageKey kSmsOrder{21, 14};
+constexpr MessageKey kSmsSent{21, 15};
+constexpr MessageKey kSmsOrderAck{21, 23};
+constexpr MessageKey kRechargeResult{21, 25};
+constexpr MessageKey kPayOrder{21, 109};
+constexpr MessageKey kPayOrderAck{21, 110};
+
 // The dragon-ball screen's: the event's open flag, the stage claim and the task pushes.
 constexpr MessageKey kUpdateDragonBall{21, 91};
 constexpr MessageKey kDragonBallIsOpen{28, 0};
@@ -122,6 +130,8 @@ constexpr MessageKey kDragonLandToFirstMapAck{28, 8};
 
 constexpr MessageKey kOpenedActivities{30, 0};
 constexpr MessageKey kOpenedActivitiesAck{30, 1};
+// A new activity state (the first recharge's gift).
+constexpr MessageKey kAddActivity{30, 2};
 
 // The trading house (TradeEggScene, TradePetScene, TradeSaleScene, and the
 // town's way in): the pages of offers, the look-up, the purchase and pick-up,
@@ -241,5 +251,9 @@ constexpr std::size_t kGatewayAddressField = 16;
 constexpr std::size_t kCharacterNameField = 37;
 constexpr std::size_t kDeviceTextField = 31;
 constexpr std::size_t kChatTextField = 150;
+constexpr std::size_t kPayOrderField = 51;     // (21,110) order text at 10
+constexpr std::size_t kSmsTextField = 71;      // (21,23) billing text at 10
+constexpr std::size_t kSmsNumberField = 16;    // (21,23) destination at 81
+constexpr std::size_t kSmsTailField = 17;      // (21,15) the text's last characters at 10
 
 }  // namespace devserver

@@ -222,7 +222,7 @@ void DevServer::run() {
             fds.push_back({c->fd, events, 0});
             polled.push_back(c.get());
         }
-        TimePoint wakeAt = nextDeadline;
+        TimePoint wakeAt = std::min(nextDeadline, m_tasks.empty() ? TimePoint::max() : m_tasks.begin()->first);
         if (interval.count() > 0) wakeAt = std::min(wakeAt, nextHeartbeat);
         int timeout = -1;
         if (wakeAt != TimePoint::max()) {
@@ -250,6 +250,7 @@ void DevServer::run() {
             nextHeartbeat = now() + interval;
         }
         nextDeadline = expire();
+        runDueTasks();
         for (auto it = m_connections.begin(); it != m_connections.end();) {
             if (it->second->closed) {
                 ::close(it->second->fd);
@@ -495,6 +496,30 @@ Admission DevServer::takeAdmission(std::int64_t accountId, std::uint16_t& server
     if (now() >= admission.expires) return Admission::Expired;
     serverId = admission.serverId;
     return Admission::Admitted;
+}
+
+void DevServer::runAfter(milliseconds delay, std::function<void()> task) {
+    m_tasks.emplace(now() + delay, std::move(task));
+}
+
+TimePoint DevServer::runDueTasks() {
+    // A task may add tasks: each is taken off before it runs.
+    while (!m_tasks.empty() && m_tasks.begin()->first <= now()) {
+        std::function<void()> task = std::move(m_tasks.begin()->second);
+        m_tasks.erase(m_tasks.begin());
+        task();
+    }
+    return m_tasks.empty() ? TimePoint::max() : m_tasks.begin()->first;
+}
+
+Session* DevServer::gameSession(std::int64_t accountId, std::uint16_t serverId) {
+    for (auto& [number, c] : m_connections) {
+        Session& s = c->session;
+        if (s.listener == Listener::Gateway && s.inGame && s.accountId == accountId && s.serverId == serverId &&
+            !c->closing && !c->closed)
+            return &s;
+    }
+    return nullptr;
 }
 
 DevServer::Connection* DevServer::connectionOf(const Session& session) {

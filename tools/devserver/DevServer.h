@@ -122,7 +122,12 @@ private:
     std::vector<TradeOffer>& market() override { return m_market; }
     std::uint64_t newGoodsId() override { return m_nextGoodsId++; }
     std::int64_t calendarMillis() const override;
+    std::map<std::uint64_t, RechargeOrder>& rechargeOrders() override { return m_orders; }
+    void runAfter(std::chrono::milliseconds delay, std::function<void()> task) override;
+    Session* gameSession(std::int64_t accountId, std::uint16_t serverId) override;
 
+    // Runs the tasks that are due; the time of the next one.
+    TimePoint runDueTasks();
     void logLine(const std::string& line);
     void wake(char command);
     void takeCommands();
@@ -164,6 +169,8 @@ private:
     // The calendar: the wall clock's ms and the server's clock at the start.
     std::int64_t m_calendarStart = 0;
     TimePoint m_clockStart{};
+    std::map<std::uint64_t, RechargeOrder> m_orders;
+    std::multimap<TimePoint, std::function<void()>> m_tasks;  // by when they are due
 
     std::atomic<bool> m_stopRequested{false};
     std::atomic<bool> m_heartbeatRequested{false};

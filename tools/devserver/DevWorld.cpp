@@ -243,7 +243,8 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
     ConfigTable* signIn = glamour ? table("SignAward.txt") : nullptr;
     ConfigTable* dragonBalls = signIn ? table("Dragonball.txt") : nullptr;
     ConfigTable* operations = dragonBalls ? table("operation.txt") : nullptr;
-    if (!operations) return false;
+    ConfigTable* offers = operations ? table("nintyone.txt") : nullptr;
+    if (!offers) return false;
 
     m_npcs.clear();
     for (const ConfigRow* row : *npc) {
@@ -346,10 +347,16 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
     for (const ConfigRow* row : *maps) tables.maps.insert(row->getUInt("Maptype"));
     m_vigourRefills.clear();
     m_paidCollects.clear();
+    m_vipNeeds.clear();
     for (const ConfigRow* row : *vip) {
         m_vigourRefills.emplace(row->getUInt("VIPLv"), row->getUInt("BuyTroptimes"));
         m_paidCollects.emplace(row->getUInt("VIPLv"), row->getUInt("TaxesTimes"));
+        m_vipNeeds.emplace(row->getUInt("VIPLv"), row->getUInt("PayGoldReq"));
     }
+    m_offers.clear();
+    for (const ConfigRow* row : *offers)
+        m_offers.emplace(row->getUInt("Beentype"),
+                         RechargeOffer{row->getUInt("BeenCount"), row->getUInt("GoldCount"), row->getUInt("GoldReward")});
     m_prices.clear();
     m_timesRows.clear();
     for (const ConfigRow* row : *times) {
@@ -434,6 +441,21 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     }
     if (top.ok()) readLuckyEggs(root->objectForKey("LuckyEggs"), error);
     if (!top.ok()) return false;
+
+    if (const engine::Ref* payments = root->objectForKey("Payments")) {
+        const auto* dict = dynamic_cast<const engine::Dictionary*>(payments);
+        if (!dict) {
+            error = "world: Payments must be a dictionary";
+            return false;
+        }
+        WorldFields fields(dict, "Payments", error);
+        fields.text("SmsBillingNumber", m_smsBillingNumber);
+        fields.integer("ConfirmAfterSeconds", m_confirmAfterSeconds, 0, 3600);
+        // The client's reply field holds 15 bytes and the terminator.
+        if (fields.ok() && (m_smsBillingNumber.empty() || m_smsBillingNumber.size() > 15))
+            fields.fail("SmsBillingNumber", "must have 1 to 15 bytes");
+        if (!fields.ok()) return false;
+    }
 
     const auto* start = root->objectForKey<engine::Dictionary>("NewCharacter");
     if (!start) {
@@ -981,6 +1003,18 @@ const BuildingRow* DevWorld::building(std::uint32_t value) const {
 std::uint32_t DevWorld::vigourRefillsPerDay(std::uint32_t vipLevel) const {
     const auto row = m_vigourRefills.find(vipLevel);
     return row == m_vigourRefills.end() ? 0 : row->second;
+}
+
+const RechargeOffer* DevWorld::rechargeOffer(std::uint32_t id) const {
+    const auto row = m_offers.find(id);
+    return row == m_offers.end() ? nullptr : &row->second;
+}
+
+std::uint8_t DevWorld::vipLevelFor(std::uint32_t recharged) const {
+    std::uint32_t level = 0;
+    for (const auto& [vip, need] : m_vipNeeds)
+        if (recharged >= need && vip > level) level = vip;
+    return static_cast<std::uint8_t>(level > 255 ? 255 : level);
 }
 
 std::uint32_t DevWorld::vigourPrice(std::uint32_t mainCityLevel, std::uint32_t n) const {

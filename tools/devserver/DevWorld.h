@@ -112,6 +112,13 @@ struct DragonBallRow {
     std::uint32_t jumpTo = 0;       // "JumpTo"
 };
 
+// A recharge offer of nintyone.txt, by its "Beentype".
+struct RechargeOffer {
+    std::uint32_t price = 0;       // "BeenCount", yuan
+    std::uint32_t goldCount = 0;   // "GoldCount": bought stones
+    std::uint32_t goldReward = 0;  // "GoldReward": gift stones on top
+};
+
 // What the gateway's character-creation check says of a name.
 enum class NameVerdict {
     Accepted,
@@ -220,6 +227,16 @@ public:
     // Whether pets of that npc type are the main character (the hero series).
     bool isMainCharacter(std::uint32_t npcType) const;
 
+    // The offer of a "Beentype", or nullptr.
+    const RechargeOffer* rechargeOffer(std::uint32_t id) const;
+    // The highest VIP level whose "PayGoldReq" the stones recharged reach.
+    std::uint8_t vipLevelFor(std::uint32_t recharged) const;
+
+    // Payments: the number billing text messages go to, and how long after
+    // the vendor's or the operator's part an order is confirmed (0: never).
+    const std::string& smsBillingNumber() const { return m_smsBillingNumber; }
+    std::uint32_t confirmAfterSeconds() const { return m_confirmAfterSeconds; }
+
 private:
     struct NpcRow {
         std::uint32_t level = 1;
@@ -292,6 +309,10 @@ private:
     std::map<std::uint32_t, NpcRow> m_npcs;
     std::map<std::uint32_t, BuildingRow> m_buildings;
     std::map<std::uint32_t, std::uint32_t> m_vigourRefills;  // VIP level -> refills a day
+    std::map<std::uint32_t, std::uint32_t> m_vipNeeds;       // VIP level -> "PayGoldReq"
+    std::map<std::uint32_t, RechargeOffer> m_offers;
+    std::string m_smsBillingNumber = "10658008";
+    std::uint32_t m_confirmAfterSeconds = 2;
     std::map<std::uint32_t, std::uint32_t> m_prices;         // times.txt "TimesID" -> "T_Value"
     std::vector<GLOBAL_TIMES_INFO> m_timesRows;              // "TimesID" and "Time", in table order
     std::map<std::uint32_t, std::uint32_t> m_paidCollects;   // VIP level -> paid collects a day

@@ -79,6 +79,11 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kSetBattlePos, onSetBattlePos},
         {Listener::Gateway, msg::kFreeNpc, onFreeNpc},
         {Listener::Gateway, msg::kOpenPetBag, onOpenPetBag},
+
+        // VipScene: recharges by the payment SDK and by text message.
+        {Listener::Gateway, msg::kPayOrder, onPayOrderRequest},
+        {Listener::Gateway, msg::kSmsOrder, onSmsOrderRequest},
+        {Listener::Gateway, msg::kSmsSent, onSmsSent},
     };
     return table;
 }

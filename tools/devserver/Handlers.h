@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,19 @@ struct Session {
     std::uint32_t battleMap = 0;  // gateway: a main-line map accepted, its record not asked for yet
     // Gateway, in the game: from when the stored silver-collect cooldown counts down.
     TimePoint collectCooldownSince{};
+};
+
+// A recharge order of the VIP screen, by the payment SDK (the vendor's) or by
+// an operator-billed text message (the operator's). It is confirmed once,
+// some time after the vendor's order went out or the text message was sent.
+struct RechargeOrder {
+    std::int64_t accountId = 0;
+    std::uint16_t serverId = 0;
+    std::uint32_t offer = 0;  // "Beentype" of nintyone.txt
+    bool bySms = false;
+    std::string text;     // the order, or the billing text message
+    bool sent = false;    // the text message was sent (the vendor's order: always)
+    bool done = false;    // confirmed, or failed to be
 };
 
 // What a gateway login finds of its account's server choice.
@@ -85,6 +99,12 @@ public:
     virtual std::uint64_t newGoodsId() = 0;
     // The calendar the sales run on, in ms: the wall clock at the start, then the server's clock.
     virtual std::int64_t calendarMillis() const = 0;
+    // The recharge orders of this run, by serial (from 1).
+    virtual std::map<std::uint64_t, RechargeOrder>& rechargeOrders() = 0;
+    // Runs `task` on the loop once `delay` has passed on the server's clock.
+    virtual void runAfter(std::chrono::milliseconds delay, std::function<void()> task) = 0;
+    // The gateway session in the game with that character, or nullptr.
+    virtual Session* gameSession(std::int64_t accountId, std::uint16_t serverId) = 0;
 
 protected:
     ~ServerContext() = default;
@@ -134,6 +154,10 @@ void onClickNotice(ServerContext& server, Session& session, const coreframework:
 
 // The timed gifts (RewardHandlers.cpp).
 void onGetReward(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// The VIP screen's recharges (PaymentHandlers.cpp).
+void onPayOrderRequest(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onSmsOrderRequest(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onSmsSent(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
 // The shops, the catch screen's charms and the strengthening stones (ShopHandlers.cpp).
 void onBuyItem(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);

@@ -196,6 +196,23 @@ std::string mailField(const CFMessageReader& in) {
 std::string battlePositions(const CFMessageReader& in) {
     return "front " + num(in.u16(10)) + ", middle " + num(in.u16(12)) + ", back " + num(in.u16(14));
 }
+
+// VipScene.
+std::string offer(const CFMessageReader& in) {
+    return "offer " + num(in.u32(10)) + ", channel " + text(in, 14, kChannelField) + ", child channel " +
+           text(in, 21, kChannelField);
+}
+std::string payOrder(const CFMessageReader& in) {
+    return "order " + text(in, 10, kPayOrderField) + ", then " +
+           text(in, 61, in.length() > 61 ? in.length() - 61 : 0);
+}
+std::string smsOrder(const CFMessageReader& in) {
+    return "text " + text(in, 10, kSmsTextField) + ", to " + text(in, 81, kSmsNumberField);
+}
+std::string smsTail(const CFMessageReader& in) { return "ending " + text(in, 10, kSmsTailField); }
+std::string rechargeResult(const CFMessageReader& in) {
+    return "result " + num(in.u8(10)) + ", stones " + num(in.i32(11));
+}
 std::string tradeResult(const CFMessageReader& in) {
     return "result " + num(in.u8(10)) + ", request " + num(in.u8(11));
 }
@@ -336,6 +353,9 @@ const MessageSpec kCatalogue[] = {
     // The shops (ShopScene, MallScene, DiscountMallScene, GlamourShopScene): the purchase.
     {msg::kBuyItem, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_ITEM", 17, 0, buyItem},
     {msg::kBuyTroop, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_TROOP", 10, 0, none},
+    // VipScene (and (21,23), (21,25), (21,109), (21,110) below).
+    {msg::kSmsOrder, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_GOLD_KESTRUM", 28, 0, offer},
+    {msg::kSmsSent, "MSG_CLIENT2GAME_DATA_CLIENT_NOTIFY_SEND_KESTRUM", 27, 0, smsTail},
     {msg::kItemResult, "MSG_CLIENT2GAME_DATA_GAME_REPLY_ITEM_RESULT", 18, 0, handleResult},
     {msg::kItemList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ITEM_LIST", 11, sizeof(SItemInfoToClient), itemList},
     // The timed gifts' rewards (the town's and the welfare panel's claims) and their count's reset, what
@@ -343,6 +363,9 @@ const MessageSpec kCatalogue[] = {
     {msg::kAddItem, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_ITEM", 10 + sizeof(SItemInfoToClient), 0, addItem},
     // What the trading house's sales take and its pick-ups give.
     {msg::kDeleteItem, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DELETE_ITEM", 12, 0, itemPosition},
+    // VipScene's billing message and the recharge's result.
+    {msg::kSmsOrderAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_BUY_GOLD_KESTRUM", 97, 0, smsOrder},
+    {msg::kRechargeResult, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_RECHARGE_RESULT", 15, 0, rechargeResult},
     // The formation's and the pet list's requests.
     {msg::kSetBattlePos, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SET_NPC_BATTLE_POS", 16, 0, battlePositions},
     {msg::kFreeNpc, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_FREE_NPC", 12, 0, npcKey},
@@ -409,6 +432,9 @@ const MessageSpec kCatalogue[] = {
     {msg::kHitNameMoneyAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_GAME_HITNAMEMONEY", 11, 0, gameResult},
     {msg::kClickQuickBattle, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_QUICK_BATTLE", 10, 0, none},
     {msg::kClickSecretary, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_SECRETARY", 10, 0, none},
+    // VipScene: the vendor's order; its answer ends with a text of any length.
+    {msg::kPayOrder, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_KMAB_ORDERINFO", 28, 0, offer},
+    {msg::kPayOrderAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_GAME_KMAB_ORDERINFO", 62, 1, payOrder},
     // The battle screen: the town's quick battle and its record.
     {msg::kAddPve, "MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_ADD_PVE", 14, 0, mapId},
     {msg::kAddPveAck, "MSG_CLIENT2GAME_BATTLE_GAME_ACK_GAME_ADD_PVE", 11, 0, gameResult},
@@ -451,6 +477,9 @@ const MessageSpec kCatalogue[] = {
     {msg::kOpenedActivities, "MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_OPENED_ACTIVITY", 10, 0, none},
     {msg::kOpenedActivitiesAck, "MSG_CLIENT2GAME_ACTIVITY_GAME_ACK_OPENED_ACTIVITY", 12, sizeof(SSpecialTimeToClient),
      openedActivities},
+    // VipScene: the first recharge's gift becomes claimable.
+    {msg::kAddActivity, "MSG_CLIENT2GAME_ACTIVITY_GAME_NOTIFY_CLIENT_ADD_ACTIVITY", 10 + sizeof(SSpecialInfoToClient),
+     0, activityState},
     // The activities screen: a claim, and the state it leaves.
     {msg::kUpdateActivity, "MSG_CLIENT2GAME_ACTIVITY_GAME_NOTIFY_CLIENT_UPDATE_ACTIVITY",
      10 + sizeof(SSpecialInfoToClient), 0, activityState},
