@@ -102,11 +102,12 @@ void VipScene::initChooseIAppPayLayer() {
     m_pChooseLayer = engine::LayerColor::create(kDim, kOverlayWidth, kOverlayHeight);
     m_pChooseLayer->setName(kChooseLayerName);
     const engine::Size win = engine::Director::getInstance()->getWinSize();
+    // The box is a frame of the same sheet as the buttons: the sheet goes first.
+    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kPaySheet);
     if (engine::Sprite* box = engine::Sprite::createWithSpriteFrameName("CommenBackground_Pop.png")) {
         box->setPosition(engine::Point(win.width / 2.f, win.height / 2.f));
         m_pChooseLayer->addChild(box);
     }
-    engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kPaySheet);
     engine::Menu* menu = engine::Menu::create();
     menu->setPosition(engine::Point(0, 0));
     if (engine::MenuItemSprite* mobile = payItem("KMS_btnMobilepay_Normal.png", kMobileItemName, this,

@@ -57,6 +57,17 @@ protected:
             if (item->getTag() == static_cast<int>(offer)) return item;
         return nullptr;
     }
+    // Scrolls the offers list to the offer's row and taps its button.
+    bool buy(std::uint32_t offer) {
+        engine::MenuItem* button = offerButton(offer);
+        VipScene* vip = screen<VipScene>();
+        if (!button || !vip || !vip->getOffersView()) return false;
+        engine::ScrollView* view = vip->getOffersView();
+        const float lowest = view->getViewSize().height - view->getContentSize().height;
+        const float middle = view->getViewSize().height / 2.f - button->getParent()->getPosition().y;
+        view->setContentOffset(engine::Point(0, std::min(0.f, std::max(lowest, middle))));
+        return tap(button);
+    }
     void openOffers() {
         ASSERT_TRUE(tap(item("m_btnReplenish")));
         stepFrames();
@@ -78,11 +89,20 @@ protected:
     static Bytes rechargeResult(std::uint8_t result, std::int32_t stones) {
         return game(21, 25).u8(result).u32(static_cast<std::uint32_t>(stones));
     }
-    // The bodies sent since the last call of the given (category, id).
+    // The bodies of that (category, id) sent since the last call, once at
+    // least `expected` of them came (with none expected, what came over a
+    // few frames).
     std::vector<Bytes> sentOf(std::uint8_t category, std::uint8_t id, std::size_t expected = 0) {
-        std::vector<Bytes> out;
-        for (const Bytes& body : newBodies(expected))
-            if (body.size() >= 2 && body[0] == category && body[1] == id) out.push_back(body);
+        auto matching = [&] {
+            std::vector<Bytes> out;
+            const std::vector<Bytes> all = bodies(*m_game);
+            for (std::size_t i = m_seenBodies; i < all.size(); ++i)
+                if (all[i].size() >= 2 && all[i][0] == category && all[i][1] == id) out.push_back(all[i]);
+            return out;
+        };
+        stepUntil([&] { return expected && matching().size() >= expected; }, expected ? 600 : 30);
+        std::vector<Bytes> out = matching();
+        m_seenBodies = bodies(*m_game).size();
         return out;
     }
 
