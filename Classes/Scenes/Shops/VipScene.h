@@ -48,6 +48,7 @@ public:
     static constexpr float kWaitSeconds = 5.f;
     // The overlays' names, for finding them.
     static constexpr const char* kWaitLayerName = "VipScene_lyrWait";
+    static constexpr const char* kWaitLabelName = "VipScene_lblWait";
     static constexpr const char* kChooseLayerName = "VipScene_lyrChoosePay";
     static constexpr const char* kMobileItemName = "KMS_btnMobilepay";
     static constexpr const char* kIAppPayItemName = "KMS_btniApppay";

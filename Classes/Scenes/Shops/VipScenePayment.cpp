@@ -89,6 +89,7 @@ void VipScene::initWaitLayer() {
         engine::LabelTTF* label = engine::LabelTTF::create(kWaitText, kFont, 18, engine::Size(200, 80),
                                                            engine::TextAlignment::Center,
                                                            engine::VerticalTextAlignment::Center);
+        label->setName(kWaitLabelName);
         label->setAnchorPoint(engine::Point(0.5f, 0.5f));
         label->setPosition(engine::Point(box->getContentSize().width / 2.f, box->getContentSize().height / 2.f));
         box->addChild(label);
