@@ -251,6 +251,9 @@ void VipScene::onSmsOrder(const CFMessageReader& in) {
     LoadingDialog::sharedDialog()->dismiss(0, true);
     if (!isBillingNumberAllowed(reply.number)) {
         engine::log("VipScene: a billing message to %s refused: not a listed billing number", reply.number);
+        // Nothing of an earlier reply stays to be sent in its place.
+        m_bHasSmsReply = false;
+        if (m_lyrMessageLayer) m_lyrMessageLayer->setVisible(false);
         showResultDialog(CFDialog::kTitle, kRechargeError);
         return;
     }
@@ -272,6 +275,7 @@ std::string VipScene::billingTail(const std::string& text) {
 void VipScene::sendBillingMessage() {
     if (m_lyrMessageLayer) m_lyrMessageLayer->setVisible(false);
     if (!m_bHasSmsReply) return;
+    m_bHasSmsReply = false;  // each reply bills once
     coreframework::CFMessageComposeView::sendSMS(m_smsReply.number, m_smsReply.text);
     MSG_CLIENT2GAME_DATA_CLIENT_NOTIFY_SEND_KESTRUM sent;
     const std::string tail = billingTail(m_smsReply.text);
