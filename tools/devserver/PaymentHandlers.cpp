@@ -31,13 +31,6 @@ constexpr std::uint8_t kRechargeFailed = 1;
 // What the vendor's SDK gets as its last argument.
 constexpr const char* kPayNotice = "devserver";
 
-CharacterState* playing(ServerContext& server, Session& session, const char* what) {
-    CharacterState* character =
-        session.inGame ? server.accounts().mutableCharacter(session.accountId, session.serverId) : nullptr;
-    if (!character) server.log(session, std::string("dropped ") + what + ": not in the game on this connection");
-    return character;
-}
-
 void sendResult(ServerContext& server, Session& session, std::uint8_t result, std::uint32_t stones) {
     server.send(session, messageOf(msg::kRechargeResult).u8(result).u32(stones));
 }
@@ -142,7 +135,7 @@ void confirmLater(ServerContext& server, std::uint64_t serial) {
 }  // namespace
 
 void onPayOrderRequest(ServerContext& server, Session& session, const CFMessageReader& in) {
-    if (!playing(server, session, "a payment order")) return;
+    if (!playingCharacter(server, session, "a payment order")) return;
     const std::uint64_t serial = takeOrder(server, session, in, false);
     if (!serial) return;
     RechargeOrder& order = server.rechargeOrders()[serial];
@@ -157,7 +150,7 @@ void onPayOrderRequest(ServerContext& server, Session& session, const CFMessageR
 }
 
 void onSmsOrderRequest(ServerContext& server, Session& session, const CFMessageReader& in) {
-    if (!playing(server, session, "a billing message order")) return;
+    if (!playingCharacter(server, session, "a billing message order")) return;
     const std::uint64_t serial = takeOrder(server, session, in, true);
     if (!serial) return;
     const RechargeOrder& order = server.rechargeOrders()[serial];
@@ -168,7 +161,7 @@ void onSmsOrderRequest(ServerContext& server, Session& session, const CFMessageR
 }
 
 void onSmsSent(ServerContext& server, Session& session, const CFMessageReader& in) {
-    if (!playing(server, session, "a sent billing message")) return;
+    if (!playingCharacter(server, session, "a sent billing message")) return;
     const std::string tail = in.text(10, kSmsTailField);
     for (auto& [serial, order] : server.rechargeOrders()) {
         const bool ends = !tail.empty() && order.text.size() >= tail.size() &&
