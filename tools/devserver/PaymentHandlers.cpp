@@ -141,12 +141,13 @@ void onPayOrderRequest(ServerContext& server, Session& session, const CFMessageR
     RechargeOrder& order = server.rechargeOrders()[serial];
     order.sent = true;
     server.log(session, "payment order " + order.text + " for offer " + std::to_string(order.offer));
-    const std::string notice = kPayNotice;
-    server.send(session, messageOf(msg::kPayOrderAck)
-                             .text(order.text, kPayOrderField)
-                             .bytes(notice.data(), notice.size())
-                             .u8(0));
+    // Timed before the answer goes out: once the client has it, the clock may
+    // move on (a test's clock at once), and the order counts from the answer.
     confirmLater(server, serial);
+    const std::string notice = kPayNotice;
+    server.send(
+        session,
+        messageOf(msg::kPayOrderAck).text(order.text, kPayOrderField).bytes(notice.data(), notice.size()).u8(0));
 }
 
 void onSmsOrderRequest(ServerContext& server, Session& session, const CFMessageReader& in) {
