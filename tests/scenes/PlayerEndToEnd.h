@@ -4,6 +4,7 @@
 // dispatcher keeps the store current) and a player who logs in to a
 // character of a world and enters the town.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -78,6 +79,10 @@ protected:
         ASSERT_TRUE(m_accounts->addCharacter(id, recommended, m_world.newCharacter(kPlayerName, 1)));
         devserver::ServerOptions options;
         options.heartbeatInterval = std::chrono::milliseconds(0);
+        if (m_serverOnTestClock) {
+            options.idleTimeout = std::chrono::milliseconds(0);
+            options.clock = [this] { return devserver::TimePoint(std::chrono::milliseconds(m_serverMillis.load())); };
+        }
         options.verbose = true;
         options.log = [this](const std::string& line) {
             std::lock_guard<std::mutex> lock(m_logMutex);
@@ -87,7 +92,7 @@ protected:
         ASSERT_TRUE(m_server->listen(error)) << error;
         m_server->start();
         if (!m_recordSends) {
-            writeConfig(m_server->accountPort());
+            writeConfig(m_server->accountPort(), m_configExtra);
         } else {
             // Both ports through relays that keep what the client sends; the
             // gateway address the account server gives names the gateway's relay.
@@ -99,7 +104,7 @@ protected:
                     body[27] = static_cast<std::uint8_t>(relayPort >> 8);
                 }
             });
-            writeConfig(m_accountRelay->port());
+            writeConfig(m_accountRelay->port(), m_configExtra);
         }
 
         m_app = std::make_unique<GameApplication>();
@@ -123,12 +128,7 @@ protected:
     // Frames until the server's log has `times` lines holding the text. On a loaded machine the
     // server's thread may lag the frames' real time, so it is given up to ten seconds more.
     bool serverSaid(const std::string& part, int times = 1) {
-        auto said = [&] {
-            std::lock_guard<std::mutex> lock(m_logMutex);
-            int n = 0;
-            for (const std::string& line : m_serverLog) n += line.find(part) != std::string::npos;
-            return n >= times;
-        };
+        auto said = [&] { return serverLines(part) >= times; };
         if (stepUntil(said)) return true;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!said()) {
@@ -137,11 +137,19 @@ protected:
         }
         return true;
     }
-    bool serverSaidAlready(const std::string& part) {
+    bool serverSaidAlready(const std::string& part) { return serverLines(part) > 0; }
+    // How many lines of the server's log hold the text.
+    int serverLines(const std::string& part) {
         std::lock_guard<std::mutex> lock(m_logMutex);
-        for (const std::string& line : m_serverLog)
-            if (line.find(part) != std::string::npos) return true;
-        return false;
+        int n = 0;
+        for (const std::string& line : m_serverLog) n += line.find(part) != std::string::npos;
+        return n;
+    }
+    // With m_serverOnTestClock set before start(): the server's clock goes
+    // on; it has acted on it when this returns.
+    void serverTimePasses(double seconds) {
+        m_serverMillis += static_cast<std::int64_t>(seconds * 1000);
+        m_server->clockMoved();
     }
     std::string labelText(const std::string& member) const {
         engine::Node* node = findByName(member);
@@ -171,6 +179,12 @@ protected:
     std::mutex m_logMutex;
     std::vector<std::string> m_serverLog;
     bool m_recordSends = false;
+    // Set before start(): the server's clock stands still but for
+    // serverTimePasses(), and connections may stay silent meanwhile.
+    bool m_serverOnTestClock = false;
+    std::atomic<std::int64_t> m_serverMillis{1000000};
+    // Set before start(): more keys of the client's configuration.
+    std::string m_configExtra;
     std::unique_ptr<Relay> m_gatewayRelay;
     std::unique_ptr<Relay> m_accountRelay;
     std::shared_ptr<loopback::Connection> m_gatewayConnection;

@@ -2,92 +2,26 @@
 // (its dispatcher keeps the store current), a player in the town of the
 // shipped world, and orders the server confirms on its own clock, which the
 // test moves.
-#include <atomic>
-#include <mutex>
+#include <gmock/gmock.h>
 
-#include "Shell/GameApplication.h"
-#include "devserver/AccountStore.h"
-#include "devserver/DevServer.h"
-#include "devserver/DevWorld.h"
-#include "devserver/PasswordHasher.h"
-#include "scenes/Shops/RechargeFixture.h"
+#include "Scenes/Shops/VipScene.h"
+#include "scenes/PlayerEndToEnd.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
 
-class RechargeEndToEndTest : public ScenesTest {
+class RechargeEndToEndTest : public PlayerEndToEndTest {
 protected:
-    void SetUp() override {
-        ScenesTest::SetUp();
-        GlobalData::releaseData();
-        ManualManager::releaseManager();
-    }
-    void TearDown() override {
-        m_app.reset();
-        coreframework::CFNetwork::sharedNetwork()->disconnect();
-        if (m_server) m_server->stop();
-        TipsDialog::releaseTipsDialog();
-        ScenesTest::TearDown();
-        GlobalData::releaseData();
-        ManualManager::releaseManager();
-    }
-
     // The server on the shipped world, orders confirmed after `confirmAfter`
     // seconds of its clock, and the player in the town.
-    void start(int confirmAfter = 2) {
-        std::string error, world;
-        {
-            std::ifstream in(FC_DEVSERVER_WORLD);
-            world.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        const std::string key = "<key>ConfirmAfterSeconds</key>\n\t\t<integer>2</integer>";
-        const std::size_t at = world.find(key);
-        ASSERT_NE(at, std::string::npos);
-        world.replace(at, key.size(),
-                      "<key>ConfirmAfterSeconds</key><integer>" + std::to_string(confirmAfter) + "</integer>");
-        ASSERT_TRUE(m_world.loadFromText(world, FC_DEVSERVER_RESOURCES, error)) << error;
-        m_accounts = std::make_unique<devserver::AccountStore>(
-            tempDir() + "/accounts.txt", devserver::PasswordHasher(devserver::PasswordHasher::Cost::Minimum));
-        ASSERT_TRUE(m_accounts->load(error)) << error;
-        std::int64_t id = 0;
-        ASSERT_EQ(m_accounts->registerAccount("hero", "pw", &id), devserver::AccountStore::Registration::Registered);
-        ASSERT_TRUE(m_accounts->addCharacter(id, 13, m_world.newCharacter("云中客", 1)));
-        devserver::ServerOptions options;
-        options.heartbeatInterval = std::chrono::milliseconds(0);
-        options.idleTimeout = std::chrono::milliseconds(0);
-        options.clock = [this] { return devserver::TimePoint(std::chrono::milliseconds(m_serverMillis.load())); };
-        options.log = [this](const std::string& line) {
-            std::lock_guard<std::mutex> lock(m_logMutex);
-            m_serverLog.push_back(line);
-        };
-        m_server = std::make_unique<devserver::DevServer>(m_world, *m_accounts, options);
-        ASSERT_TRUE(m_server->listen(error)) << error;
-        m_server->start();
-        writeConfig(m_server->accountPort(), "<key>SMS_BILLING_NUMBERS</key><array><string>10658008</string></array>");
-
-        m_app = std::make_unique<GameApplication>();
-        ASSERT_EQ(m_app->run(), 0);
-        stepFrames(1);
-        type(findByName<engine::TextField>("m_inputAccount"), "hero");
-        type(findByName<engine::TextField>("m_inputPassword"), "pw");
-        tap(findByName("m_loginBtn"));
-        ASSERT_TRUE(awaitScreen("SelectServerScene", 3000));
-        tap(findByName("m_enterBtn"));
-        ASSERT_TRUE(awaitScreen("MainScene", 3000));
-        stepSeconds(0.3);
-    }
-    // The server's clock goes on; it has acted on it when this returns.
-    void serverTimePasses(double seconds) {
-        m_serverMillis += static_cast<std::int64_t>(seconds * 1000);
-        m_server->clockMoved();
-    }
-    int serverSaid(const std::string& part) {
-        std::lock_guard<std::mutex> lock(m_logMutex);
-        int n = 0;
-        for (const std::string& line : m_serverLog) n += line.find(part) != std::string::npos;
-        return n;
+    void startInTown(int confirmAfter = 2) {
+        m_serverOnTestClock = true;
+        m_configExtra = "<key>SMS_BILLING_NUMBERS</key><array><string>10658008</string></array>";
+        start("<key>ConfirmAfterSeconds</key>\n\t\t<integer>2</integer>",
+              "<key>ConfirmAfterSeconds</key><integer>" + std::to_string(confirmAfter) + "</integer>");
+        ASSERT_NE(enterTown(), nullptr);
     }
     void openVip() {
         SceneManager::sharedManager()->pushScene("VipScene", true, nullptr);
@@ -122,21 +56,13 @@ protected:
         ASSERT_TRUE(stepUntil([&] { return findByName("m_lyrMessageLayer")->isVisible(); }));
         stepFrames(30);
         ASSERT_TRUE(tap(findByName("m_btnSendMessage")));
-        ASSERT_TRUE(stepUntil([&] { return serverSaid("sent") > 0; }));
+        ASSERT_TRUE(serverSaid("sent"));
     }
     static SPlayerAccountInfoToClient account() { return GlobalData::sharedData()->getAccountInfo(); }
-
-    devserver::DevWorld m_world;
-    std::unique_ptr<devserver::AccountStore> m_accounts;
-    std::unique_ptr<devserver::DevServer> m_server;
-    std::unique_ptr<GameApplication> m_app;
-    std::atomic<std::int64_t> m_serverMillis{1000000};
-    std::mutex m_logMutex;
-    std::vector<std::string> m_serverLog;
 };
 
 TEST_F(RechargeEndToEndTest, EachRoadCreditsItsOrderOnce) {
-    start();
+    startInTown();
     openVip();
     const SPlayerAccountInfoToClient before = account();
     buyBySdk(10006);
@@ -163,12 +89,12 @@ TEST_F(RechargeEndToEndTest, EachRoadCreditsItsOrderOnce) {
     stepSeconds(1);
     EXPECT_THAT(dialogs(), IsEmpty());
     EXPECT_EQ(account().recharged, 4560u);
-    EXPECT_EQ(serverSaid("credited"), 2);
+    EXPECT_EQ(serverLines("credited"), 2);
     EXPECT_EQ(m_accounts->character(10001, 13)->account.recharged, 4560u) << "saved";
 }
 
 TEST_F(RechargeEndToEndTest, WithoutConfirmationNothingIsCreditedAndTheWaitStillEnds) {
-    start(0);
+    startInTown(0);
     openVip();
     buyBySms(10005);
     EXPECT_TRUE(findByName(VipScene::kWaitLayerName)->isVisible());
@@ -177,11 +103,11 @@ TEST_F(RechargeEndToEndTest, WithoutConfirmationNothingIsCreditedAndTheWaitStill
     EXPECT_FALSE(findByName(VipScene::kWaitLayerName)->isVisible());
     EXPECT_THAT(dialogs(), IsEmpty());
     EXPECT_EQ(account().recharged, 0u);
-    EXPECT_EQ(serverSaid("credited"), 0);
+    EXPECT_EQ(serverLines("credited"), 0);
 }
 
 TEST_F(RechargeEndToEndTest, TheFirstRechargeTurnsTheOfferToItsClaim) {
-    start();
+    startInTown();
     SceneManager::sharedManager()->replaceScene("FirstChargeScene", true, nullptr);
     ASSERT_TRUE(awaitScreen("FirstChargeScene"));
     ASSERT_TRUE(findByName("m_btnToCharge")->isVisible());
