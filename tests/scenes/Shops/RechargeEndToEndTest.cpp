@@ -56,6 +56,9 @@ protected:
         ASSERT_TRUE(stepUntil([&] { return findByName("m_lyrMessageLayer")->isVisible(); }));
         stepFrames(30);
         ASSERT_TRUE(tap(findByName("m_btnSendMessage")));
+        // The wait shows from the next frame; the server may have the word
+        // before it (the sanitizers' timing), so one frame passes first.
+        stepFrames(1);
         ASSERT_TRUE(serverSaid("sent"));
     }
     static SPlayerAccountInfoToClient account() { return GlobalData::sharedData()->getAccountInfo(); }
