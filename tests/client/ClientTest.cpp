@@ -465,6 +465,18 @@ TEST_F(ClientTest, ThePetsTourRestsAndReleasesAPetAndBuysASlot) {
     EXPECT_EQ(character->account.boughtGold, 50u);
 }
 
+TEST_F(ClientTest, TheRechargeTourBuysAPackOnEachRoadAndClaimsTheFirstCharge) {
+    const std::string tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
+    const ClientRun run = playFile(tours + "/recharge.script");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events,
+                ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
+                            "scene SelectServerScene", "scene CreateScene", "scene MainScene", "scene FirstChargeScene",
+                            "scene VipScene", "dialog 提示: 充值成功，充值仙石3280",
+                            "dialog 提示: 充值成功，充值仙石1280", "scene FirstChargeScene", "scene ActivityScene"));
+    EXPECT_EQ(serverLogged(": credited "), 2) << "each road once";
+}
+
 TEST_F(ClientTest, TextExpectationsWaitForANamedNode) {
     const ClientRun run = play(
         "expect-scene LoginScene\n"
