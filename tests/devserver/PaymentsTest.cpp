@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "DevServerFixture.h"
 
@@ -93,7 +94,7 @@ protected:
             std::string line = "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")";
             if (in.is(21, 86) && body->size() == 15)
                 line += " type " + std::to_string(in.u8(10)) + " value " + std::to_string(in.u32(11));
-            else if (in.is(30, 2) && body->size() == 19)
+            else if ((in.is(30, 2) || in.is(30, 3)) && body->size() == 19)
                 line += " activity " + std::to_string(in.u32(10)) + " state " + std::to_string(in.u8(18));
             else if (in.is(21, 25) && body->size() == 15)
                 line += " result " + std::to_string(in.u8(10)) + " stones " + std::to_string(in.i32(11));
@@ -274,6 +275,80 @@ TEST_F(PaymentsTest, AnOrderConfirmedWhileThePlayerIsAwayIsKeptForTheNextLogin) 
         if (in.is(21, 81) && body.size() == 11 + 9) gift = in.u32(11) == 4001 && in.u8(19) == 1;
     }
     EXPECT_TRUE(gift) << "the first-charge gift in the activity list";
+}
+
+// The gift's state is one of the character's activity states, beside the
+// world's operations: kept with them, sent with them at login, and the
+// activities screen's claims of the others leave it as it is.
+TEST_F(PaymentsTest, TheFirstChargeGiftIsOneOfTheCharactersActivityStates) {
+    const std::string operations =
+        "<key>Activities</key><array>"
+        "<dict><key>ID</key><integer>9001</integer><key>Opening</key><string>24:01:01:10:30:00</string>"
+        "<key>Closing</key><string>99:12:31:22:00:00</string><key>Progress</key><integer>10</integer>"
+        "<key>State</key><integer>1</integer></dict>"
+        "<dict><key>ID</key><integer>1201</integer><key>Opening</key><string>24:01:01:00:00:00</string>"
+        "<key>Closing</key><string>99:12:31:23:59:59</string></dict>"
+        "</array><key>DragonBalls</key>";
+    play(replaced(shippedWorldText(), "<key>DragonBalls</key>", operations));
+    payOrder(kOffer680);
+    advanceClock(Millis(2000));
+    EXPECT_EQ(sentSoFar(), kFirst680);
+    m_gateway->send(devserver::messageOf(msg::kActivityReceive).u32(9001));
+    EXPECT_THAT(sentSoFar(), ::testing::IsSupersetOf({"(30,3) activity 9001 state 2"}));
+
+    m_gateway = gatewaySession("alice" + std::to_string(m_players));
+    std::vector<std::pair<std::uint32_t, int>> listed;
+    for (const Bytes& body : enterGame(*m_gateway)) {
+        const CFMessageReader in(body.data(), body.size());
+        if (!in.is(21, 81)) continue;
+        for (std::size_t at = 11; at + 9 <= body.size(); at += 9) listed.emplace_back(in.u32(at), in.u8(at + 8));
+    }
+    EXPECT_THAT(listed, ElementsAre(std::pair<std::uint32_t, int>(9001, 2), std::pair<std::uint32_t, int>(1201, 0),
+                                    std::pair<std::uint32_t, int>(4001, 1)));
+    m_server->stop();  // the store is the server thread's while it runs
+    std::ifstream file(accountsFile());
+    int lines = 0;
+    for (std::string line; std::getline(file, line);) lines += line.rfind("activity ", 0) == 0;
+    EXPECT_EQ(lines, 3) << "one line per state in the accounts file";
+}
+
+// A gift state the character already has is changed (30,3), not added again;
+// a claimed one stays claimed.
+TEST_F(PaymentsTest, AGiftStateAlreadyKeptIsChangedOnceAndNeverReopened) {
+    const struct {
+        std::uint8_t kept;
+        std::vector<std::string> pushes;  // between the account's and the result
+        std::uint8_t after;
+    } cases[] = {
+        {0, {"(30,3) activity 4001 state 1"}, 1},
+        {2, {}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("kept state " + std::to_string(c.kept));
+        play();
+        m_gateway.reset();
+        m_server->stop();  // the store is the server thread's while it runs
+        SSpecialInfoToClient gift{};
+        gift.activityId = 4001;
+        gift.state = c.kept;
+        m_accounts->mutableCharacter(m_accountId, 1)->activities.push_back(gift);
+        ASSERT_TRUE(m_accounts->save());
+        startServerOnTestClock([](devserver::ServerOptions& options) {
+            options.idleTimeout = Millis(0);
+            options.heartbeatTimeout = Millis(0);
+        });
+        m_gateway = gatewaySession("alice" + std::to_string(m_players));
+        enterGame(*m_gateway);
+
+        payOrder(kOffer680);
+        advanceClock(Millis(2000));
+        std::vector<std::string> expected(kFirst680.begin(), kFirst680.begin() + 4);
+        expected.insert(expected.end(), c.pushes.begin(), c.pushes.end());
+        expected.push_back(kFirst680.back());
+        EXPECT_EQ(sentSoFar(), expected);
+        ASSERT_EQ(character().activities.size(), 1u);
+        EXPECT_EQ(character().activities[0].state, c.after);
+    }
 }
 
 }  // namespace
