@@ -500,6 +500,22 @@ TEST_F(ConfigLint, TheWorldHasWhatTheScreensAskFor) {
     for (long long currency : {99000000, 99000001, 98000001, 99000003}) need(CONFIG_ITEMTYPE, currency, "currency");
     for (long long item : {11110003, 11110004, 11110006}) need(CONFIG_ITEMTYPE, item, "lucky stone");
     for (long long item : {11400158, 11400131, 10310004, 10414004}) need(CONFIG_ITEMTYPE, item, "guide and first charge");
+    // The first-charge gift is claimed on the activities screen: the five rewards its offer shows, each of
+    // something, and a target, without which that screen hides the claim.
+    need(CONFIG_OPERATION, 4001, "first-charge gift");
+    const RawTable& operations = table(CONFIG_OPERATION);
+    for (std::size_t r = 0; r < operations.rows.size(); ++r) {
+        if (operations.number(r, "OperationID") != 4001) continue;
+        const std::vector<long long> offered = {11400131, 10310004, 10414004, 99000000, 99000003};
+        if (operations.numbers(r, "Rewardtype") != offered)
+            errors.push_back(where(CONFIG_OPERATION, r, "Rewardtype") + ": not the five rewards the offer shows");
+        const std::vector<long long> amounts = operations.numbers(r, "ForReward");
+        if (std::any_of(amounts.begin(), amounts.end(), [](long long n) { return n <= 0; }))
+            errors.push_back(where(CONFIG_OPERATION, r, "ForReward") + ": a reward of nothing");
+        const std::vector<long long> targets = operations.numbers(r, "OperReq");
+        if (std::none_of(targets.begin(), targets.end(), [](long long n) { return n != 0; }))
+            errors.push_back(where(CONFIG_OPERATION, r, "OperReq") + ": no target, the claim would not show");
+    }
     need(CONFIG_MALL, 20001, "lucky stones bought in place");
     need(CONFIG_MALL, 30001, "protection stones bought in place");
     need(CONFIG_MISSION, 100001, "first main-line mission");
