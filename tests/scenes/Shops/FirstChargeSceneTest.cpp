@@ -1,4 +1,7 @@
+#include "Scenes/Social/ActivityScene.h"
 #include "scenes/Shops/RechargeFixture.h"
+
+using ::testing::ElementsAre;
 
 namespace {
 
@@ -95,6 +98,48 @@ TEST_F(FirstChargeSceneTest, RechargeIsPushedOverItClaimReplacesItAndBackGoesToT
     runScreen("FirstChargeScene");
     ASSERT_TRUE(tap(item("m_btnClose")));
     EXPECT_TRUE(awaitScreen("MainScene"));
+}
+
+TEST_F(FirstChargeSceneTest, TheClaimOpensTheActivitiesOnTheGiftsRowReadyToClaim) {
+    // As the first recharge leaves the store: the gift's record added (30,2), claimable.
+    GlobalData::sharedData()->addActivityInfo(SSpecialInfoToClient{FirstChargeScene::kFirstChargeActivity, 0, 1});
+    runScreen("FirstChargeScene");
+    ASSERT_TRUE(claimShown());
+    ASSERT_TRUE(tap(item("m_btnGetReward")));
+    ASSERT_TRUE(awaitScreen("ActivityScene"));
+    auto* activities = screen<ActivityScene>();
+    ASSERT_NE(activities, nullptr);
+    ASSERT_EQ(sentOf(30, 0, 1).size(), 1u);
+    serverSends(*m_game, game(30, 1).u8(0).u8(1));  // no opening times, the last packet
+    stepSeconds(0.3);
+
+    // The shipped row of the gift: the offer's five rewards, in its order.
+    const GLOBAL_OPERATION_INFO gift = GlobalData::sharedData()->getOperationInfo(4001);
+    ASSERT_EQ(gift.OperationID, 4001u);
+    std::vector<std::uint32_t> rewards;
+    for (const GLOBAL_ITEM_REWARD& reward : gift.Rewards) rewards.push_back(reward.ItemID);
+    EXPECT_EQ(rewards, std::vector<std::uint32_t>(std::begin(FirstChargeScene::kRewards),
+                                                  std::end(FirstChargeScene::kRewards)));
+    for (const GLOBAL_ITEM_REWARD& reward : gift.Rewards) EXPECT_GT(reward.Count, 0u) << reward.ItemID;
+
+    ASSERT_EQ(activities->getCells()->count(), 1u);
+    auto* cell = static_cast<engine::Node*>(activities->getCells()->objectAtIndex(0));
+    EXPECT_EQ(cell->getTag(), 4001);
+    std::vector<std::string> names;
+    for (unsigned i = 0; i < cell->getChildrenCount(); ++i)
+        if (const std::string* text = testkit::textOf(cell->getChildAt(i))) names.push_back(*text);
+    EXPECT_THAT(names, ElementsAre("首充礼包"));
+    EXPECT_EQ(activities->getChosenOperation(), 4001u);
+    EXPECT_EQ(labelText("m_lblTitle"), "首充礼包");
+    EXPECT_EQ(labelText("m_lblReward"), gift.RewardOverview);
+    EXPECT_EQ(labelText("m_lblExplain"), gift.OperInterview);
+    EXPECT_FALSE(findByName("m_lblProgress")->isVisible());
+    engine::MenuItem* claim = item("m_btnGetReward");
+    EXPECT_TRUE(claim->isVisible());
+    EXPECT_TRUE(claim->isEnabled());
+
+    ASSERT_TRUE(tap(claim));
+    EXPECT_THAT(sentOf(30, 4, 1), ElementsAre(game(30, 4).u32(4001).bytes()));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "Scenes/Shops/VipScene.h"
+#include "Scenes/Social/ActivityScene.h"
 #include "scenes/PlayerEndToEnd.h"
 
 using ::testing::ElementsAre;
@@ -61,7 +62,33 @@ protected:
         stepFrames(1);
         ASSERT_TRUE(serverSaid("sent"));
     }
+    // From the first-charge offer: recharge 680 stones through the SDK, then back to the offer.
+    void rechargeFromTheOffer() {
+        ASSERT_TRUE(findByName("m_btnToCharge")->isVisible());
+        ASSERT_TRUE(tap(findByName("m_btnToCharge")));
+        ASSERT_TRUE(awaitScreen("VipScene"));
+        ASSERT_TRUE(tap(findByName("m_btnReplenish")));
+        buyBySdk(10004);
+        serverTimePasses(2);
+        ASSERT_TRUE(awaitDialog("充值成功，充值仙石680"));
+        closeDialogs();
+        pressBack();
+        ASSERT_TRUE(awaitScreen("FirstChargeScene"));
+    }
+    // The activities screen's claim of its chosen gift, answered.
+    void claimOnTheActivities() {
+        auto* activities = screen<ActivityScene>();
+        ASSERT_NE(activities, nullptr);
+        ASSERT_TRUE(tap(item("m_btnGetReward")));
+        ASSERT_TRUE(stepUntil([&] { return !activities->isRequestOutstanding(); }));
+    }
     static SPlayerAccountInfoToClient account() { return GlobalData::sharedData()->getAccountInfo(); }
+    static std::vector<std::uint32_t> bagItems() {
+        std::vector<std::uint32_t> out;
+        for (const SItemInfoToClient& item : GlobalData::sharedData()->getItemList()) out.push_back(item.itemType);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
 };
 
 TEST_F(RechargeEndToEndTest, EachRoadCreditsItsOrderOnce) {
@@ -113,19 +140,61 @@ TEST_F(RechargeEndToEndTest, TheFirstRechargeTurnsTheOfferToItsClaim) {
     startInTown();
     SceneManager::sharedManager()->replaceScene("FirstChargeScene", true, nullptr);
     ASSERT_TRUE(awaitScreen("FirstChargeScene"));
-    ASSERT_TRUE(findByName("m_btnToCharge")->isVisible());
-    ASSERT_TRUE(tap(findByName("m_btnToCharge")));
-    ASSERT_TRUE(awaitScreen("VipScene"));
-    ASSERT_TRUE(tap(findByName("m_btnReplenish")));
-    buyBySdk(10004);
-    serverTimePasses(2);
-    ASSERT_TRUE(awaitDialog("充值成功，充值仙石680"));
-    closeDialogs();
-    pressBack();
-    ASSERT_TRUE(awaitScreen("FirstChargeScene"));
+    rechargeFromTheOffer();
     EXPECT_TRUE(findByName("m_btnGetReward")->isVisible());
     EXPECT_FALSE(findByName("m_btnToCharge")->isVisible());
     ASSERT_EQ(m_accounts->character(10001, 13)->activities.size(), 1u) << "kept for the next login";
+}
+
+TEST_F(RechargeEndToEndTest, TheFirstChargeGiftIsClaimedOnceOnTheActivitiesScreen) {
+    startInTown();
+    ASSERT_TRUE(tap(item("m_btnFirstCharge")));
+    ASSERT_TRUE(awaitScreen("FirstChargeScene"));
+    rechargeFromTheOffer();
+    ASSERT_TRUE(tap(item("m_btnGetReward")));
+    ASSERT_TRUE(awaitScreen("ActivityScene"));
+    auto* activities = screen<ActivityScene>();
+    ASSERT_TRUE(activities && stepUntil([&] { return !activities->isRequestOutstanding(); }));
+    stepSeconds(0.5);  // the loading dialog fades out
+    ASSERT_EQ(activities->getCells()->count(), 1u) << "the shipped world opens no other operation";
+    EXPECT_EQ(activities->getChosenOperation(), 4001u);
+    EXPECT_EQ(labelText("m_lblTitle"), "首充礼包");
+
+    const SAvatarInfoToClient before = GlobalData::sharedData()->getAvatarInfo();
+    const std::vector<std::uint32_t> bagBefore = bagItems();
+    claimOnTheActivities();
+    EXPECT_EQ(toast(), "领取的礼包成功!");
+    const SAvatarInfoToClient after = GlobalData::sharedData()->getAvatarInfo();
+    EXPECT_EQ(after.silver, before.silver + 20000);
+    EXPECT_EQ(after.heroSoul, before.heroSoul + 200);
+    std::vector<std::uint32_t> bagWithGift = bagBefore;
+    for (std::uint32_t gift : {11400131u, 10310004u, 10414004u}) bagWithGift.push_back(gift);
+    std::sort(bagWithGift.begin(), bagWithGift.end());
+    EXPECT_EQ(bagItems(), bagWithGift);
+    EXPECT_TRUE(serverSaidAlready("activity 4001 claim: claimed"));
+    EXPECT_EQ(activities->getCells()->count(), 0u) << "a claimed gift is no longer listed";
+
+    // The choice stays on the gift: a second claim goes out and the server refuses it.
+    stepSeconds(2.5);  // the toast goes
+    claimOnTheActivities();
+    EXPECT_EQ(toast(), "领取的礼包失败!");
+    EXPECT_TRUE(serverSaidAlready("activity 4001 claim: refused, not ready"));
+    EXPECT_EQ(GlobalData::sharedData()->getAvatarInfo().silver, after.silver);
+    EXPECT_EQ(GlobalData::sharedData()->getAvatarInfo().heroSoul, after.heroSoul);
+    EXPECT_EQ(bagItems(), bagWithGift);
+
+    // Back in the town the used-up offer's button is gone.
+    stepSeconds(0.5);  // the loading dialog fades out
+    ASSERT_TRUE(tap(item("m_btnClose")));
+    ASSERT_TRUE(awaitScreen("MainScene"));
+    EXPECT_TRUE(stepUntil([&] { return !item("m_btnFirstCharge")->isVisible(); }));
+
+    m_server->stop();  // the store is the server thread's while it runs
+    const devserver::CharacterState* c = m_accounts->character(10001, 13);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->avatar.silver, after.silver) << "saved";
+    ASSERT_EQ(c->activities.size(), 1u);
+    EXPECT_EQ(c->activities[0].state, 2u);
 }
 
 }  // namespace
