@@ -473,8 +473,10 @@ TEST_F(ClientTest, TheRechargeTourBuysAPackOnEachRoadAndClaimsTheFirstCharge) {
                 ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
                             "scene SelectServerScene", "scene CreateScene", "scene MainScene", "scene FirstChargeScene",
                             "scene VipScene", "dialog 提示: 充值成功，充值仙石3280",
-                            "dialog 提示: 充值成功，充值仙石1280", "scene FirstChargeScene", "scene ActivityScene"));
+                            "dialog 提示: 充值成功，充值仙石1280", "scene FirstChargeScene", "scene ActivityScene",
+                            "tip 领取的礼包成功!", "scene MainScene"));
     EXPECT_EQ(serverLogged(": credited "), 2) << "each road once";
+    EXPECT_EQ(serverLogged("activity 4001 claim: claimed"), 1);
 }
 
 TEST_F(ClientTest, TextExpectationsWaitForANamedNode) {
