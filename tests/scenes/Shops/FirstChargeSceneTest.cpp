@@ -118,8 +118,8 @@ TEST_F(FirstChargeSceneTest, TheClaimOpensTheActivitiesOnTheGiftsRowReadyToClaim
     ASSERT_EQ(gift.OperationID, 4001u);
     std::vector<std::uint32_t> rewards;
     for (const GLOBAL_ITEM_REWARD& reward : gift.Rewards) rewards.push_back(reward.ItemID);
-    EXPECT_EQ(rewards, std::vector<std::uint32_t>(std::begin(FirstChargeScene::kRewards),
-                                                  std::end(FirstChargeScene::kRewards)));
+    EXPECT_EQ(rewards,
+              std::vector<std::uint32_t>(std::begin(FirstChargeScene::kRewards), std::end(FirstChargeScene::kRewards)));
     for (const GLOBAL_ITEM_REWARD& reward : gift.Rewards) EXPECT_GT(reward.Count, 0u) << reward.ItemID;
 
     ASSERT_EQ(activities->getCells()->count(), 1u);
