@@ -2,26 +2,59 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <unordered_set>
 
 #include "engine/base/Log.h"
 #include "engine/gl/GLProgram.h"
 
 namespace engine {
 
+GLName GLName::intern(std::string_view text) {
+    if (text.empty()) return GLName();
+    // Node-based: a kept name never moves. Names are few (program keys,
+    // uniform names) and live as long as the process.
+    static std::mutex mutex;
+    static std::unordered_set<std::string> names;
+    std::lock_guard<std::mutex> lock(mutex);
+    return GLName(*names.emplace(text).first);
+}
+
 GLRecorder& GLRecorder::shared() {
     static GLRecorder recorder;
     return recorder;
 }
 
-GLRecorder::GLRecorder() = default;
+// The rings are not cleared: a page is touched when a call first lands on it.
+GLRecorder::GLRecorder() : m_entries(new Entry[kMaxCalls]), m_values(new float[kMaxValues]) { reset(); }
 GLRecorder::~GLRecorder() = default;
 
-void GLRecorder::setProgram(GLProgram* program) { m_program = program; }
+static_assert((GLRecorder::kMaxCalls & (GLRecorder::kMaxCalls - 1)) == 0, "the call ring wraps by a mask");
+static_assert((GLRecorder::kMaxValues & (GLRecorder::kMaxValues - 1)) == 0, "the value ring wraps by a mask");
+
+GLRecorder::Call GLRecorder::callAt(std::size_t index) const {
+    const Entry& e = entryAt(index);
+    Call call;
+    call.op = std::string_view(e.op, e.opSize);
+    call.args.resize(e.valueCount);
+    for (std::uint32_t i = 0; i < e.valueCount; ++i) call.args[i] = m_values[(e.firstValue + i) & (kMaxValues - 1)];
+    call.name.assign(e.name, e.nameSize);
+    return call;
+}
+
+std::vector<GLRecorder::Call> GLRecorder::calls() const {
+    std::vector<Call> out;
+    out.reserve(m_count);
+    for (std::size_t i = 0; i < m_count; ++i) out.push_back(callAt(i));
+    return out;
+}
 
 std::vector<GLRecorder::Call> GLRecorder::callsOf(std::string_view op) const {
     std::vector<Call> out;
-    for (const Call& c : m_calls)
-        if (c.op == op) out.push_back(c);
+    for (std::size_t i = 0; i < m_count; ++i) {
+        const Entry& e = entryAt(i);
+        if (std::string_view(e.op, e.opSize) == op) out.push_back(callAt(i));
+    }
     return out;
 }
 
@@ -30,13 +63,17 @@ bool GLRecorder::isEnabled(GLenum capability) const {
 }
 
 void GLRecorder::reset() {
-    m_calls.clear();
+    m_count = 0;
     m_enabled.clear();
     m_scissorBox = Rect();
-    m_blendFunc = BlendFunc();
+    m_blendFunc = BlendFunc{GL_ONE, GL_ZERO};
     m_texture = 0;
     m_vertexAttribs = 0;
     m_program = nullptr;
+    m_programId = 0;
+    m_blendKnown = m_textureKnown = m_programKnown = true;
+    m_vertexAttribsKnown = ~0u;
+    ++m_contextGeneration;
     m_drawCalls = 0;
     m_pendingError = GL_NO_ERROR;
 }
@@ -44,23 +81,38 @@ void GLRecorder::reset() {
 void GLRecorder::invalidateStateCache() {
     m_texture = 0;
     m_program = nullptr;
+    m_programId = 0;
+    m_blendKnown = m_textureKnown = m_programKnown = false;
+    m_vertexAttribsKnown = 0;
+    ++m_contextGeneration;
     record("invalidateStateCache", {});
 }
 
-void GLRecorder::record(std::string_view op, std::initializer_list<float> args, std::string_view name) {
+void GLRecorder::record(std::string_view op, std::initializer_list<float> args, GLName name) {
     record(op, args.begin(), args.size(), name);
 }
 
-void GLRecorder::record(std::string_view op, const float* args, std::size_t count, std::string_view name) {
-    Call call;
-    if (m_calls.size() >= kMaxCalls) {
-        call = std::move(m_calls.front());
-        m_calls.pop_front();
-    }
-    call.op = op;
-    call.args.assign(args, args + count);
-    call.name.assign(name.data(), name.size());
-    m_calls.push_back(std::move(call));
+void GLRecorder::dropOldest() {
+    m_first = (m_first + 1) % kMaxCalls;
+    --m_count;
+}
+
+void GLRecorder::record(std::string_view op, const float* args, std::size_t count, GLName name) {
+    count = std::min(count, kMaxValues);
+    const std::uint64_t first = m_valuesEnd;
+    for (std::size_t i = 0; i < count; ++i) m_values[(first + i) & (kMaxValues - 1)] = args[i];
+    m_valuesEnd += count;
+    // The oldest calls whose values were written over leave the log.
+    while (m_count > 0 && entryAt(0).firstValue + kMaxValues < m_valuesEnd) dropOldest();
+    if (m_count == kMaxCalls) dropOldest();
+    Entry& e = m_entries[(m_first + m_count) % kMaxCalls];
+    ++m_count;
+    e.op = op.data();
+    e.opSize = static_cast<std::uint32_t>(op.size());
+    e.name = name.view().data();
+    e.nameSize = static_cast<std::uint32_t>(name.view().size());
+    e.firstValue = first;
+    e.valueCount = static_cast<std::uint32_t>(count);
 }
 
 void GLRecorder::setEnabled(GLenum capability, bool enabled) {
@@ -71,13 +123,40 @@ void GLRecorder::setEnabled(GLenum capability, bool enabled) {
 
 bool GLRecorder::isVertexAttribEnabled(GLuint index) const { return index < 32 && (m_vertexAttribs >> index) & 1u; }
 
-void GLRecorder::setVertexAttribEnabled(GLuint index, bool enabled) {
-    if (index >= 32) return;
+bool GLRecorder::changeBlendFunc(const BlendFunc& f) {
+    if (m_blendKnown && m_blendFunc == f) return false;
+    m_blendFunc = f;
+    m_blendKnown = true;
+    return true;
+}
+
+bool GLRecorder::changeBoundTexture(GLuint texture) {
+    if (m_textureKnown && m_texture == texture) return false;
+    m_texture = texture;
+    m_textureKnown = true;
+    return true;
+}
+
+bool GLRecorder::changeVertexAttribEnabled(GLuint index, bool enabled) {
+    const unsigned int bit = 1u << index;
+    if ((m_vertexAttribsKnown & bit) && isVertexAttribEnabled(index) == enabled) return false;
+    m_vertexAttribsKnown |= bit;
     if (enabled) {
-        m_vertexAttribs |= 1u << index;
+        m_vertexAttribs |= bit;
     } else {
-        m_vertexAttribs &= ~(1u << index);
+        m_vertexAttribs &= ~bit;
     }
+    return true;
+}
+
+bool GLRecorder::changeProgram(GLProgram* program) {
+    // A program rebuilt in place has a new name: it must be used again.
+    const GLuint id = program ? program->getProgram() : 0;
+    if (m_programKnown && m_program.get() == program && m_programId == id) return false;
+    m_program = program;
+    m_programId = id;
+    m_programKnown = true;
+    return true;
 }
 
 GLenum GLRecorder::takeError() {
@@ -113,14 +192,14 @@ void glScissor(GLint x, GLint y, GLsizei width, GLsizei height) {
 
 void glBlendFunc(GLenum src, GLenum dst) {
     GLRecorder& r = GLRecorder::shared();
-    r.setBlendFunc(BlendFunc{src, dst});
-    r.record("blendFunc", {static_cast<float>(src), static_cast<float>(dst)});
+    if (r.changeBlendFunc(BlendFunc{src, dst})) r.record("blendFunc", {static_cast<float>(src), static_cast<float>(dst)});
 }
 
 void glBindTexture(GLenum target, GLuint texture) {
     GLRecorder& r = GLRecorder::shared();
-    r.setBoundTexture(texture);
-    r.record("bindTexture", {static_cast<float>(target), static_cast<float>(texture)});
+    // Only the 2D binding is kept.
+    if (target != GL_TEXTURE_2D || r.changeBoundTexture(texture))
+        r.record("bindTexture", {static_cast<float>(target), static_cast<float>(texture)});
 }
 
 void glEnableVertexAttribArray(GLuint index) {
@@ -129,8 +208,7 @@ void glEnableVertexAttribArray(GLuint index) {
         r.setPendingError(GL_INVALID_VALUE);
         return;
     }
-    r.setVertexAttribEnabled(index, true);
-    r.record("enableVertexAttrib", {static_cast<float>(index)});
+    if (r.changeVertexAttribEnabled(index, true)) r.record("enableVertexAttrib", {static_cast<float>(index)});
 }
 
 void glDisableVertexAttribArray(GLuint index) {
@@ -139,8 +217,7 @@ void glDisableVertexAttribArray(GLuint index) {
         r.setPendingError(GL_INVALID_VALUE);
         return;
     }
-    r.setVertexAttribEnabled(index, false);
-    r.record("disableVertexAttrib", {static_cast<float>(index)});
+    if (r.changeVertexAttribEnabled(index, false)) r.record("disableVertexAttrib", {static_cast<float>(index)});
 }
 
 void glVertexAttribPointer(GLuint index, GLint size, GLenum type, bool normalized, GLsizei stride, const void*) {
@@ -158,7 +235,7 @@ void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
     r.countDraw();
     const GLProgram* program = r.currentProgram();
     r.record("drawArrays", {static_cast<float>(mode), static_cast<float>(first), static_cast<float>(count)},
-             program ? std::string_view(program->getKey()) : std::string_view());
+             program ? program->getKeyName() : GLName());
 }
 
 GLenum glGetError() { return GLRecorder::shared().takeError(); }

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,9 @@ namespace engine {
 class GLProgram;
 
 // The GL state the game code asks for. There is no GPU here: these calls
-// keep the state a real context would keep and append each request to the
-// recorder, so tests can see what was asked. Render thread only.
+// keep the state a real context would keep and append each call that would
+// reach the driver to the recorder, so tests can see what was asked. Render
+// thread only.
 using GLenum = unsigned int;
 using GLint = int;
 using GLuint = unsigned int;
@@ -76,26 +78,49 @@ inline const BlendFunc kBlendFuncAlpha{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
 // Stamps add up (source alpha, one).
 inline const BlendFunc kBlendFuncAdditive{GL_SRC_ALPHA, GL_ONE};
 
-// What was asked of GL, in order. The log keeps the latest kMaxCalls
-// requests (a uniform only when its value changes); the counters and the
-// state cover the whole run.
+// A name the GL log can keep for good: program keys and uniform names are
+// interned once, when the program or the location is made, so recording one
+// copies nothing.
+class GLName {
+public:
+    constexpr GLName() = default;
+    static GLName intern(std::string_view text);
+    constexpr std::string_view view() const { return m_text; }
+
+private:
+    explicit constexpr GLName(std::string_view text) : m_text(text) {}
+    std::string_view m_text;
+};
+
+// What reached the driver, in order, and the state it holds. The gl*
+// functions below are the GL layer: each keeps the state a context keeps
+// and passes on (records) only the calls that change it: a program, blend
+// function, texture or vertex attribute already in force asks nothing. The
+// log is a ring of the latest kMaxCalls calls (a uniform only when its value
+// changes) with their values in a ring of kMaxValues; both are made once, so
+// recording allocates nothing. The counters and the state cover the whole run.
 class GLRecorder {
 public:
     static GLRecorder& shared();
 
+    // One call as tests see it.
     struct Call {
         std::string_view op;      // "enable", "disable", "scissor", "blendFunc", "useProgram", "uniform",
                                   // "bindTexture", "enableVertexAttrib", "disableVertexAttrib",
                                   // "vertexAttribPointer", "drawArrays", "clearColor", "bindFramebuffer"
         std::vector<float> args;  // numeric arguments
-        std::string name;         // the program key, uniform or texture name where there is one
+        std::string name;         // the program key or uniform name where there is one
     };
     static constexpr std::size_t kMaxCalls = 65536;
+    // Eight values a call on average; a call beyond keeps its first kMaxValues.
+    static constexpr std::size_t kMaxValues = 8 * kMaxCalls;
 
-    const std::deque<Call>& calls() const { return m_calls; }
+    // The calls in the log, oldest first (a copy, for tests).
+    std::vector<Call> calls() const;
     // The calls with this op, oldest first.
     std::vector<Call> callsOf(std::string_view op) const;
-    void clearCalls() { m_calls.clear(); }
+    std::size_t callCount() const { return m_count; }
+    void clearCalls() { m_count = 0; }
 
     bool isEnabled(GLenum capability) const;
     // The scissor box last set, in frame pixels (origin bottom left).
@@ -105,26 +130,32 @@ public:
     bool isVertexAttribEnabled(GLuint index) const;
     GLProgram* currentProgram() const { return m_program.get(); }
     std::size_t drawCalls() const { return m_drawCalls; }
+    // Moves on with every reset and invalidation: program state (uniform
+    // values) kept from an earlier context is not known to be in force.
+    std::uint64_t contextGeneration() const { return m_contextGeneration; }
     // The error the next glGetError returns (tests simulate a failing call).
     void setPendingError(GLenum error) { m_pendingError = error; }
 
-    // Back to a fresh context: nothing enabled, no log, no counts.
+    // Back to a fresh context: GL's initial state (nothing enabled, blend
+    // function (ONE, ZERO), no texture, no program), no log, no counts.
     void reset();
-    // After a lost context: the bound texture and program are forgotten, so
-    // the next draw binds them again.
+    // The context's state is no longer known (it was lost, or other code
+    // touched it): the next program, uniform value, blend function, texture
+    // and attribute asked for reach the driver whatever they are. The
+    // texture and program read as none until then.
     void invalidateStateCache();
 
-    // Used by the gl* functions below; `op` is a string literal. Once the
-    // log is full the oldest call's storage takes the new one, so recording
-    // allocates nothing per call.
-    void record(std::string_view op, std::initializer_list<float> args, std::string_view name = {});
-    void record(std::string_view op, const float* args, std::size_t count, std::string_view name = {});
+    // For the GL layer. `op` is a string literal.
+    void record(std::string_view op, std::initializer_list<float> args, GLName name = {});
+    void record(std::string_view op, const float* args, std::size_t count, GLName name = {});
     void setEnabled(GLenum capability, bool enabled);
     void setScissorBox(const Rect& box) { m_scissorBox = box; }
-    void setBlendFunc(const BlendFunc& f) { m_blendFunc = f; }
-    void setBoundTexture(GLuint texture) { m_texture = texture; }
-    void setVertexAttribEnabled(GLuint index, bool enabled);
-    void setProgram(GLProgram* program);
+    // Each of these keeps the new state and says whether it differs from the
+    // state known to be in force (so whether the call must reach the driver).
+    bool changeBlendFunc(const BlendFunc& f);
+    bool changeBoundTexture(GLuint texture);
+    bool changeVertexAttribEnabled(GLuint index, bool enabled);
+    bool changeProgram(GLProgram* program);
     void countDraw() { ++m_drawCalls; }
     GLenum takeError();
 
@@ -132,13 +163,39 @@ private:
     GLRecorder();
     ~GLRecorder();
 
-    std::deque<Call> m_calls;
+    // A call in the ring: its values are kMaxValues-ring positions from
+    // `firstValue` (counted from the start of the run, so never reused).
+    struct Entry {
+        const char* op;
+        const char* name;
+        std::uint32_t opSize;
+        std::uint32_t nameSize;
+        std::uint64_t firstValue;
+        std::uint32_t valueCount;
+    };
+    Call callAt(std::size_t index) const;
+    const Entry& entryAt(std::size_t index) const { return m_entries[(m_first + index) % kMaxCalls]; }
+    void dropOldest();
+
+    std::unique_ptr<Entry[]> m_entries;
+    std::unique_ptr<float[]> m_values;
+    std::size_t m_first = 0;  // the oldest call's slot
+    std::size_t m_count = 0;
+    std::uint64_t m_valuesEnd = 0;  // values written in the whole run
+
     std::vector<GLenum> m_enabled;
     Rect m_scissorBox;
     BlendFunc m_blendFunc;
     GLuint m_texture = 0;
     unsigned int m_vertexAttribs = 0;  // bit per index
     RefPtr<GLProgram> m_program;
+    GLuint m_programId = 0;
+    // What of the state above is known to be in force in the context.
+    bool m_blendKnown = true;
+    bool m_textureKnown = true;
+    bool m_programKnown = true;
+    unsigned int m_vertexAttribsKnown = ~0u;  // bit per index
+    std::uint64_t m_contextGeneration = 0;
     std::size_t m_drawCalls = 0;
     GLenum m_pendingError = GL_NO_ERROR;
 };

@@ -63,7 +63,7 @@ bool GLProgram::initWithVertexShaderByteArray(const char* vertexSource, const ch
     m_fragmentSource = fragmentSource ? fragmentSource : "";
     m_attributes.clear();
     m_uniforms.clear();
-    m_locations.clear();
+    m_mvpLocation = -1;
     m_linked = false;
     m_id = g_nextProgramId++;
     return true;
@@ -88,23 +88,36 @@ void GLProgram::updateUniforms() {
 
 void GLProgram::use() {
     GLRecorder& r = GLRecorder::shared();
-    r.setProgram(this);
-    r.record("useProgram", {static_cast<float>(m_id)}, m_key);
+    if (r.changeProgram(this)) r.record("useProgram", {static_cast<float>(m_id)}, m_keyName);
+}
+
+GLint GLProgram::findLocation(std::string_view name) const {
+    for (std::size_t i = 0; i < m_uniforms.size(); ++i)
+        if (m_uniforms[i].name.view() == name) return static_cast<GLint>(i);
+    return -1;
 }
 
 GLint GLProgram::getUniformLocationForName(const std::string& name) {
-    for (std::size_t i = 0; i < m_locations.size(); ++i)
-        if (m_locations[i] == name) return static_cast<GLint>(i);
-    m_locations.push_back(name);
-    return static_cast<GLint>(m_locations.size() - 1);
+    const GLint found = findLocation(name);
+    if (found >= 0) return found;
+    m_uniforms.push_back(Uniform{GLName::intern(name), false, 0, {}});
+    return static_cast<GLint>(m_uniforms.size() - 1);
 }
 
 void GLProgram::setByLocation(GLint location, const float* values, std::size_t count) {
-    if (location < 0 || static_cast<std::size_t>(location) >= m_locations.size()) {
+    if (location < 0 || static_cast<std::size_t>(location) >= m_uniforms.size()) {
         GLRecorder::shared().setPendingError(GL_INVALID_OPERATION);
         return;
     }
-    assign(m_locations[static_cast<std::size_t>(location)], values, count);
+    GLRecorder& r = GLRecorder::shared();
+    Uniform& u = m_uniforms[static_cast<std::size_t>(location)];
+    if (u.set && u.context == r.contextGeneration() && count > 0 && u.values.size() == count &&
+        std::equal(values, values + count, u.values.begin()))
+        return;
+    u.set = true;
+    u.context = r.contextGeneration();
+    u.values.assign(values, values + count);
+    r.record("uniform", values, count, u.name);
 }
 
 void GLProgram::setUniformLocationWith1i(GLint location, int v) {
@@ -132,24 +145,22 @@ void GLProgram::setUniformLocationWithMatrix4fv(GLint location, const float* m, 
 void GLProgram::setUniformsForBuiltins() {
     // Headless there is no projection; the identity stands in for it.
     static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    setUniformLocationWithMatrix4fv(getUniformLocationForName(kUniformMVPMatrix), identity, 1);
+    if (m_mvpLocation < 0) m_mvpLocation = getUniformLocationForName(kUniformMVPMatrix);
+    setUniformLocationWithMatrix4fv(m_mvpLocation, identity, 1);
 }
 
 void GLProgram::setUniform(const std::string& name, const std::vector<float>& values) {
-    getUniformLocationForName(name);
-    assign(name, values.data(), values.size());
+    setByLocation(getUniformLocationForName(name), values.data(), values.size());
 }
 
-void GLProgram::assign(const std::string& name, const float* values, std::size_t count) {
-    std::vector<float>& current = m_uniforms[name];
-    if (count > 0 && current.size() == count && std::equal(values, values + count, current.begin())) return;
-    current.assign(values, values + count);
-    GLRecorder::shared().record("uniform", values, count, name);
+bool GLProgram::hasUniform(const std::string& name) const {
+    const GLint location = findLocation(name);
+    return location >= 0 && m_uniforms[static_cast<std::size_t>(location)].set;
 }
 
 std::vector<float> GLProgram::getUniform(const std::string& name) const {
-    auto it = m_uniforms.find(name);
-    return it == m_uniforms.end() ? std::vector<float>() : it->second;
+    const GLint location = findLocation(name);
+    return location < 0 ? std::vector<float>() : m_uniforms[static_cast<std::size_t>(location)].values;
 }
 
 ShaderCache* ShaderCache::getInstance() {

@@ -29,7 +29,8 @@ extern const char* const kShaderPositionColorVert;
 extern const char* const kShaderPositionColorFrag;
 
 // A shader program as GL would hold it: the sources, the bound attributes,
-// the link state and every uniform value set, by name. Nothing is compiled.
+// the link state and every uniform value set, by location. Nothing is
+// compiled. use() and a uniform set to the value it has ask GL nothing.
 class GLProgram : public Ref {
 public:
     static GLProgram* create(const std::string& vertexSource, const std::string& fragmentSource);
@@ -59,31 +60,42 @@ public:
 
     // By name, for tests and for code that does not keep locations.
     void setUniform(const std::string& name, const std::vector<float>& values);
-    bool hasUniform(const std::string& name) const { return m_uniforms.count(name) != 0; }
+    bool hasUniform(const std::string& name) const;
     // The values last set, empty when never set.
     std::vector<float> getUniform(const std::string& name) const;
-    const std::map<std::string, std::vector<float>>& uniforms() const { return m_uniforms; }
 
     const std::string& getVertexSource() const { return m_vertexSource; }
     const std::string& getFragmentSource() const { return m_fragmentSource; }
     // The shader cache key, "" for a program of one sprite.
     const std::string& getKey() const { return m_key; }
-    void setKey(const std::string& key) { m_key = key; }
+    GLName getKeyName() const { return m_keyName; }
+    void setKey(const std::string& key) {
+        m_key = key;
+        m_keyName = GLName::intern(key);
+    }
     GLuint getProgram() const { return m_id; }
 
     bool init() { return true; }
 
 private:
-    void setByLocation(GLint location, const float* values, std::size_t count);
+    struct Uniform {
+        GLName name;
+        bool set = false;
+        std::uint64_t context = 0;  // the recorder's context generation when it was last set
+        std::vector<float> values;
+    };
+    // -1 when the name has no location.
+    GLint findLocation(std::string_view name) const;
     // Keeps and records the values unless they are the ones already set.
-    void assign(const std::string& name, const float* values, std::size_t count);
+    void setByLocation(GLint location, const float* values, std::size_t count);
 
     std::string m_vertexSource;
     std::string m_fragmentSource;
     std::string m_key;
+    GLName m_keyName;
     std::map<std::string, GLuint> m_attributes;
-    std::vector<std::string> m_locations;  // location -> uniform name
-    std::map<std::string, std::vector<float>> m_uniforms;
+    std::vector<Uniform> m_uniforms;  // by location
+    GLint m_mvpLocation = -1;
     bool m_linked = false;
     GLuint m_id = 0;
 };

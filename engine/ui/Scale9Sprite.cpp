@@ -169,6 +169,7 @@ void Scale9Sprite::layoutPieces() {
     // Destination columns and rows (node space, origin bottom left).
     const float dstX[4] = {0, left, std::max(left, s.width - right), std::max(left, s.width)};
     const float dstY[4] = {0, bottom, std::max(bottom, s.height - top), std::max(bottom, s.height)};
+    m_verticesDirty = true;
     for (int row = 0; row < 3; ++row) {      // bottom to top
         for (int col = 0; col < 3; ++col) {  // left to right
             Piece& p = m_pieces[static_cast<std::size_t>(row * 3 + col)];
@@ -179,17 +180,77 @@ void Scale9Sprite::layoutPieces() {
     }
 }
 
+void Scale9Sprite::updateVertices() {
+    Texture2D* texture = m_frame ? m_frame->getTexture() : nullptr;
+    const std::uint8_t opacity = getOpacity();
+    const Color3B& c = getColor();
+    auto scaled = [opacity](std::uint8_t v) { return static_cast<std::uint8_t>(v * opacity / 255); };
+    const Color4B color = m_opacityModifyRGB ? Color4B(scaled(c.r), scaled(c.g), scaled(c.b), opacity)
+                                             : Color4B(c.r, c.g, c.b, opacity);
+    if (!m_verticesDirty && color == m_verticesColor) return;
+    m_verticesDirty = false;
+    m_verticesColor = color;
+    m_vertexCount = 0;
+    if (!texture) return;
+
+    // Texture space runs from the top left; a rotated frame lies turned a
+    // quarter clockwise, so the image's x runs down the texture and its y
+    // from right to left.
+    const Rect& frame = m_frame->getRect();
+    const bool rotated = m_frame->isRotated();
+    const float scale = texture->getContentScale();
+    const float wide = static_cast<float>(texture->getPixelsWide());
+    const float high = static_cast<float>(texture->getPixelsHigh());
+    auto texCoord = [&](float x, float y) {  // a point of the image, origin top left
+        if (rotated) return Tex2F{(frame.origin.x + frame.size.height - y) * scale / wide, (frame.origin.y + x) * scale / high};
+        return Tex2F{(frame.origin.x + x) * scale / wide, (frame.origin.y + y) * scale / high};
+    };
+    for (const Piece& p : m_pieces) {
+        if (p.dest.size.width <= 0.f || p.dest.size.height <= 0.f || p.source.size.width <= 0.f ||
+            p.source.size.height <= 0.f)
+            continue;
+        V3F_C4B_T2F bl, br, tl, tr;
+        bl.vertices = {p.dest.getMinX(), p.dest.getMinY(), 0};
+        br.vertices = {p.dest.getMaxX(), p.dest.getMinY(), 0};
+        tl.vertices = {p.dest.getMinX(), p.dest.getMaxY(), 0};
+        tr.vertices = {p.dest.getMaxX(), p.dest.getMaxY(), 0};
+        bl.texCoords = texCoord(p.source.getMinX(), p.source.getMaxY());
+        br.texCoords = texCoord(p.source.getMaxX(), p.source.getMaxY());
+        tl.texCoords = texCoord(p.source.getMinX(), p.source.getMinY());
+        tr.texCoords = texCoord(p.source.getMaxX(), p.source.getMinY());
+        bl.colors = br.colors = tl.colors = tr.colors = color;
+        for (const V3F_C4B_T2F& v : {bl, br, tl, tl, br, tr}) m_vertices[m_vertexCount++] = v;
+    }
+}
+
+const V3F_C4B_T2F* Scale9Sprite::getVertices() {
+    updateVertices();
+    return m_vertices.data();
+}
+
+std::size_t Scale9Sprite::getVertexCount() {
+    updateVertices();
+    return m_vertexCount;
+}
+
 void Scale9Sprite::draw() {
     if (!m_frame || !m_frame->getTexture()) return;
-    GLProgram* program = ShaderCache::getInstance()->programForKey(ShaderCache::kPositionTextureColor);
-    program->use();
-    program->setUniformsForBuiltins();
-    glBlendFunc(m_blendFunc.src, m_blendFunc.dst);
-    glBindTexture(GL_TEXTURE_2D, m_frame->getTexture()->getName());
-    for (const Piece& p : m_pieces)
-        if (p.dest.size.width > 0.f && p.dest.size.height > 0.f && p.source.size.width > 0.f &&
-            p.source.size.height > 0.f)
-            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    updateVertices();
+    if (m_vertexCount > 0) {
+        GLProgram* program = ShaderCache::getInstance()->programForKey(ShaderCache::kPositionTextureColor);
+        program->use();
+        program->setUniformsForBuiltins();
+        glBlendFunc(m_blendFunc.src, m_blendFunc.dst);
+        glBindTexture(GL_TEXTURE_2D, m_frame->getTexture()->getName());
+        glEnableVertexAttribArray(kVertexAttribPosition);
+        glEnableVertexAttribArray(kVertexAttribColor);
+        glEnableVertexAttribArray(kVertexAttribTexCoords);
+        constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
+        glVertexAttribPointer(kVertexAttribPosition, 3, GL_FLOAT, false, kStride, &m_vertices[0].vertices);
+        glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, true, kStride, &m_vertices[0].colors);
+        glVertexAttribPointer(kVertexAttribTexCoords, 2, GL_FLOAT, false, kStride, &m_vertices[0].texCoords);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_vertexCount));
+    }
     RenderTexture::recordDraw(this, getDisplayFrameName(), m_blendFunc);
 }
 

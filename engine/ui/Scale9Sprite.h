@@ -74,6 +74,14 @@ public:
     };
     const std::array<Piece, 9>& getPieces() const { return m_pieces; }
 
+    // The triangles drawn: two a piece of some size, three vertices each,
+    // positions in the node, texture coordinates of the piece's part of the
+    // frame (its rotation applied), the node's colour and opacity.
+    const V3F_C4B_T2F* getVertices();
+    std::size_t getVertexCount();
+
+    // All pieces in one draw: the program, blend function, texture and
+    // attributes once, then the triangles.
     void draw() override;
 
 protected:
@@ -81,6 +89,8 @@ protected:
     void setInsets(float left, float top, float right, float bottom);
     void updateInsets();
     void layoutPieces();
+    // The vertices again when the layout or the colour changed.
+    void updateVertices();
 
     RefPtr<SpriteFrame> m_frame;
     Size m_originalSize;
@@ -93,6 +103,10 @@ protected:
     bool m_opacityModifyRGB = true;
     BlendFunc m_blendFunc;
     std::array<Piece, 9> m_pieces{};
+    std::array<V3F_C4B_T2F, 9 * 6> m_vertices{};
+    std::size_t m_vertexCount = 0;
+    Color4B m_verticesColor;
+    bool m_verticesDirty = true;
 };
 
 }  // namespace engine

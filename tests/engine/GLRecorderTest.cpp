@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "IoFixtures.h"
+#include "data/AllocationCounter.h"
 #include "engine/gl/GL.h"
 #include "engine/gl/GLProgram.h"
 
@@ -12,6 +13,11 @@ protected:
     void SetUp() override { GLRecorder::shared().reset(); }
     void TearDown() override { GLRecorder::shared().reset(); }
     GLRecorder& gl() { return GLRecorder::shared(); }
+    std::vector<std::string> ops() {
+        std::vector<std::string> out;
+        for (const auto& c : gl().calls()) out.emplace_back(c.op);
+        return out;
+    }
 };
 }  // namespace
 
@@ -106,4 +112,99 @@ TEST_F(GLRecorderTest, TheLogIsBounded) {
     for (std::size_t i = 0; i < GLRecorder::kMaxCalls + 10; ++i) glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     EXPECT_EQ(gl().calls().size(), GLRecorder::kMaxCalls);
     EXPECT_EQ(gl().drawCalls(), GLRecorder::kMaxCalls + 10);
+}
+
+TEST_F(GLRecorderTest, StateAlreadyInForceAsksTheDriverNothing) {
+    // A fresh context holds GL's initial state: those calls change nothing.
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDisableVertexAttribArray(kVertexAttribColor);
+    EXPECT_TRUE(ops().empty());
+
+    GLProgram* p = GLProgram::create("v", "f");
+    for (int twice = 0; twice < 2; ++twice) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glBindTexture(GL_TEXTURE_2D, 7);
+        glEnableVertexAttribArray(kVertexAttribColor);
+        p->use();
+    }
+    glDisableVertexAttribArray(kVertexAttribColor);
+    glBindTexture(GL_TEXTURE_2D, 8);
+    EXPECT_EQ(ops(), (std::vector<std::string>{"blendFunc", "bindTexture", "enableVertexAttrib", "useProgram",
+                                               "disableVertexAttrib", "bindTexture"}));
+    EXPECT_EQ(gl().blendFunc(), kBlendFuncAdditive);
+    EXPECT_EQ(gl().boundTexture(), 8u);
+    EXPECT_FALSE(gl().isVertexAttribEnabled(kVertexAttribColor));
+    EXPECT_EQ(gl().currentProgram(), p);
+
+    // A program rebuilt in place is another GL program: it is used again.
+    gl().clearCalls();
+    p->initWithVertexShaderByteArray("v", "f");
+    p->use();
+    EXPECT_EQ(ops(), (std::vector<std::string>{"useProgram"}));
+}
+
+TEST_F(GLRecorderTest, AnUnknownStateIsSetWhateverItWas) {
+    GLProgram* p = GLProgram::create("v", "f");
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glBindTexture(GL_TEXTURE_2D, 7);
+    glEnableVertexAttribArray(kVertexAttribColor);
+    p->use();
+    p->setUniform("u_alpha", {0.5f});
+    gl().invalidateStateCache();
+    gl().clearCalls();
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glBindTexture(GL_TEXTURE_2D, 7);
+    glEnableVertexAttribArray(kVertexAttribColor);
+    glDisableVertexAttribArray(kVertexAttribPosition);
+    p->use();
+    p->setUniform("u_alpha", {0.5f});
+    EXPECT_EQ(ops(), (std::vector<std::string>{"blendFunc", "bindTexture", "enableVertexAttrib",
+                                               "disableVertexAttrib", "useProgram", "uniform"}));
+}
+
+TEST_F(GLRecorderTest, TheLogKeepsTheLatestCallsWithTheirValues) {
+    // Calls of sixteen values: the value ring holds the latest kMaxValues / 16 of them.
+    const GLName matrix = GLName::intern("u_matrix");
+    const std::size_t fit = GLRecorder::kMaxValues / 16;
+    for (std::size_t i = 0; i < fit + 100; ++i) {
+        std::vector<float> m(16, static_cast<float>(i));
+        m[15] = -1.f;
+        gl().record("uniform", m.data(), m.size(), matrix);
+    }
+    std::vector<GLRecorder::Call> calls = gl().calls();
+    ASSERT_EQ(calls.size(), fit);
+    EXPECT_EQ(calls.front().args.size(), 16u);
+    EXPECT_EQ(calls.front().args[0], 100.f);
+    EXPECT_EQ(calls.front().args[15], -1.f);
+    EXPECT_EQ(calls.back().args[14], static_cast<float>(fit + 99));
+    EXPECT_EQ(calls.back().name, "u_matrix");
+
+    // Calls of few values: the call ring holds the latest kMaxCalls, the oldest go first.
+    for (std::size_t i = 0; i < GLRecorder::kMaxCalls; ++i) glClearColor(static_cast<float>(i), 0, 0, 1);
+    calls = gl().calls();
+    ASSERT_EQ(calls.size(), GLRecorder::kMaxCalls);
+    EXPECT_EQ(calls.front().op, "clearColor");
+    EXPECT_EQ(calls.front().args, (std::vector<float>{0, 0, 0, 1}));
+    EXPECT_EQ(calls.back().args, (std::vector<float>{float(GLRecorder::kMaxCalls - 1), 0, 0, 1}));
+    EXPECT_EQ(gl().callsOf("uniform").size(), 0u);
+}
+
+TEST_F(GLRecorderTest, RecordingAllocatesNothing) {
+    GLProgram* p = GLProgram::create("v", "f");
+    p->setKey("ShaderOfTheTest");
+    const GLint alpha = p->getUniformLocationForName("u_alpha");
+    auto drawSome = [&](std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            p->use();
+            p->setUniformLocationWith1f(alpha, static_cast<float>(i % 7));
+            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(i % 3 + 1));
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+    };
+    drawSome(10);  // the uniform's storage
+    const std::size_t before = testsupport::allocationCount();
+    drawSome(GLRecorder::kMaxCalls);  // past the end of the ring
+    EXPECT_EQ(testsupport::allocationCount(), before);
+    EXPECT_EQ(gl().callsOf("drawArrays").back().name, "ShaderOfTheTest");
 }

@@ -8,6 +8,7 @@ using namespace engine;
 
 namespace {
 class Scale9SpriteTest : public UiFixture {};
+using Piece = Scale9Sprite::Piece;
 
 std::vector<Rect> dests(const Scale9Sprite* s) {
     std::vector<Rect> out;
@@ -88,7 +89,7 @@ TEST_F(Scale9SpriteTest, FromFramesAndChangingImage) {
     EXPECT_EQ(again->getSpriteFrame(), circle->getSpriteFrame());
 }
 
-TEST_F(Scale9SpriteTest, DrawsItsNineCellsAsOneStamp) {
+TEST_F(Scale9SpriteTest, DrawsItsNineCellsInOneDrawAsOneStamp) {
     png("b.png", 30, 30);
     Scale9Sprite* box = Scale9Sprite::create("b.png");
     box->setPreferredSize(Size(100, 50));
@@ -97,7 +98,15 @@ TEST_F(Scale9SpriteTest, DrawsItsNineCellsAsOneStamp) {
     canvas->begin();
     box->visit();
     canvas->end();
-    EXPECT_EQ(GLRecorder::shared().drawCalls(), 9u);
+    // The shared state once, the attributes pointed at all nine cells, one draw of their triangles.
+    std::vector<std::string> ops;
+    for (const auto& c : GLRecorder::shared().calls()) ops.emplace_back(c.op);
+    EXPECT_EQ(ops, (std::vector<std::string>{"bindFramebuffer", "useProgram", "uniform", "blendFunc", "bindTexture",
+                                             "enableVertexAttrib", "enableVertexAttrib", "enableVertexAttrib",
+                                             "vertexAttribPointer", "vertexAttribPointer", "vertexAttribPointer",
+                                             "drawArrays", "bindFramebuffer"}));
+    EXPECT_EQ(GLRecorder::shared().drawCalls(), 1u);
+    EXPECT_EQ(GLRecorder::shared().callsOf("drawArrays")[0].args, (std::vector<float>{float(GL_TRIANGLES), 0, 54}));
     ASSERT_EQ(canvas->getStamps().size(), 1u);
     EXPECT_EQ(canvas->getStamps()[0].frameName, "b.png");
     EXPECT_EQ(canvas->getStamps()[0].contentSize, Size(100, 50));
@@ -118,4 +127,48 @@ TEST_F(Scale9SpriteTest, EachInsetSetterMovesOneBorderOnly) {
     EXPECT_EQ(box->getInsetTop(), 2);
     EXPECT_EQ(box->getInsetRight(), 6);
     EXPECT_EQ(box->getInsetBottom(), 8);
+}
+
+TEST_F(Scale9SpriteTest, ItsTrianglesCoverEachCellWithItsPartOfTheFrame) {
+    png("Scene/Sheet.png", 128, 128);
+    sheet("Scene/Sheet.plist", "Sheet.png", {{"flat.png", "{{8,16},{30,36}}"}, {"turned.png", "{{64,0},{30,36}}", true}});
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Scene/Sheet.plist");
+    struct Case {
+        const char* frame;
+        Tex2F bottomLeft, topRight;  // of the bottom-left cell: the image's (0, 36) and (10, 24)
+    } cases[] = {
+        {"flat.png", {8.f / 128, 52.f / 128}, {18.f / 128, 40.f / 128}},
+        // Turned a quarter clockwise: the image's x runs down the texture, its y from right to left.
+        {"turned.png", {64.f / 128, 0.f}, {76.f / 128, 10.f / 128}},
+    };
+    for (const Case& c : cases) {
+        Scale9Sprite* box = Scale9Sprite::createWithSpriteFrameName(c.frame, Rect(10, 12, 10, 12));
+        box->setPreferredSize(Size(100, 50));
+        box->setOpacity(128);
+        ASSERT_EQ(box->getVertexCount(), 54u) << c.frame;
+        const V3F_C4B_T2F* v = box->getVertices();
+        // Cell by cell, two triangles: bottom left, bottom right, top left; top left, bottom right, top right.
+        const std::array<Piece, 9>& pieces = box->getPieces();
+        for (std::size_t i = 0; i < 9; ++i) {
+            const Rect& d = pieces[i].dest;
+            EXPECT_EQ(v[i * 6].vertices.x, d.getMinX());
+            EXPECT_EQ(v[i * 6].vertices.y, d.getMinY());
+            EXPECT_EQ(v[i * 6 + 5].vertices.x, d.getMaxX());
+            EXPECT_EQ(v[i * 6 + 5].vertices.y, d.getMaxY());
+            EXPECT_EQ(v[i * 6 + 2].texCoords.u, v[i * 6 + 3].texCoords.u);
+            EXPECT_EQ(v[i * 6 + 1].texCoords.v, v[i * 6 + 4].texCoords.v);
+        }
+        EXPECT_FLOAT_EQ(v[0].texCoords.u, c.bottomLeft.u) << c.frame;
+        EXPECT_FLOAT_EQ(v[0].texCoords.v, c.bottomLeft.v) << c.frame;
+        EXPECT_FLOAT_EQ(v[5].texCoords.u, c.topRight.u) << c.frame;
+        EXPECT_FLOAT_EQ(v[5].texCoords.v, c.topRight.v) << c.frame;
+        EXPECT_EQ(v[0].colors, Color4B(128, 128, 128, 128)) << "premultiplied: the colour scaled by the opacity";
+    }
+
+    // A size below the borders leaves no centre: its cells draw nothing.
+    Scale9Sprite* small = Scale9Sprite::createWithSpriteFrameName("flat.png", Rect(10, 12, 10, 12));
+    small->setContentSize(Size(10, 12));
+    EXPECT_EQ(small->getVertexCount(), 4u * 6);
+    small->setContentSize(Size(100, 50));
+    EXPECT_EQ(small->getVertexCount(), 9u * 6) << "laid out again";
 }

@@ -78,6 +78,13 @@ TEST_F(SpriteGray, DrawsWithItsOwnGreyProgram) {
     EXPECT_THAT(pointers[1].args, ElementsAre(1, 4, GL_UNSIGNED_BYTE, 1, 24));
     EXPECT_THAT(pointers[2].args, ElementsAre(2, 2, GL_FLOAT, 0, 24));
     EXPECT_THAT(gl.callsOf("drawArrays").front().args, ElementsAre(GL_TRIANGLE_STRIP, 0, 4));
+
+    // Drawn again, its program, matrix, blend function, texture and attributes are in force.
+    gl.clearCalls();
+    sprite->visit();
+    ops.clear();
+    for (const GLRecorder::Call& c : gl.calls()) ops.emplace_back(c.op);
+    EXPECT_THAT(ops, ElementsAre("vertexAttribPointer", "vertexAttribPointer", "vertexAttribPointer", "drawArrays"));
 }
 
 TEST_F(SpriteGray, ShowsTheLumaOfEachTexelWhateverItsColour) {
