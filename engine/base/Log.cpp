@@ -2,19 +2,25 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <mutex>
+#include <utility>
 
 #include "engine/base/String.h"
 
 namespace engine {
+
+std::atomic<bool> detail::g_logHeard{true};
 
 namespace {
 std::mutex& sinkMutex() {
     static std::mutex m;
     return m;
 }
-LogSink& logSink() {
-    static LogSink sink;
+// Shared, so that a line being written keeps its sink alive while another
+// thread installs the next one; null for standard error.
+std::shared_ptr<const LogSink>& logSink() {
+    static std::shared_ptr<const LogSink> sink;
     return sink;
 }
 MessageBoxSink& boxSink() {
@@ -24,19 +30,21 @@ MessageBoxSink& boxSink() {
 }  // namespace
 
 void logText(const std::string& line) {
-    LogSink sink;
+    if (!logIsHeard()) return;
+    std::shared_ptr<const LogSink> sink;
     {
         std::lock_guard<std::mutex> lock(sinkMutex());
         sink = logSink();
     }
-    if (sink) {
-        sink(line);
+    if (sink && sink->write()) {
+        sink->write()(line);
     } else {
         std::fprintf(stderr, "%s\n", line.c_str());
     }
 }
 
 void log(const char* format, ...) {
+    if (!logIsHeard()) return;
     va_list args;
     va_start(args, format);
     const std::string line = formatStringV(format, args);
@@ -45,10 +53,15 @@ void log(const char* format, ...) {
 }
 
 LogSink setLogSink(LogSink sink) {
-    std::lock_guard<std::mutex> lock(sinkMutex());
-    LogSink old = std::move(logSink());
-    logSink() = std::move(sink);
-    return old;
+    const bool heard = sink.wantsLines();
+    auto next = std::make_shared<const LogSink>(std::move(sink));
+    std::shared_ptr<const LogSink> old;
+    {
+        std::lock_guard<std::mutex> lock(sinkMutex());
+        old = std::exchange(logSink(), std::move(next));
+        detail::g_logHeard.store(heard, std::memory_order_relaxed);
+    }
+    return old ? *old : LogSink();
 }
 
 void messageBox(const std::string& message, const std::string& title) {
