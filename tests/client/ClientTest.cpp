@@ -1,12 +1,17 @@
 // The headless client as a program: scripts against the development server.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -555,6 +560,67 @@ TEST_F(ClientTest, AWaitOfNoFiniteSecondsIsRefused) {
         const ClientRun run = play(std::string("expect-scene LoginScene\nwait ") + seconds + "\n");
         EXPECT_EQ(run.status, 1) << seconds;
         EXPECT_THAT(run.errors, HasSubstr(std::string("line 2: wait wants seconds, not \"") + seconds + "\""));
+    }
+}
+
+TEST_F(ClientTest, TheLogFileIsWrittenAtTheEndAndOnACrashAndLineByLineOnlyWhenVerbose) {
+    struct Case {
+        const char* option;
+        int signal;  // 0: the script's end
+        bool writtenWhileRunning;
+    } cases[] = {
+        {"", 0, false},
+        {"", SIGSEGV, false},
+        {"", SIGTERM, false},
+        {"--verbose", 0, true},
+        {"--verbose", SIGSEGV, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string data = tempDir() + "/data" + std::to_string(++n);
+        const std::string log = data + "/client.log";
+        // The script comes through a pipe kept open: the client waits for its next line.
+        int script[2], events[2];
+        ASSERT_EQ(::pipe(script), 0);
+        ASSERT_EQ(::pipe(events), 0);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_adddup2(&files, script[0], 0);
+        posix_spawn_file_actions_adddup2(&files, events[1], 1);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&files, script[1]);
+        posix_spawn_file_actions_addclose(&files, events[0]);
+        std::vector<std::string> args = {FC_CLIENT_PROGRAM, "--data", data};
+        if (*c.option) args.push_back(c.option);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(::posix_spawn(&pid, FC_CLIENT_PROGRAM, &files, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&files);
+        ::close(script[0]);
+        ::close(events[1]);
+        FILE* out = ::fdopen(events[0], "r");
+        ASSERT_NE(out, nullptr);
+        std::string line;
+        char buffer[512];
+        while (line != "scene LoginScene\n" && std::fgets(buffer, sizeof buffer, out)) line = buffer;
+        EXPECT_EQ(line, "scene LoginScene\n") << n;
+
+        EXPECT_EQ(!readFile(log).empty(), c.writtenWhileRunning) << n;
+        if (c.signal) {
+            ::kill(pid, c.signal);
+        }
+        ::close(script[1]);  // the script's end
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        std::fclose(out);
+        if (c.signal) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << n << ": " << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << n << ": " << status;
+        }
+        EXPECT_THAT(readFile(log), HasSubstr("CFDevice LOG: ")) << n;
     }
 }
 

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -21,6 +20,7 @@
 #include "Shell/SceneRegistry.h"
 #include "Widgets/RewardItemTips.h"
 #include "Widgets/TipsDialog.h"
+#include "client/LogFile.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
@@ -155,12 +155,6 @@ std::optional<coreframework::CFDeviceDate> hostDate() {
     return date;
 }
 
-struct LogFile {
-    std::mutex mutex;
-    std::ofstream out;
-    bool echo = false;
-};
-
 }  // namespace
 
 HeadlessClient::HeadlessClient(Options options, std::ostream& events, std::ostream& errors)
@@ -172,19 +166,19 @@ HeadlessClient::~HeadlessClient() {
     engine::AutoreleasePool::shared().drain();
     engine::setLogSink(nullptr);
     engine::setMessageBoxSink(nullptr);
+    if (m_log) m_log->flush();  // a line in flight on another thread may still hold it
 }
 
 bool HeadlessClient::start() {
     ::mkdir(m_options.dataDir.c_str(), 0700);
     const std::string data = withSlash(m_options.dataDir);
-    auto log = std::make_shared<LogFile>();
-    log->out.open(data + "client.log", std::ios::app);
-    log->echo = m_options.verbose;
-    engine::setLogSink([log](const std::string& line) {
-        std::lock_guard<std::mutex> lock(log->mutex);
-        log->out << line << '\n';
-        log->out.flush();
-        if (log->echo) std::cerr << line << '\n';
+    // Written out at exit and on a crash; line by line when the log is watched.
+    m_log = std::make_shared<LogFile>();
+    if (!m_log->open(data + "client.log", m_options.verbose)) return fail("cannot write " + data + "client.log");
+    const bool echo = m_options.verbose;
+    engine::setLogSink([log = m_log, echo](const std::string& line) {
+        log->write(line);
+        if (echo) std::cerr << line << '\n';
     });
     engine::setMessageBoxSink([this](const std::string& message, const std::string& title) {
         m_events << "dialog " << title << ": " << message << std::endl;

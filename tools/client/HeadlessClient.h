@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ struct Point;
 
 namespace client {
 
+class LogFile;
+
 struct Options {
     // "HOST:PORT" of the account server, over the shipped configuration's; empty: as shipped.
     std::string server;
@@ -52,7 +55,8 @@ struct Options {
     // The frame size the app's surface reports, in pixels.
     int frameWidth = 800;
     int frameHeight = 480;
-    // The engine's log goes here too (the data folder's "client.log" always has it).
+    // The engine's log goes here too (the data folder's "client.log" always
+    // has it), and the log file is written line by line, not at exit.
     bool verbose = false;
     // Game time runs this many times faster than real time while a connection
     // is being made or stands (the server's heartbeats must follow it).
@@ -138,6 +142,7 @@ private:
     std::size_t m_audioCallsSeen = 0;
     int m_nextTouchId = 1;
     std::vector<ScriptPlace> m_places;  // the script being played, innermost last
+    std::shared_ptr<LogFile> m_log;
 };
 
 }  // namespace client
