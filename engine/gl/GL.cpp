@@ -20,11 +20,6 @@ GLName GLName::intern(std::string_view text) {
     return GLName(*names.emplace(text).first);
 }
 
-GLRecorder& GLRecorder::shared() {
-    static GLRecorder recorder;
-    return recorder;
-}
-
 // The rings are not cleared: a page is touched when a call first lands on it.
 GLRecorder::GLRecorder() : m_entries(new Entry[kMaxCalls]), m_values(new float[kMaxValues]) { reset(); }
 GLRecorder::~GLRecorder() = default;
@@ -69,10 +64,12 @@ void GLRecorder::reset() {
     m_blendFunc = BlendFunc{GL_ONE, GL_ZERO};
     m_texture = 0;
     m_vertexAttribs = 0;
+    for (AttribPointer& p : m_attribPointers) p = AttribPointer();
     m_program = nullptr;
     m_programId = 0;
     m_blendKnown = m_textureKnown = m_programKnown = true;
     m_vertexAttribsKnown = ~0u;
+    m_attribPointersKnown = ~0u;
     ++m_contextGeneration;
     m_drawCalls = 0;
     m_pendingError = GL_NO_ERROR;
@@ -84,16 +81,13 @@ void GLRecorder::invalidateStateCache() {
     m_programId = 0;
     m_blendKnown = m_textureKnown = m_programKnown = false;
     m_vertexAttribsKnown = 0;
+    m_attribPointersKnown = 0;
     ++m_contextGeneration;
     record("invalidateStateCache", {});
 }
 
-void GLRecorder::record(std::string_view op, std::initializer_list<float> args, GLName name) {
-    record(op, args.begin(), args.size(), name);
-}
-
 void GLRecorder::dropOldest() {
-    m_first = (m_first + 1) % kMaxCalls;
+    m_first = (m_first + 1) & (kMaxCalls - 1);
     --m_count;
 }
 
@@ -103,9 +97,10 @@ void GLRecorder::record(std::string_view op, const float* args, std::size_t coun
     for (std::size_t i = 0; i < count; ++i) m_values[(first + i) & (kMaxValues - 1)] = args[i];
     m_valuesEnd += count;
     // The oldest calls whose values were written over leave the log.
-    while (m_count > 0 && entryAt(0).firstValue + kMaxValues < m_valuesEnd) dropOldest();
+    const std::uint64_t oldestKept = m_valuesEnd > kMaxValues ? m_valuesEnd - kMaxValues : 0;
+    while (m_count > 0 && m_entries[m_first].firstValue < oldestKept) dropOldest();
     if (m_count == kMaxCalls) dropOldest();
-    Entry& e = m_entries[(m_first + m_count) % kMaxCalls];
+    Entry& e = m_entries[(m_first + m_count) & (kMaxCalls - 1)];
     ++m_count;
     e.op = op.data();
     e.opSize = static_cast<std::uint32_t>(op.size());
@@ -146,6 +141,15 @@ bool GLRecorder::changeVertexAttribEnabled(GLuint index, bool enabled) {
     } else {
         m_vertexAttribs &= ~bit;
     }
+    return true;
+}
+
+bool GLRecorder::changeVertexAttribPointer(GLuint index, const AttribPointer& pointer) {
+    if (index >= kMaxVertexAttribs) return true;  // not kept
+    const unsigned int bit = 1u << index;
+    if ((m_attribPointersKnown & bit) && m_attribPointers[index] == pointer) return false;
+    m_attribPointers[index] = pointer;
+    m_attribPointersKnown |= bit;
     return true;
 }
 
@@ -220,10 +224,12 @@ void glDisableVertexAttribArray(GLuint index) {
     if (r.changeVertexAttribEnabled(index, false)) r.record("disableVertexAttrib", {static_cast<float>(index)});
 }
 
-void glVertexAttribPointer(GLuint index, GLint size, GLenum type, bool normalized, GLsizei stride, const void*) {
-    GLRecorder::shared().record("vertexAttribPointer",
-                                {static_cast<float>(index), static_cast<float>(size), static_cast<float>(type),
-                                 normalized ? 1.f : 0.f, static_cast<float>(stride)});
+void glVertexAttribPointer(GLuint index, GLint size, GLenum type, bool normalized, GLsizei stride,
+                           const void* pointer) {
+    GLRecorder& r = GLRecorder::shared();
+    if (!r.changeVertexAttribPointer(index, GLRecorder::AttribPointer{size, type, normalized, stride, pointer})) return;
+    r.record("vertexAttribPointer", {static_cast<float>(index), static_cast<float>(size), static_cast<float>(type),
+                                     normalized ? 1.f : 0.f, static_cast<float>(stride)});
 }
 
 void glClearColor(float red, float green, float blue, float alpha) {
@@ -239,6 +245,11 @@ void glDrawArrays(GLenum mode, GLint first, GLsizei count) {
 }
 
 GLenum glGetError() { return GLRecorder::shared().takeError(); }
+
+V3F_C4B_T2F* stagedVertices(std::size_t count) {
+    static V3F_C4B_T2F vertices[kMaxStagedVertices];
+    return count <= kMaxStagedVertices ? vertices : nullptr;
+}
 
 Rect pixelsCovering(const Rect& frame) {
     const float x0 = std::floor(frame.getMinX() + 1e-3f);

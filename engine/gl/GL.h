@@ -101,7 +101,10 @@ private:
 // recording allocates nothing. The counters and the state cover the whole run.
 class GLRecorder {
 public:
-    static GLRecorder& shared();
+    static GLRecorder& shared() {
+        static GLRecorder recorder;
+        return recorder;
+    }
 
     // One call as tests see it.
     struct Call {
@@ -137,16 +140,19 @@ public:
     void setPendingError(GLenum error) { m_pendingError = error; }
 
     // Back to a fresh context: GL's initial state (nothing enabled, blend
-    // function (ONE, ZERO), no texture, no program), no log, no counts.
+    // function (ONE, ZERO), no texture, no program, attributes off and
+    // pointing nowhere), no log, no counts.
     void reset();
     // The context's state is no longer known (it was lost, or other code
-    // touched it): the next program, uniform value, blend function, texture
-    // and attribute asked for reach the driver whatever they are. The
-    // texture and program read as none until then.
+    // touched it): the next program, uniform value, blend function, texture,
+    // attribute and attribute pointer asked for reach the driver whatever
+    // they are. The texture and program read as none until then.
     void invalidateStateCache();
 
     // For the GL layer. `op` is a string literal.
-    void record(std::string_view op, std::initializer_list<float> args, GLName name = {});
+    void record(std::string_view op, std::initializer_list<float> args, GLName name = {}) {
+        record(op, args.begin(), args.size(), name);
+    }
     void record(std::string_view op, const float* args, std::size_t count, GLName name = {});
     void setEnabled(GLenum capability, bool enabled);
     void setScissorBox(const Rect& box) { m_scissorBox = box; }
@@ -155,6 +161,20 @@ public:
     bool changeBlendFunc(const BlendFunc& f);
     bool changeBoundTexture(GLuint texture);
     bool changeVertexAttribEnabled(GLuint index, bool enabled);
+    // Where an attribute's values are read from and how.
+    struct AttribPointer {
+        GLint size = 4;
+        GLenum type = GL_FLOAT;
+        bool normalized = false;
+        GLsizei stride = 0;
+        const void* pointer = nullptr;
+        bool operator==(const AttribPointer& o) const {
+            return size == o.size && type == o.type && normalized == o.normalized && stride == o.stride &&
+                   pointer == o.pointer;
+        }
+    };
+    static constexpr GLuint kMaxVertexAttribs = 16;
+    bool changeVertexAttribPointer(GLuint index, const AttribPointer& pointer);
     bool changeProgram(GLProgram* program);
     void countDraw() { ++m_drawCalls; }
     GLenum takeError();
@@ -174,7 +194,7 @@ private:
         std::uint32_t valueCount;
     };
     Call callAt(std::size_t index) const;
-    const Entry& entryAt(std::size_t index) const { return m_entries[(m_first + index) % kMaxCalls]; }
+    const Entry& entryAt(std::size_t index) const { return m_entries[(m_first + index) & (kMaxCalls - 1)]; }
     void dropOldest();
 
     std::unique_ptr<Entry[]> m_entries;
@@ -188,6 +208,7 @@ private:
     BlendFunc m_blendFunc;
     GLuint m_texture = 0;
     unsigned int m_vertexAttribs = 0;  // bit per index
+    AttribPointer m_attribPointers[kMaxVertexAttribs];
     RefPtr<GLProgram> m_program;
     GLuint m_programId = 0;
     // What of the state above is known to be in force in the context.
@@ -195,6 +216,7 @@ private:
     bool m_textureKnown = true;
     bool m_programKnown = true;
     unsigned int m_vertexAttribsKnown = ~0u;  // bit per index
+    unsigned int m_attribPointersKnown = ~0u;  // bit per index
     std::uint64_t m_contextGeneration = 0;
     std::size_t m_drawCalls = 0;
     GLenum m_pendingError = GL_NO_ERROR;
@@ -208,12 +230,20 @@ void glBlendFunc(GLenum src, GLenum dst);
 void glBindTexture(GLenum target, GLuint texture);
 void glEnableVertexAttribArray(GLuint index);
 void glDisableVertexAttribArray(GLuint index);
-// The pointer is not kept (headless nothing reads the vertices).
+// The pointer is compared, never read (headless nothing reads the vertices):
+// pointing an attribute where it points already asks nothing, the vertices
+// there are read at the draw.
 void glVertexAttribPointer(GLuint index, GLint size, GLenum type, bool normalized, GLsizei stride, const void* pointer);
 void glClearColor(float r, float g, float b, float a);
 void glDrawArrays(GLenum mode, GLint first, GLsizei count);
 // Returns and clears the error flag.
 GLenum glGetError();
+
+// Where a draw puts its vertices: one buffer at one place for every draw, so
+// that the attribute pointers stay as they are from draw to draw. Room for
+// `count` vertices (at most kMaxStagedVertices), valid until the next call.
+constexpr std::size_t kMaxStagedVertices = 64;
+V3F_C4B_T2F* stagedVertices(std::size_t count);
 
 // The whole frame pixels covering `frame`, rounded outwards; float noise of a
 // thousandth of a pixel adds none.

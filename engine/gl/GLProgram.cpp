@@ -64,6 +64,7 @@ bool GLProgram::initWithVertexShaderByteArray(const char* vertexSource, const ch
     m_attributes.clear();
     m_uniforms.clear();
     m_mvpLocation = -1;
+    m_builtinsContext = 0;
     m_linked = false;
     m_id = g_nextProgramId++;
     return true;
@@ -110,6 +111,7 @@ void GLProgram::setByLocation(GLint location, const float* values, std::size_t c
         return;
     }
     GLRecorder& r = GLRecorder::shared();
+    if (location == m_mvpLocation) m_builtinsContext = 0;
     Uniform& u = m_uniforms[static_cast<std::size_t>(location)];
     if (u.set && u.context == r.contextGeneration() && count > 0 && u.values.size() == count &&
         std::equal(values, values + count, u.values.begin()))
@@ -145,8 +147,12 @@ void GLProgram::setUniformLocationWithMatrix4fv(GLint location, const float* m, 
 void GLProgram::setUniformsForBuiltins() {
     // Headless there is no projection; the identity stands in for it.
     static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // Every draw asks; the matrix is set once a context.
+    const std::uint64_t context = GLRecorder::shared().contextGeneration();
+    if (m_builtinsContext == context) return;
     if (m_mvpLocation < 0) m_mvpLocation = getUniformLocationForName(kUniformMVPMatrix);
     setUniformLocationWithMatrix4fv(m_mvpLocation, identity, 1);
+    m_builtinsContext = context;
 }
 
 void GLProgram::setUniform(const std::string& name, const std::vector<float>& values) {

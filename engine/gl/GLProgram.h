@@ -96,6 +96,9 @@ private:
     std::map<std::string, GLuint> m_attributes;
     std::vector<Uniform> m_uniforms;  // by location
     GLint m_mvpLocation = -1;
+    // The context generation in which the built-in uniforms were last set
+    // by setUniformsForBuiltins (0: not since they changed otherwise).
+    std::uint64_t m_builtinsContext = 0;
     bool m_linked = false;
     GLuint m_id = 0;
 };

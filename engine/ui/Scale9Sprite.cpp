@@ -245,10 +245,13 @@ void Scale9Sprite::draw() {
         glEnableVertexAttribArray(kVertexAttribPosition);
         glEnableVertexAttribArray(kVertexAttribColor);
         glEnableVertexAttribArray(kVertexAttribTexCoords);
+        // Staged where the last draw pointed the attributes.
+        V3F_C4B_T2F* v = stagedVertices(m_vertexCount);
+        std::copy(m_vertices.begin(), m_vertices.begin() + static_cast<std::ptrdiff_t>(m_vertexCount), v);
         constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
-        glVertexAttribPointer(kVertexAttribPosition, 3, GL_FLOAT, false, kStride, &m_vertices[0].vertices);
-        glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, true, kStride, &m_vertices[0].colors);
-        glVertexAttribPointer(kVertexAttribTexCoords, 2, GL_FLOAT, false, kStride, &m_vertices[0].texCoords);
+        glVertexAttribPointer(kVertexAttribPosition, 3, GL_FLOAT, false, kStride, &v->vertices);
+        glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, true, kStride, &v->colors);
+        glVertexAttribPointer(kVertexAttribTexCoords, 2, GL_FLOAT, false, kStride, &v->texCoords);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_vertexCount));
     }
     RenderTexture::recordDraw(this, getDisplayFrameName(), m_blendFunc);

@@ -104,6 +104,7 @@ protected:
     BlendFunc m_blendFunc;
     std::array<Piece, 9> m_pieces{};
     std::array<V3F_C4B_T2F, 9 * 6> m_vertices{};
+    static_assert(9 * 6 <= kMaxStagedVertices, "a nine-patch's triangles fit the staged vertices");
     std::size_t m_vertexCount = 0;
     Color4B m_verticesColor;
     bool m_verticesDirty = true;

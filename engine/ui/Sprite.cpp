@@ -212,11 +212,17 @@ void Sprite::drawQuad() {
     glEnableVertexAttribArray(kVertexAttribPosition);
     glEnableVertexAttribArray(kVertexAttribColor);
     glEnableVertexAttribArray(kVertexAttribTexCoords);
+    // The staged vertices are where the last draw pointed the attributes.
     const V3F_C4B_T2F_Quad quad = getQuad();
+    V3F_C4B_T2F* v = stagedVertices(4);
+    v[0] = quad.bl;
+    v[1] = quad.br;
+    v[2] = quad.tl;
+    v[3] = quad.tr;
     constexpr GLsizei kStride = sizeof(V3F_C4B_T2F);
-    glVertexAttribPointer(kVertexAttribPosition, 3, GL_FLOAT, false, kStride, &quad.bl.vertices);
-    glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, true, kStride, &quad.bl.colors);
-    glVertexAttribPointer(kVertexAttribTexCoords, 2, GL_FLOAT, false, kStride, &quad.bl.texCoords);
+    glVertexAttribPointer(kVertexAttribPosition, 3, GL_FLOAT, false, kStride, &v->vertices);
+    glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, true, kStride, &v->colors);
+    glVertexAttribPointer(kVertexAttribTexCoords, 2, GL_FLOAT, false, kStride, &v->texCoords);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     RenderTexture::recordDraw(this, getDisplayFrameName(), m_blendFunc);
 }

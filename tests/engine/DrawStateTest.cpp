@@ -77,7 +77,7 @@ protected:
         std::vector<std::string> out;
         for (const GLRecorder::Call& c : GLRecorder::shared().calls()) {
             std::string line(c.op);
-            if (c.op == "vertexAttribPointer" || c.op == "drawArrays") {
+            if (c.op == "drawArrays") {
                 out.push_back(line);
                 continue;
             }
@@ -99,9 +99,10 @@ protected:
         return "useProgram " + std::string(ShaderCache::kPositionTextureColor) + " " +
                std::to_string(ShaderCache::getInstance()->programForKey(ShaderCache::kPositionTextureColor)->getProgram());
     }
-    // The three attributes pointed at a quad and its draw.
-    static void quad(std::vector<std::string>& out) {
-        out.insert(out.end(), {"vertexAttribPointer", "vertexAttribPointer", "vertexAttribPointer", "drawArrays"});
+    // The attributes pointed at the staged vertices, as the first draw does.
+    static void pointers(std::vector<std::string>& out) {
+        out.insert(out.end(), {"vertexAttribPointer 0 3 5126 0 24", "vertexAttribPointer 1 4 5121 1 24",
+                               "vertexAttribPointer 2 2 5126 0 24"});
     }
 
     RefPtr<Texture2D> a, b;
@@ -117,46 +118,28 @@ TEST_F(DrawStateTest, EachDrawIssuesOnlyTheStateThatDiffersFromTheLast) {
     const std::string canvasBound = "bindFramebuffer " + std::to_string(canvas->getSprite()->getTexture()->getName());
     const RefPtr<Texture2D> shown(canvas->getSprite()->getTexture());
 
-    // A fresh context: the first draw sets everything it uses.
+    // A fresh context: the first draw sets everything it uses; the attributes
+    // stay pointed at the staged vertices from then on.
     std::vector<std::string> first = {useStandard(), "uniform u_MVPMatrix", blend(kBlendFuncDefault), bind(a),
                                       "enableVertexAttrib 0", "enableVertexAttrib 1", "enableVertexAttrib 2"};
-    quad(first);
-    quad(first);  // the same texture and blend: only the quad
-    first.insert(first.end(), {blend(kBlendFuncAdditive), bind(b)});
-    quad(first);
-    first.insert(first.end(), {scissorOn, "scissor 0 0 50 50"});
-    quad(first);  // inside the clip, the state of the sprite before
-    first.push_back(scissorOff);
-    first.insert(first.end(), {useOwn(), "uniform u_MVPMatrix", blend(kBlendFuncDefault), bind(a)});
-    quad(first);
-    first.push_back(useStandard());  // back to the standard program, its matrix still set
-    quad(first);
-    first.push_back(bind(b));  // the nine-patch: all its cells in one draw
-    quad(first);
-    first.insert(first.end(), {canvasBound, blend(kBlendFuncAdditive), bind(a)});
-    quad(first);
-    first.insert(first.end(), {"bindFramebuffer 0", blend(kBlendFuncDefault), bind(shown)});
-    quad(first);
+    pointers(first);
+    first.push_back("drawArrays");
+    first.push_back("drawArrays");  // the same texture and blend: only the draw
+    first.insert(first.end(), {blend(kBlendFuncAdditive), bind(b), "drawArrays"});
+    first.insert(first.end(), {scissorOn, "scissor 0 0 50 50", "drawArrays", scissorOff});  // as the sprite before
+    first.insert(first.end(), {useOwn(), "uniform u_MVPMatrix", blend(kBlendFuncDefault), bind(a), "drawArrays"});
+    first.insert(first.end(), {useStandard(), "drawArrays"});  // the standard program, its matrix still set
+    first.insert(first.end(), {bind(b), "drawArrays"});        // the nine-patch: all its cells in one draw
+    first.insert(first.end(), {canvasBound, blend(kBlendFuncAdditive), bind(a), "drawArrays"});
+    first.insert(first.end(), {"bindFramebuffer 0", blend(kBlendFuncDefault), bind(shown), "drawArrays"});
     EXPECT_EQ(frame(), first);
 
     // The next frame starts from the state the last one left, both matrices set.
-    std::vector<std::string> next = {bind(a)};
-    quad(next);
-    quad(next);
-    next.insert(next.end(), {blend(kBlendFuncAdditive), bind(b)});
-    quad(next);
-    next.insert(next.end(), {scissorOn, "scissor 0 0 50 50"});
-    quad(next);
-    next.insert(next.end(), {scissorOff, useOwn(), blend(kBlendFuncDefault), bind(a)});
-    quad(next);
-    next.push_back(useStandard());
-    quad(next);
-    next.push_back(bind(b));
-    quad(next);
-    next.insert(next.end(), {canvasBound, blend(kBlendFuncAdditive), bind(a)});
-    quad(next);
-    next.insert(next.end(), {"bindFramebuffer 0", blend(kBlendFuncDefault), bind(shown)});
-    quad(next);
+    const std::vector<std::string> next = {
+        bind(a), "drawArrays", "drawArrays", blend(kBlendFuncAdditive), bind(b), "drawArrays", scissorOn,
+        "scissor 0 0 50 50", "drawArrays", scissorOff, useOwn(), blend(kBlendFuncDefault), bind(a), "drawArrays",
+        useStandard(), "drawArrays", bind(b), "drawArrays", canvasBound, blend(kBlendFuncAdditive), bind(a),
+        "drawArrays", "bindFramebuffer 0", blend(kBlendFuncDefault), bind(shown), "drawArrays"};
     EXPECT_EQ(frame(), next);
 }
 
@@ -166,13 +149,15 @@ TEST_F(DrawStateTest, AfterTheStateIsInvalidatedTheNextDrawsSetItAgain) {
     EXPECT_EQ(GLRecorder::shared().boundTexture(), 0u);
     EXPECT_EQ(GLRecorder::shared().currentProgram(), nullptr);
     const std::vector<std::string> again = frame();
-    ASSERT_GE(again.size(), 7u);
-    EXPECT_EQ(std::vector<std::string>(again.begin(), again.begin() + 7),
-              (std::vector<std::string>{useStandard(), "uniform u_MVPMatrix", blend(kBlendFuncDefault), bind(a),
-                                        "enableVertexAttrib 0", "enableVertexAttrib 1", "enableVertexAttrib 2"}));
+    std::vector<std::string> start = {useStandard(), "uniform u_MVPMatrix", blend(kBlendFuncDefault), bind(a),
+                                      "enableVertexAttrib 0", "enableVertexAttrib 1", "enableVertexAttrib 2"};
+    pointers(start);
+    ASSERT_GE(again.size(), start.size());
+    EXPECT_EQ(std::vector<std::string>(again.begin(), again.begin() + static_cast<long>(start.size())), start);
     // The standard program, its matrix, the blend function, the three attributes
-    // and the own program's matrix come again; once set, the frames are as before.
-    EXPECT_EQ(again.size(), frame().size() + 7);
+    // and their pointers, and the own program's matrix come again; once set,
+    // the frames are as before.
+    EXPECT_EQ(again.size(), frame().size() + 10);
 }
 
 TEST_F(DrawStateTest, StateSetOutsideTheDrawsIsKeptTrackOf) {

@@ -122,16 +122,21 @@ TEST_F(GLRecorderTest, StateAlreadyInForceAsksTheDriverNothing) {
     EXPECT_TRUE(ops().empty());
 
     GLProgram* p = GLProgram::create("v", "f");
+    const V3F_C4B_T2F vertices[4] = {};
     for (int twice = 0; twice < 2; ++twice) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         glBindTexture(GL_TEXTURE_2D, 7);
         glEnableVertexAttribArray(kVertexAttribColor);
+        glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, true, 24, &vertices[0].colors);
         p->use();
     }
     glDisableVertexAttribArray(kVertexAttribColor);
     glBindTexture(GL_TEXTURE_2D, 8);
-    EXPECT_EQ(ops(), (std::vector<std::string>{"blendFunc", "bindTexture", "enableVertexAttrib", "useProgram",
-                                               "disableVertexAttrib", "bindTexture"}));
+    glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, true, 24, &vertices[1].colors);  // elsewhere
+    glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, false, 24, &vertices[1].colors);  // read otherwise
+    EXPECT_EQ(ops(), (std::vector<std::string>{"blendFunc", "bindTexture", "enableVertexAttrib", "vertexAttribPointer",
+                                               "useProgram", "disableVertexAttrib", "bindTexture",
+                                               "vertexAttribPointer", "vertexAttribPointer"}));
     EXPECT_EQ(gl().blendFunc(), kBlendFuncAdditive);
     EXPECT_EQ(gl().boundTexture(), 8u);
     EXPECT_FALSE(gl().isVertexAttribEnabled(kVertexAttribColor));
@@ -149,6 +154,8 @@ TEST_F(GLRecorderTest, AnUnknownStateIsSetWhateverItWas) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glBindTexture(GL_TEXTURE_2D, 7);
     glEnableVertexAttribArray(kVertexAttribColor);
+    const Vertex3F corner;
+    glVertexAttribPointer(kVertexAttribPosition, 3, GL_FLOAT, false, 24, &corner);
     p->use();
     p->setUniform("u_alpha", {0.5f});
     gl().invalidateStateCache();
@@ -157,10 +164,11 @@ TEST_F(GLRecorderTest, AnUnknownStateIsSetWhateverItWas) {
     glBindTexture(GL_TEXTURE_2D, 7);
     glEnableVertexAttribArray(kVertexAttribColor);
     glDisableVertexAttribArray(kVertexAttribPosition);
+    glVertexAttribPointer(kVertexAttribPosition, 3, GL_FLOAT, false, 24, &corner);
     p->use();
     p->setUniform("u_alpha", {0.5f});
-    EXPECT_EQ(ops(), (std::vector<std::string>{"blendFunc", "bindTexture", "enableVertexAttrib",
-                                               "disableVertexAttrib", "useProgram", "uniform"}));
+    EXPECT_EQ(ops(), (std::vector<std::string>{"blendFunc", "bindTexture", "enableVertexAttrib", "disableVertexAttrib",
+                                               "vertexAttribPointer", "useProgram", "uniform"}));
 }
 
 TEST_F(GLRecorderTest, TheLogKeepsTheLatestCallsWithTheirValues) {
