@@ -1,12 +1,17 @@
 // Start-up cost of the configuration tables: loading and ordering the whole
 // catalogue from a world of realistic size, beside a baseline that only reads
-// the same files and finds their line ends; and key lookups.
+// the same files (one raw read each) and finds their line ends; the engine's
+// file read on its own; and key lookups.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -118,16 +123,30 @@ void reportSize(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(world().bytes) / (1024.0 * 1024.0);
 }
 
-// Reads every file and finds its line ends: the floor of any loader.
+// Reads every file with one read at its size into a new buffer and finds its
+// line ends: the floor of any loader.
 void BM_ReadFilesAndFindLineEnds(benchmark::State& state) {
-    world();
+    std::vector<std::string> paths;
+    for (int i = 0; i < CONFIG_TABLE_COUNT; ++i) paths.push_back(world().root + "/" + kConfigCatalogue[i].file);
     for (auto _ : state) {
         std::size_t lineEnds = 0;
-        for (int i = 0; i < CONFIG_TABLE_COUNT; ++i) {
-            std::string bytes;
-            engine::FileUtils::getInstance()->getFileData(kConfigCatalogue[i].file, bytes);
-            const char* p = bytes.data();
-            const char* end = p + bytes.size();
+        for (const std::string& path : paths) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat st {};
+            if (fd < 0 || ::fstat(fd, &st) != 0) {
+                state.SkipWithError("cannot read the world");
+                return;
+            }
+            const std::size_t size = static_cast<std::size_t>(st.st_size);
+            std::unique_ptr<char[]> bytes(new char[size]);
+            const bool read = ::read(fd, bytes.get(), size) == static_cast<ssize_t>(size);
+            ::close(fd);
+            if (!read) {
+                state.SkipWithError("short read");
+                return;
+            }
+            const char* p = bytes.get();
+            const char* end = p + size;
             while ((p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))))) {
                 ++lineEnds;
                 ++p;
@@ -138,6 +157,22 @@ void BM_ReadFilesAndFindLineEnds(benchmark::State& state) {
     reportSize(state);
 }
 BENCHMARK(BM_ReadFilesAndFindLineEnds)->Unit(benchmark::kMillisecond);
+
+// The engine's file read of the same files (the search paths looked through).
+void BM_GetFileData(benchmark::State& state) {
+    world();
+    for (auto _ : state) {
+        std::size_t bytes = 0;
+        for (int i = 0; i < CONFIG_TABLE_COUNT; ++i) {
+            std::string data;
+            engine::FileUtils::getInstance()->getFileData(kConfigCatalogue[i].file, data);
+            bytes += data.size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    reportSize(state);
+}
+BENCHMARK(BM_GetFileData)->Unit(benchmark::kMillisecond);
 
 // What the data store does at start-up: load the 46 tables and order 42.
 void BM_LoadCatalogue(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // The network read path: small messages (20 to 200 bytes) cut from the byte
-// stream and delivered to a delegate, beside a baseline that only copies the
-// same bytes; and the round trip of one request over loopback, in frames.
+// stream and delivered to a delegate, with the log unheard and with a sink
+// that keeps every line, beside a baseline that only copies the same bytes;
+// and the round trip of one request over loopback, in frames.
 
 #include <benchmark/benchmark.h>
 
@@ -55,13 +56,8 @@ Bytes messageStream(std::size_t total, std::size_t* count) {
     return loopback::frames(bodies);
 }
 
-void quietLog() {
-    static const bool once = [] {
-        engine::setLogSink([](const std::string&) {});
-        return true;
-    }();
-    (void)once;
-}
+// Nobody listens to the log: the network's lines are not even formatted.
+void quietLog() { engine::setLogSink(engine::LogSink::none()); }
 
 bool waitUntil(const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -141,9 +137,16 @@ void BM_ReadPath(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadPath)->Arg(4 << 10)->Arg(64 << 10);
 
-// Framing and delivery alone: chunks handed to the front as the socket hands them.
-void BM_FramingAndDelivery(benchmark::State& state) {
-    quietLog();
+// Framing and delivery alone: chunks handed to the front as the socket hands
+// them, the log unheard or kept whole (every line stored, then dropped with
+// the chunk's lines).
+void framingAndDelivery(benchmark::State& state, bool logKept) {
+    std::vector<std::string> lines;
+    if (logKept) {
+        engine::setLogSink([&lines](const std::string& line) { lines.push_back(line); });
+    } else {
+        quietLog();
+    }
     std::size_t count = 0;
     const Bytes stream = messageStream(static_cast<std::size_t>(state.range(0)), &count);
     CFNetwork* net = CFNetwork::sharedNetwork();
@@ -154,13 +157,20 @@ void BM_FramingAndDelivery(benchmark::State& state) {
     for (auto _ : state) {
         net->onSocketDidReadData(socket, chunk.get(), 0);
         engine::AutoreleasePool::shared().drain();
+        lines.clear();
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(count * state.iterations()));
     state.SetBytesProcessed(static_cast<std::int64_t>(stream.size() * state.iterations()));
     net->disconnect();  // drops the reads the front armed
     net->removeDelegate(&counter, true);
+    quietLog();
 }
+
+void BM_FramingAndDelivery(benchmark::State& state) { framingAndDelivery(state, false); }
 BENCHMARK(BM_FramingAndDelivery)->Arg(4 << 10)->Arg(64 << 10);
+
+void BM_FramingAndDeliveryLogKept(benchmark::State& state) { framingAndDelivery(state, true); }
+BENCHMARK(BM_FramingAndDeliveryLogKept)->Arg(4 << 10)->Arg(64 << 10);
 
 // The baseline: the same bytes copied once, as the read request copies them
 // out of the pool.
