@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -15,9 +16,15 @@ public:
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
 
-    void retain();
-    void release();
-    Ref* autorelease();
+    void retain() {
+        assert(m_refCount > 0 && "retain of a released object");
+        ++m_refCount;
+    }
+    void release() {
+        assert(m_refCount > 0 && "release of a released object");
+        if (--m_refCount == 0) delete this;
+    }
+    inline Ref* autorelease();
     unsigned int retainCount() const { return m_refCount; }
 
 private:
@@ -28,7 +35,10 @@ private:
 // every frame.
 class AutoreleasePool {
 public:
-    static AutoreleasePool& shared();
+    static AutoreleasePool& shared() {
+        static AutoreleasePool pool;
+        return pool;
+    }
 
     void addObject(Ref* object) { m_objects.push_back(object); }
     // Releases every pooled object; objects autoreleased while draining are
@@ -38,7 +48,16 @@ public:
 
 private:
     std::vector<Ref*> m_objects;
+    // The objects being released; both lists keep their room from frame to
+    // frame, so a frame's pool allocates nothing once it has grown.
+    std::vector<Ref*> m_draining;
+    bool m_isDraining = false;
 };
+
+Ref* Ref::autorelease() {
+    AutoreleasePool::shared().addObject(this);
+    return this;
+}
 
 // Smart pointer over the intrusive count, so new code seldom calls release.
 template <class T>

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
+#include "data/AllocationCounter.h"
 #include "engine/base/ByteBuffer.h"
 
 using namespace engine;
@@ -48,4 +50,45 @@ TEST(ByteBufferTest, AppendsGrowsCutsAndDropsRanges) {
     }
     b->reset();
     EXPECT_EQ(b->length(), 0u);
+}
+
+TEST(ByteBufferTest, AMessageIsOneBlockKeptForTheNextOnceFreed) {
+    std::vector<std::uint8_t> message(256);
+    for (std::size_t i = 0; i < message.size(); ++i) message[i] = static_cast<std::uint8_t>(i * 7);
+    for (int warm = 0; warm < 2; ++warm) {  // the pool's own room, then the blocks freed
+        for (std::size_t i = 0; i < 100; ++i) ByteBuffer::create(message.data(), 20 + i * 2);
+        AutoreleasePool::shared().drain();
+    }
+    const std::size_t before = testsupport::allocationCount();
+    for (std::size_t i = 0; i < 100; ++i) {
+        ByteBuffer* b = ByteBuffer::create(message.data(), 20 + i * 2);
+        ASSERT_EQ(b->length(), 20 + i * 2);
+        EXPECT_EQ(b->bytes()[19], message[19]);
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(testsupport::allocationCount() - before, 100u) << "sanitized, every block is the allocator's";
+#else
+    EXPECT_EQ(testsupport::allocationCount() - before, 0u);
+#endif
+    AutoreleasePool::shared().drain();
+
+    // Blocks freed on another thread are its own.
+    std::thread([&] {
+        for (int i = 0; i < 300; ++i) ByteBuffer::create(message.data(), message.size());
+        AutoreleasePool::shared().drain();
+    }).join();
+
+    ByteBuffer* b = ByteBuffer::create(message.data(), message.size());
+    b->append(b);  // past its room, from its own bytes
+    b->append(message.data(), 3);
+    std::vector<std::uint8_t> expected = message;
+    expected.insert(expected.end(), message.begin(), message.end());
+    expected.insert(expected.end(), message.begin(), message.begin() + 3);
+    EXPECT_EQ(bytesOf(b), expected);
+    b->dropRange(1, 250);
+    expected.erase(expected.begin() + 1, expected.begin() + 251);
+    EXPECT_EQ(bytesOf(b), expected);
+    b->setLength(1000);
+    EXPECT_EQ(b->bytes()[999], 0);
+    EXPECT_EQ(b->bytes()[0], message[0]);
 }
