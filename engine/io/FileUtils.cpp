@@ -1,11 +1,11 @@
 #include "engine/io/FileUtils.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "engine/base/Log.h"
 #include "engine/io/AtomicFile.h"
@@ -17,6 +17,34 @@ namespace {
 bool isRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The whole file into `out`: one read at the size the file has (with a byte
+// to spare, so that the end shows in the same read); a file of no known size
+// (as those of /proc) or one that grew meanwhile is read on to its end.
+bool readWholeFile(const std::string& path, std::string& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    const std::size_t known =
+        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    out.resize(known > 0 ? known + 1 : 4096);
+    std::size_t done = 0;
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, &out[done], out.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+        if (n == 0 || (known > 0 && done == known)) break;  // the end, or all the file had when it was opened
+        if (done == out.size()) out.resize(out.size() * 2);
+    }
+    ::close(fd);
+    out.resize(ok ? done : 0);
+    return ok;
 }
 
 std::string joinPath(const std::string& dir, const std::string& name) {
@@ -72,14 +100,10 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
 bool FileUtils::getFileData(const std::string& filename, std::string& out) const {
     const std::string path = fullPathForFilename(filename);
     if (path.empty()) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!readWholeFile(path, out)) {
         if (m_popupNotify) log("Get data from file(%s) failed!", filename.c_str());
         return false;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    out = buffer.str();
     return true;
 }
 
