@@ -1,10 +1,10 @@
 #include "Data/ConfigTable.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <cstring>
 
+#include "Data/ConfigTableScan.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
 #include "engine/io/FileUtils.h"
@@ -49,129 +49,182 @@ void cutText(char* text, std::size_t length, std::size_t limit) {
     text[engine::utf8CharacterStart(std::string_view(text, length), limit)] = '\0';
 }
 
-// Byte classes of the scanner: 0 for cell text.
-enum : unsigned char { kText = 0, kTab, kLineFeed, kCarriageReturn, kNul };
-
-constexpr std::array<unsigned char, 256> makeByteClasses() {
-    std::array<unsigned char, 256> classes{};
-    classes['\t'] = kTab;
-    classes['\n'] = kLineFeed;
-    classes['\r'] = kCarriageReturn;
-    classes[0] = kNul;
-    return classes;
-}
-constexpr std::array<unsigned char, 256> kByteClasses = makeByteClasses();
-
-// The first position from p whose byte is not cell text; buf[n] must be NUL.
-// Eight bytes at a time: every separator and NUL is below 14, so a word
-// without such a byte is passed whole (the bit trick flags every byte below
-// 14, possibly a few more above a flagged one; the class table decides).
-inline std::size_t findSpecial(const char* buf, std::size_t p, std::size_t n) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    while (p + 8 <= n) {
-        std::uint64_t word;
-        std::memcpy(&word, buf + p, 8);
-        std::uint64_t flagged = (word - kOnes * 14) & ~word & (kOnes * 0x80);
-        while (flagged) {
-            const std::size_t i = p + (static_cast<std::size_t>(__builtin_ctzll(flagged)) >> 3);
-            if (kByteClasses[static_cast<unsigned char>(buf[i])] != kText) return i;
-            flagged &= flagged - 1;
-        }
-        p += 8;
-    }
-#endif
-    while (kByteClasses[static_cast<unsigned char>(buf[p])] == kText) ++p;
-    return p;
-}
-
 }  // namespace
 
-// The scanner. Cells end at TAB, CR and LF; CR and LF also end the row, and
+// The scanner. Cells end at TAB, CR and LF; CR and LF also end the line, and
 // CR LF counts as one line end. The byte directly after a TAB is never tested
 // as a TAB, so a doubled TAB leaves one TAB at the start of the next cell;
-// a line end there still ends the row, and nothing after a line end is
+// a line end there still ends the line, and nothing after a line end is
 // dropped, so files with bare LF line ends or a TAB before the line end keep
-// every byte of the next line. A cell ends at its first NUL byte.
+// every byte of the next line. A cell ends at its first NUL byte. The first
+// line that is not empty is the header; empty lines are no rows.
+//
+// Two passes. The first cuts the cells and notes where each line ends, 64
+// bytes at a time from masks of their TABs, line ends and NULs: a block with
+// neither a NUL nor a doubled TAB (every block of a well-formed table) goes
+// cell end by cell end with no test of a byte; any other block byte by byte.
+// Cutting a cell writes only at or before the byte looked at, never into the
+// bytes the masks were taken of ahead. The second makes the header and the
+// rows of the lines.
 struct ConfigTableParser {
     ConfigTableData& data;
     char* buf;
-    bool haveHeader = false;
-    bool rowOpen = false;
-    std::size_t rowStart = 0;
-    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-    std::size_t nul = kNone;  // first NUL byte of the current cell
+    std::vector<std::uint32_t> lineEnds;  // the cell count at the end of each line
 
     ConfigTableParser(ConfigTableData& d) : data(d), buf(&d.bytes[0]) {}
 
     void parse(std::size_t n) {
-        data.cells.reserve(n / 4 + 16);
-        data.rows.reserve(n / 64 + 4);
-        std::size_t s = 0;
-        std::size_t p = 0;
-        while (p < n) {
-            p = findSpecial(buf, p, n);
-            if (p >= n) break;
-            const unsigned char kind = kByteClasses[static_cast<unsigned char>(buf[p])];
-            if (kind == kNul) {
-                if (nul == kNone) nul = p;
-                ++p;
+        const std::size_t cellCount = cutCells(n);
+        data.rows.reserve(lineEnds.size());
+        std::size_t first = 0;
+        bool haveHeader = false;
+        for (const std::uint32_t end : lineEnds) {
+            addLine(first, end, haveHeader);
+            first = end;
+        }
+        data.cells.resize(cellCount);
+    }
+
+    // The hot state lives in locals: stores into the bytes would otherwise
+    // make the compiler read every member again after each cell.
+    std::size_t cutCells(std::size_t n) {
+        char* const buf = this->buf;
+        std::vector<std::uint32_t>& cells = data.cells;
+        cells.resize(n / 4 + 64);
+        lineEnds.resize(n / 32 + 64);
+        std::uint32_t* cellOut = cells.data();
+        std::uint32_t* lineOut = lineEnds.data();
+        std::size_t count = 0;  // cells so far
+        std::size_t lines = 0;
+        constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+        std::size_t nul = kNone;  // first NUL byte of the current cell
+        std::size_t s = 0;        // the current cell's first byte
+        std::size_t resume = 0;   // bytes before it are cell text or taken (the TAB after a TAB, the LF of CR LF)
+
+        // The cell from s to `end` (or its first NUL), cut to the longest a cell may be.
+        auto endCell = [&](std::size_t end) {
+            if (nul != kNone) {
+                end = nul;
+                nul = kNone;
+            }
+            buf[end] = '\0';
+            if (end - s > kConfigCellMaxBytes) cutText(buf + s, end - s, kConfigCellMaxBytes);
+            cellOut[count++] = static_cast<std::uint32_t>(s);
+        };
+        auto endLine = [&] { lineOut[lines++] = static_cast<std::uint32_t>(count); };
+
+        for (std::size_t block = 0; block < n; block += 64) {
+            // Room for a cell and a line end a byte.
+            if (cells.size() - count < 65) {
+                cells.resize(cells.size() * 2);
+                cellOut = cells.data();
+            }
+            if (lineEnds.size() - lines < 65) {
+                lineEnds.resize(lineEnds.size() * 2);
+                lineOut = lineEnds.data();
+            }
+            configscan::Masks m;
+            if (n - block >= 64) {
+                m = configscan::scanMasks(buf + block);
+            } else {  // the last bytes, padded with cell text
+                char tail[64];
+                std::memset(tail, 'x', sizeof tail);
+                std::memcpy(tail, buf + block, n - block);
+                m = configscan::scanMasks(tail);
+            }
+            // Bytes before `resume` are no ends (it is at most one byte into the block).
+            const std::uint64_t open = resume > block ? ~((std::uint64_t{1} << (resume - block)) - 1) : ~std::uint64_t{0};
+
+            if (m.nul == 0 && nul == kNone && (m.tab & (m.tab << 1)) == 0) {
+                // The LF of a CR LF ends the cell and the line, and the CR is cut
+                // off the cell: then every cell starts right after its end.
+                // buf[n] is the string's terminator: the byte after a whole block may be read.
+                const std::uint64_t nextIsLineFeed = block + 64 <= n && buf[block + 64] == '\n';
+                const std::uint64_t crlf = m.carriageReturn & ((m.lineFeed >> 1) | (nextIsLineFeed << 63));
+                const std::uint64_t lineEnds = ((m.carriageReturn & ~crlf) | m.lineFeed) & open;
+                std::uint64_t ends = (m.tab & open) | lineEnds;
+                for (std::uint64_t cr = m.carriageReturn; cr; cr &= cr - 1)
+                    buf[block + static_cast<std::size_t>(__builtin_ctzll(cr))] = '\0';
+                const std::size_t before = count;
+                if (ends) {  // the one cell that may have begun before this block: it may be long
+                    const std::size_t p = block + static_cast<std::size_t>(__builtin_ctzll(ends));
+                    buf[p] = '\0';
+                    if (p - s > kConfigCellMaxBytes) cutText(buf + s, p - s, kConfigCellMaxBytes);
+                    cellOut[count++] = static_cast<std::uint32_t>(s);
+                    s = p + 1;
+                    ends &= ends - 1;
+                }
+                for (; ends; ends &= ends - 1) {
+                    const std::size_t p = block + static_cast<std::size_t>(__builtin_ctzll(ends));
+                    buf[p] = '\0';
+                    cellOut[count++] = static_cast<std::uint32_t>(s);
+                    s = p + 1;
+                }
+                // Each line ends with the cells of the block up to its end.
+                const std::uint64_t all = (m.tab & open) | lineEnds;
+                for (std::uint64_t l = lineEnds; l; l &= l - 1) {
+                    const unsigned bit = static_cast<unsigned>(__builtin_ctzll(l));
+                    const std::uint64_t upTo = ~std::uint64_t{0} >> (63 - bit);
+                    lineOut[lines++] = static_cast<std::uint32_t>(before + __builtin_popcountll(all & upTo));
+                }
+                // A TAB across the block's end makes the next block's first byte cell text.
+                if (((m.tab >> 63) & 1) && block + 64 <= n && buf[block + 64] == '\t') resume = block + 65;
                 continue;
             }
-            endCell(s, p);
-            if (kind == kTab) {
-                s = p + 1;
-                p += (p + 1 < n && buf[p + 1] == '\t') ? 2 : 1;
-                continue;
+
+            // Byte by byte.
+            for (std::uint64_t flagged = m.tab | m.lineFeed | m.carriageReturn | m.nul; flagged;
+                 flagged &= flagged - 1) {
+                const std::size_t p = block + static_cast<std::size_t>(__builtin_ctzll(flagged));
+                if (p < resume) continue;
+                // buf[n] is the string's terminator: buf[p + 1] may always be read.
+                switch (buf[p]) {
+                    case '\t':
+                        endCell(p);
+                        s = p + 1;
+                        resume = s + (buf[s] == '\t');
+                        break;
+                    case '\r':
+                    case '\n':
+                        endCell(p);
+                        s = resume = p + 1 + (buf[p] == '\r' && buf[p + 1] == '\n');
+                        endLine();
+                        break;
+                    default:  // NUL
+                        if (nul == kNone) nul = p;
+                        break;
+                }
             }
-            std::size_t next = p + 1;
-            if (kind == kCarriageReturn && next < n && buf[next] == '\n') ++next;
-            endRow();
-            s = next;
-            p = next;
         }
         // A last line without a line end counts when it holds a TAB.
-        if (rowOpen) {
-            endCell(s, n);
-            endRow();
+        if (count > (lines ? lineOut[lines - 1] : 0)) {
+            endCell(n);
+            endLine();
         }
+        lineEnds.resize(lines);
+        return count;
     }
 
-    void endCell(std::size_t start, std::size_t end) {
-        if (!rowOpen) {
-            rowOpen = true;
-            rowStart = data.cells.size();
-        }
-        if (nul != kNone) end = nul;
-        nul = kNone;
-        buf[end] = '\0';
-        char* cell = buf + start;
-        cutText(cell, end - start, haveHeader ? kConfigCellMaxBytes : kConfigColumnNameMaxBytes);
-        data.cells.push_back(static_cast<std::uint32_t>(start));
-    }
-
-    void endRow() {
-        rowOpen = false;
-        const std::size_t count = data.cells.size() - rowStart;
-        // An empty line is no row.
-        if (count == 1 && buf[data.cells[rowStart]] == '\0') {
-            data.cells.resize(rowStart);
-            return;
-        }
+    // The line of cells [first, end): the header, a row or nothing (an empty line).
+    void addLine(std::size_t first, std::size_t end, bool& haveHeader) {
+        const std::uint32_t* cells = data.cells.data();
+        if (end - first == 1 && buf[cells[first]] == '\0') return;
         if (!haveHeader) {
             haveHeader = true;
-            data.header.assign(data.cells.begin() + static_cast<std::ptrdiff_t>(rowStart), data.cells.end());
-            data.cells.resize(rowStart);
-            for (std::size_t i = 0; i < data.header.size(); ++i)
-                data.columns[std::string_view(data.textAt(data.header[i]))] = static_cast<std::uint32_t>(i);
+            data.header.assign(cells + first, cells + end);
+            for (std::size_t i = 0; i < data.header.size(); ++i) {
+                char* name = buf + data.header[i];
+                cutText(name, std::strlen(name), kConfigColumnNameMaxBytes);
+                data.columns[std::string_view(name)] = static_cast<std::uint32_t>(i);
+            }
             return;
         }
-        ConfigRow row;
+        const auto index = static_cast<std::uint32_t>(data.rows.size());
+        ConfigRow& row = data.rows.emplace_back();  // filled in place: no copy of a row just stored
         row.m_data = &data;
-        row.m_firstCell = static_cast<std::uint32_t>(rowStart);
-        row.m_cellCount = static_cast<std::uint32_t>(count);
-        row.m_fileIndex = static_cast<std::uint32_t>(data.rows.size());
-        data.rows.push_back(row);
+        row.m_firstCell = static_cast<std::uint32_t>(first);
+        row.m_cellCount = static_cast<std::uint32_t>(end - first);
+        row.m_fileIndex = index;
     }
 };
 

@@ -1,0 +1,104 @@
+// The table scanner, 64 bytes at a time, against the one that went byte by
+// byte (ConfigScanOracle.h): the same header, rows and cells for every input.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Data/ConfigTableScan.h"
+#include "data/ConfigScanOracle.h"
+
+namespace {
+
+std::string printable(const std::string& bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c < 0x20 || c >= 0x7f) out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+        else out += static_cast<char>(c);
+    }
+    return out;
+}
+
+void expectAsTheOracle(const std::string& bytes) {
+    const configoracle::Lines expected = configoracle::scan(bytes);
+    const configoracle::Lines got = configoracle::load(bytes);
+    EXPECT_EQ(got.header, expected.header) << printable(bytes);
+    EXPECT_EQ(got.rows, expected.rows) << printable(bytes);
+}
+
+}  // namespace
+
+TEST(ConfigTableScan, EveryWayToTheMasksGivesTheSameMasks) {
+    std::mt19937 random(11);
+    const char alphabet[] = {'\t', '\n', '\r', '\0', 'a', '\x0e', '\x01', '\x80', '\xff', '\x0b', ' '};
+    for (int round = 0; round < 2000; ++round) {
+        char block[64];
+        for (char& c : block) c = alphabet[random() % sizeof alphabet];
+        const configscan::Masks scalar = configscan::scanMasksScalar(block);
+        auto same = [&](const configscan::Masks& m) {
+            return m.tab == scalar.tab && m.lineFeed == scalar.lineFeed &&
+                   m.carriageReturn == scalar.carriageReturn && m.nul == scalar.nul;
+        };
+        EXPECT_TRUE(same(configscan::scanMasks(block)));
+#if defined(__GNUC__)
+        EXPECT_TRUE(same(configscan::scanMasksVector(block)));
+#endif
+#if defined(__SSE2__)
+        EXPECT_TRUE(same(configscan::scanMasksSse2(block)));
+#endif
+    }
+    char tabs[64];
+    std::fill(std::begin(tabs), std::end(tabs), '\t');
+    EXPECT_EQ(configscan::scanMasks(tabs).tab, ~std::uint64_t{0});
+}
+
+TEST(ConfigTableScan, EveryByteCaseAtEveryPlaceAroundTheBlockEdges) {
+    // Each case is put where it straddles or touches the edge between two
+    // 64-byte blocks (and the end of the bytes), inside a well-formed table.
+    const std::vector<std::string> cases = {
+        "\t",     "\t\t",      "\t\t\t",    "\t\t\t\t", "\r\n",      "\r",          "\n",
+        "\r\r\n", "\n\r",      "\t\r\n",    "\t\n",     "\t\t\r\n",  "\r\n\r\n",    std::string("\0", 1),
+        std::string("x\0y\t", 4),           std::string("\t\0\t", 3), std::string("\0\r\n", 3),
+        "\x0e\t", "\t\x0e",    "\x01\t\x0d", "\xe5\x89\x91\t",
+    };
+    const std::string header = "a\tb\tc\r\n";
+    for (const std::string& c : cases) {
+        for (std::size_t at = 50; at < 140; ++at) {
+            std::string bytes = header;
+            bytes += "1\t";
+            while (bytes.size() < at) bytes += 'x';
+            bytes += c;
+            // The same case at the very end, and followed by more lines.
+            expectAsTheOracle(bytes);
+            expectAsTheOracle(bytes + "2\t3\r\n4\t5\t6\r\n");
+        }
+    }
+}
+
+TEST(ConfigTableScan, LongCellsAndNamesAcrossBlocks) {
+    std::string name;
+    while (name.size() < 400) name += "名";
+    std::string cell;
+    while (cell.size() < 2200) cell += "剑x";
+    for (std::size_t shift = 0; shift < 70; ++shift) {
+        const std::string pad(shift, 'p');
+        expectAsTheOracle(pad + name + "\tb\r\n" + cell + "\t" + std::string(2100, 'y') + "\r\n1\t2\r\n");
+        expectAsTheOracle(pad + "a\tb\n" + cell + "\t\t" + cell + "\n");
+    }
+}
+
+TEST(ConfigTableScan, RandomBytesOfEveryKind) {
+    std::mt19937 random(5);
+    const std::string alphabet = std::string("\t\t\t\n\r\r\n\0aaaa\x0e\x01\xe5\x89\x91 ", 18);
+    for (int round = 0; round < 20000; ++round) {
+        const std::size_t size = random() % 400;
+        std::string bytes(size, 'a');
+        for (char& c : bytes) c = alphabet[random() % alphabet.size()];
+        expectAsTheOracle(bytes);
+        if (HasFailure()) return;
+    }
+}
