@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "Data/ConfigTableScan.h"
 #include "engine/base/Log.h"
@@ -33,10 +34,6 @@ float ConfigRow::getFloat(std::string_view column) const {
 }
 bool ConfigRow::getFlag(std::string_view column) const { return engine::parseFlag(text(column)); }
 
-const char* ConfigRow::cellAt(std::size_t index) const {
-    if (index >= m_cellCount) return nullptr;
-    return m_data->textAt(m_data->cells[m_firstCell + index]);
-}
 
 // ---------------------------------------------------------------- loading
 
@@ -47,6 +44,15 @@ namespace {
 void cutText(char* text, std::size_t length, std::size_t limit) {
     if (length <= limit) return;
     text[engine::utf8CharacterStart(std::string_view(text, length), limit)] = '\0';
+}
+
+// Set bits, without the library call a build for the oldest x86-64 makes of
+// __builtin_popcountll.
+inline unsigned bitCount(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<unsigned>((x * 0x0101010101010101ULL) >> 56);
 }
 
 }  // namespace
@@ -69,31 +75,40 @@ void cutText(char* text, std::size_t length, std::size_t limit) {
 struct ConfigTableParser {
     ConfigTableData& data;
     char* buf;
-    std::vector<std::uint32_t> lineEnds;  // the cell count at the end of each line
+    std::unique_ptr<std::uint32_t[]> lineEnds;  // the cell count at the end of each line
+    std::size_t lineCount = 0;
 
     ConfigTableParser(ConfigTableData& d) : data(d), buf(&d.bytes[0]) {}
 
     void parse(std::size_t n) {
-        const std::size_t cellCount = cutCells(n);
-        data.rows.reserve(lineEnds.size());
+        cutCells(n);
+        data.rows.reserve(lineCount);
         std::size_t first = 0;
         bool haveHeader = false;
-        for (const std::uint32_t end : lineEnds) {
-            addLine(first, end, haveHeader);
-            first = end;
+        for (std::size_t i = 0; i < lineCount; ++i) {
+            addLine(first, lineEnds[i], haveHeader);
+            first = lineEnds[i];
         }
-        data.cells.resize(cellCount);
+    }
+
+    // Room for `room` entries, the first `used` kept; not cleared (every
+    // entry is written before it is read).
+    static void grow(std::unique_ptr<std::uint32_t[]>& array, std::size_t used, std::size_t room) {
+        std::unique_ptr<std::uint32_t[]> grown(new std::uint32_t[room]);
+        if (used > 0) std::memcpy(grown.get(), array.get(), used * sizeof(std::uint32_t));
+        array = std::move(grown);
     }
 
     // The hot state lives in locals: stores into the bytes would otherwise
     // make the compiler read every member again after each cell.
-    std::size_t cutCells(std::size_t n) {
+    void cutCells(std::size_t n) {
         char* const buf = this->buf;
-        std::vector<std::uint32_t>& cells = data.cells;
-        cells.resize(n / 4 + 64);
-        lineEnds.resize(n / 32 + 64);
-        std::uint32_t* cellOut = cells.data();
-        std::uint32_t* lineOut = lineEnds.data();
+        std::size_t cellRoom = n / 4 + 64;
+        std::size_t lineRoom = n / 32 + 64;
+        grow(data.cells, 0, cellRoom);
+        grow(lineEnds, 0, lineRoom);
+        std::uint32_t* cellOut = data.cells.get();
+        std::uint32_t* lineOut = lineEnds.get();
         std::size_t count = 0;  // cells so far
         std::size_t lines = 0;
         constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -115,13 +130,13 @@ struct ConfigTableParser {
 
         for (std::size_t block = 0; block < n; block += 64) {
             // Room for a cell and a line end a byte.
-            if (cells.size() - count < 65) {
-                cells.resize(cells.size() * 2);
-                cellOut = cells.data();
+            if (cellRoom - count < 65) {
+                grow(data.cells, count, cellRoom *= 2);
+                cellOut = data.cells.get();
             }
-            if (lineEnds.size() - lines < 65) {
-                lineEnds.resize(lineEnds.size() * 2);
-                lineOut = lineEnds.data();
+            if (lineRoom - lines < 65) {
+                grow(lineEnds, lines, lineRoom *= 2);
+                lineOut = lineEnds.get();
             }
             configscan::Masks m;
             if (n - block >= 64) {
@@ -165,7 +180,7 @@ struct ConfigTableParser {
                 for (std::uint64_t l = lineEnds; l; l &= l - 1) {
                     const unsigned bit = static_cast<unsigned>(__builtin_ctzll(l));
                     const std::uint64_t upTo = ~std::uint64_t{0} >> (63 - bit);
-                    lineOut[lines++] = static_cast<std::uint32_t>(before + __builtin_popcountll(all & upTo));
+                    lineOut[lines++] = static_cast<std::uint32_t>(before + bitCount(all & upTo));
                 }
                 // A TAB across the block's end makes the next block's first byte cell text.
                 if (((m.tab >> 63) & 1) && block + 64 <= n && buf[block + 64] == '\t') resume = block + 65;
@@ -201,13 +216,12 @@ struct ConfigTableParser {
             endCell(n);
             endLine();
         }
-        lineEnds.resize(lines);
-        return count;
+        lineCount = lines;
     }
 
     // The line of cells [first, end): the header, a row or nothing (an empty line).
     void addLine(std::size_t first, std::size_t end, bool& haveHeader) {
-        const std::uint32_t* cells = data.cells.data();
+        const std::uint32_t* cells = data.cells.get();
         if (end - first == 1 && buf[cells[first]] == '\0') return;
         if (!haveHeader) {
             haveHeader = true;
@@ -262,16 +276,17 @@ namespace {
 using KeyEntry = std::pair<std::int64_t, std::uint32_t>;
 
 // Orders (key, position) entries by key, equal keys by descending position:
-// a stable byte-wise radix sort on the reversed entries. Tables are sorted
+// a stable byte-wise radix sort of the entries read from the back, over the
+// bytes in which the keys differ, all counted in one pass. Tables are sorted
 // once at start-up, and large ones may come in any order.
 void orderByKey(std::vector<KeyEntry>& entries, bool descending) {
-    std::reverse(entries.begin(), entries.end());
     auto radixKey = [descending](std::int64_t key) {
         const std::uint64_t u = static_cast<std::uint64_t>(key) ^ (std::uint64_t{1} << 63);
         return descending ? ~u : u;
     };
     const std::size_t n = entries.size();
     if (n < 64) {
+        std::reverse(entries.begin(), entries.end());
         std::stable_sort(entries.begin(), entries.end(),
                          [&](const KeyEntry& a, const KeyEntry& b) { return radixKey(a.first) < radixKey(b.first); });
         return;
@@ -282,13 +297,36 @@ void orderByKey(std::vector<KeyEntry>& entries, bool descending) {
         anyBits |= radixKey(e.first);
         allBits &= radixKey(e.first);
     }
+    unsigned shifts[8];
+    std::size_t passes = 0;
+    for (unsigned shift = 0; shift < 64; shift += 8)
+        if (((anyBits ^ allBits) >> shift) & 0xFF) shifts[passes++] = shift;  // a byte the same in every key is no pass
+    if (passes == 0) {
+        std::reverse(entries.begin(), entries.end());
+        return;
+    }
+    std::uint32_t start[8][256];
+    std::memset(start, 0, passes * sizeof start[0]);
+    for (const KeyEntry& e : entries) {
+        const std::uint64_t key = radixKey(e.first);
+        for (std::size_t p = 0; p < passes; ++p) ++start[p][(key >> shifts[p]) & 0xFF];
+    }
+    for (std::size_t p = 0; p < passes; ++p) {
+        std::uint32_t sum = 0;
+        for (std::uint32_t& c : start[p]) sum += std::exchange(c, sum);
+    }
     std::vector<KeyEntry> buffer(n);
-    for (unsigned shift = 0; shift < 64; shift += 8) {
-        if ((((anyBits ^ allBits) >> shift) & 0xFF) == 0) continue;  // the same byte in every key
-        std::size_t start[257] = {};
-        for (const KeyEntry& e : entries) ++start[((radixKey(e.first) >> shift) & 0xFF) + 1];
-        for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
-        for (const KeyEntry& e : entries) buffer[start[(radixKey(e.first) >> shift) & 0xFF]++] = e;
+    for (std::size_t p = 0; p < passes; ++p) {
+        std::uint32_t* next = start[p];
+        const unsigned shift = shifts[p];
+        if (p == 0) {  // from the back: equal keys end in reverse file order
+            for (std::size_t i = n; i-- > 0;) {
+                const KeyEntry& e = entries[i];
+                buffer[next[(radixKey(e.first) >> shift) & 0xFF]++] = e;
+            }
+        } else {
+            for (const KeyEntry& e : entries) buffer[next[(radixKey(e.first) >> shift) & 0xFF]++] = e;
+        }
         entries.swap(buffer);
     }
 }

@@ -63,8 +63,8 @@ private:
 // The bytes of a file with its header and rows; shared by a table and the
 // ordered tables made from it.
 struct ConfigTableData {
-    std::string bytes;                  // the file, cells cut in place
-    std::vector<std::uint32_t> cells;   // offset of every cell in `bytes`
+    std::string bytes;                       // the file, cells cut in place
+    std::unique_ptr<std::uint32_t[]> cells;  // offset of every cell in `bytes`
     std::vector<std::uint32_t> header;  // offset of every column name
     // Column name -> cell index; a later column of the same name wins.
     std::unordered_map<std::string_view, std::uint32_t> columns;
@@ -77,6 +77,10 @@ struct ConfigTableData {
         return it == columns.end() ? -1 : static_cast<std::int64_t>(it->second);
     }
 };
+
+inline const char* ConfigRow::cellAt(std::size_t index) const {
+    return index < m_cellCount ? m_data->textAt(m_data->cells[m_firstCell + index]) : nullptr;
+}
 
 class ConfigTable : public engine::Ref {
 public:

@@ -19,15 +19,11 @@ bool isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The whole file into `out`: one read at the size the file has (with a byte
-// to spare, so that the end shows in the same read); a file of no known size
-// (as those of /proc) or one that grew meanwhile is read on to its end.
-bool readWholeFile(const std::string& path, std::string& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    const std::size_t known =
-        ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+// The whole of the open file `fd` into `out`: one read at the size the file
+// has (with a byte to spare, so that the end shows in the same read); a file
+// of no known size (as those of /proc) or one that grew meanwhile is read on
+// to its end. Closes `fd`.
+bool readWholeFile(int fd, std::size_t known, std::string& out) {
     out.resize(known > 0 ? known + 1 : 4096);
     std::size_t done = 0;
     bool ok = true;
@@ -52,6 +48,29 @@ std::string joinPath(const std::string& dir, const std::string& name) {
     if (dir.back() == '/') return dir + name;
     return dir + "/" + name;
 }
+// The places `filename` is looked for, in order, each handed to `take` until
+// it takes one (returns true); that place, or "" when none is taken.
+template <class Take>
+std::string findFile(const std::vector<std::string>& roots, const std::string& resourceDirectory,
+                     const std::string& filename, Take take) {
+    if (filename.empty()) return std::string();
+    if (filename.front() == '/') return take(filename) ? filename : std::string();
+    auto under = [&](const std::string& root) -> std::string {
+        if (!resourceDirectory.empty()) {
+            std::string candidate = joinPath(joinPath(root, resourceDirectory), filename);
+            if (take(candidate)) return candidate;
+        }
+        std::string candidate = joinPath(root, filename);
+        return take(candidate) ? candidate : std::string();
+    };
+    if (roots.empty()) return under(std::string());
+    for (const std::string& root : roots) {
+        std::string found = under(root);
+        if (!found.empty()) return found;
+    }
+    return std::string();
+}
+
 }  // namespace
 
 FileUtils* FileUtils::getInstance() {
@@ -73,22 +92,7 @@ void FileUtils::setWritablePath(const std::string& path) {
 }
 
 std::string FileUtils::fullPathIfExists(const std::string& filename) const {
-    if (filename.empty()) return std::string();
-    if (filename.front() == '/') return isRegularFile(filename) ? filename : std::string();
-    auto under = [&](const std::string& root) -> std::string {
-        if (!m_resourceDirectory.empty()) {
-            std::string candidate = joinPath(joinPath(root, m_resourceDirectory), filename);
-            if (isRegularFile(candidate)) return candidate;
-        }
-        std::string candidate = joinPath(root, filename);
-        return isRegularFile(candidate) ? candidate : std::string();
-    };
-    if (m_searchPaths.empty()) return under(std::string());
-    for (const std::string& root : m_searchPaths) {
-        std::string found = under(root);
-        if (!found.empty()) return found;
-    }
-    return std::string();
+    return findFile(m_searchPaths, m_resourceDirectory, filename, isRegularFile);
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& filename) const {
@@ -98,9 +102,28 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
 }
 
 bool FileUtils::getFileData(const std::string& filename, std::string& out) const {
-    const std::string path = fullPathForFilename(filename);
-    if (path.empty()) return false;
-    if (!readWholeFile(path, out)) {
+    // Each place is opened at once rather than looked at first: the file found
+    // is the first regular one, as fullPathIfExists finds it.
+    int fd = -1;
+    std::size_t size = 0;
+    bool unreadable = false;
+    const std::string path = findFile(m_searchPaths, m_resourceDirectory, filename, [&](const std::string& candidate) {
+        fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            // There, but not to be opened: found all the same, and it fails.
+            unreadable = errno != ENOENT && errno != ENOTDIR && isRegularFile(candidate);
+            return unreadable;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            size = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+            return true;
+        }
+        ::close(fd);
+        fd = -1;
+        return false;
+    });
+    if (path.empty() || unreadable || !readWholeFile(fd, size, out)) {
         if (m_popupNotify) log("Get data from file(%s) failed!", filename.c_str());
         return false;
     }
