@@ -34,7 +34,6 @@ float ConfigRow::getFloat(std::string_view column) const {
 }
 bool ConfigRow::getFlag(std::string_view column) const { return engine::parseFlag(text(column)); }
 
-
 // ---------------------------------------------------------------- loading
 
 namespace {
@@ -78,10 +77,15 @@ struct ConfigTableParser {
     std::unique_ptr<std::uint32_t[]> lineEnds;  // the cell count at the end of each line
     std::size_t lineCount = 0;
 
-    ConfigTableParser(ConfigTableData& d) : data(d), buf(&d.bytes[0]) {}
+    ConfigTableParser(ConfigTableData& d) : data(d), buf(d.bytes.get()) {}
 
     void parse(std::size_t n) {
-        cutCells(n);
+        // A file without a NUL (as every table should be) needs no look for one.
+        if (std::memchr(buf, '\0', n)) {
+            cutCells<true>(n);
+        } else {
+            cutCells<false>(n);
+        }
         data.rows.reserve(lineCount);
         std::size_t first = 0;
         bool haveHeader = false;
@@ -101,6 +105,7 @@ struct ConfigTableParser {
 
     // The hot state lives in locals: stores into the bytes would otherwise
     // make the compiler read every member again after each cell.
+    template <bool kNul>
     void cutCells(std::size_t n) {
         char* const buf = this->buf;
         std::size_t cellRoom = n / 4 + 64;
@@ -130,39 +135,40 @@ struct ConfigTableParser {
 
         for (std::size_t block = 0; block < n; block += 64) {
             // Room for a cell and a line end a byte.
-            if (cellRoom - count < 65) {
-                grow(data.cells, count, cellRoom *= 2);
+            if (cellRoom - count < 65 || lineRoom - lines < 65) {
+                if (cellRoom - count < 65) grow(data.cells, count, cellRoom *= 2);
+                if (lineRoom - lines < 65) grow(lineEnds, lines, lineRoom *= 2);
                 cellOut = data.cells.get();
-            }
-            if (lineRoom - lines < 65) {
-                grow(lineEnds, lines, lineRoom *= 2);
                 lineOut = lineEnds.get();
             }
             configscan::Masks m;
             if (n - block >= 64) {
-                m = configscan::scanMasks(buf + block);
+                m = configscan::scanMasks<kNul>(buf + block);
             } else {  // the last bytes, padded with cell text
                 char tail[64];
                 std::memset(tail, 'x', sizeof tail);
                 std::memcpy(tail, buf + block, n - block);
-                m = configscan::scanMasks(tail);
+                m = configscan::scanMasks<kNul>(tail);
             }
             // Bytes before `resume` are no ends (it is at most one byte into the block).
-            const std::uint64_t open = resume > block ? ~((std::uint64_t{1} << (resume - block)) - 1) : ~std::uint64_t{0};
+            const std::uint64_t open =
+                resume > block ? ~((std::uint64_t{1} << (resume - block)) - 1) : ~std::uint64_t{0};
 
             if (m.nul == 0 && nul == kNone && (m.tab & (m.tab << 1)) == 0) {
                 // The LF of a CR LF ends the cell and the line, and the CR is cut
                 // off the cell: then every cell starts right after its end.
-                // buf[n] is the string's terminator: the byte after a whole block may be read.
-                const std::uint64_t nextIsLineFeed = block + 64 <= n && buf[block + 64] == '\n';
+                // The slack makes the byte after any block readable (after the
+                // last one it is 0).
+                const std::uint64_t nextIsLineFeed = buf[block + 64] == '\n';
                 const std::uint64_t crlf = m.carriageReturn & ((m.lineFeed >> 1) | (nextIsLineFeed << 63));
                 const std::uint64_t lineEnds = ((m.carriageReturn & ~crlf) | m.lineFeed) & open;
                 std::uint64_t ends = (m.tab & open) | lineEnds;
                 for (std::uint64_t cr = m.carriageReturn; cr; cr &= cr - 1)
                     buf[block + static_cast<std::size_t>(__builtin_ctzll(cr))] = '\0';
                 const std::size_t before = count;
-                if (ends) {  // the one cell that may have begun before this block: it may be long
-                    const std::size_t p = block + static_cast<std::size_t>(__builtin_ctzll(ends));
+                // Only the cell that began before the block may be too long.
+                if (ends && block + 64 - s > kConfigCellMaxBytes) {
+                    const std::size_t p = block + static_cast<unsigned>(__builtin_ctzll(ends));
                     buf[p] = '\0';
                     if (p - s > kConfigCellMaxBytes) cutText(buf + s, p - s, kConfigCellMaxBytes);
                     cellOut[count++] = static_cast<std::uint32_t>(s);
@@ -170,7 +176,7 @@ struct ConfigTableParser {
                     ends &= ends - 1;
                 }
                 for (; ends; ends &= ends - 1) {
-                    const std::size_t p = block + static_cast<std::size_t>(__builtin_ctzll(ends));
+                    const std::size_t p = block + static_cast<unsigned>(__builtin_ctzll(ends));
                     buf[p] = '\0';
                     cellOut[count++] = static_cast<std::uint32_t>(s);
                     s = p + 1;
@@ -183,7 +189,7 @@ struct ConfigTableParser {
                     lineOut[lines++] = static_cast<std::uint32_t>(before + bitCount(all & upTo));
                 }
                 // A TAB across the block's end makes the next block's first byte cell text.
-                if (((m.tab >> 63) & 1) && block + 64 <= n && buf[block + 64] == '\t') resume = block + 65;
+                if (((m.tab >> 63) & 1) && buf[block + 64] == '\t') resume = block + 65;
                 continue;
             }
 
@@ -192,7 +198,7 @@ struct ConfigTableParser {
                  flagged &= flagged - 1) {
                 const std::size_t p = block + static_cast<std::size_t>(__builtin_ctzll(flagged));
                 if (p < resume) continue;
-                // buf[n] is the string's terminator: buf[p + 1] may always be read.
+                // buf[n] is the slack's first byte (0): buf[p + 1] may always be read.
                 switch (buf[p]) {
                     case '\t':
                         endCell(p);
@@ -243,20 +249,30 @@ struct ConfigTableParser {
 };
 
 ConfigTable* ConfigTable::createFromFile(const std::string& path) {
-    std::string bytes;
-    engine::FileUtils::getInstance()->getFileData(path, bytes);
-    return createFromBytes(std::move(bytes));
+    auto data = std::make_shared<ConfigTableData>();
+    engine::FileUtils::FileBytes file;
+    if (engine::FileUtils::getInstance()->getFileData(path, file, ConfigTableData::kSlack)) {
+        data->bytes = std::move(file.bytes);
+        data->size = file.size;
+    } else {  // missing reads as empty
+        data->bytes.reset(new char[ConfigTableData::kSlack]());
+    }
+    return createFromData(std::move(data));
 }
 
-ConfigTable* ConfigTable::createFromBytes(std::string bytes) {
+ConfigTable* ConfigTable::createFromBytes(const std::string& bytes) {
     auto data = std::make_shared<ConfigTableData>();
-    data->bytes = std::move(bytes);
-    // The string's own terminator (bytes[n], always NUL) ends the scan and
-    // the last cell.
-    const std::size_t n = data->bytes.size();
+    data->bytes.reset(new char[bytes.size() + ConfigTableData::kSlack]);
+    std::memcpy(data->bytes.get(), bytes.data(), bytes.size());
+    std::memset(data->bytes.get() + bytes.size(), 0, ConfigTableData::kSlack);
+    data->size = bytes.size();
+    return createFromData(std::move(data));
+}
 
+ConfigTable* ConfigTable::createFromData(std::shared_ptr<ConfigTableData> data) {
+    // The slack's first byte (bytes[size], NUL) ends the scan and the last cell.
     ConfigTableParser parser(*data);
-    parser.parse(n);
+    parser.parse(data->size);
 
     ConfigTable* table = engine::createAutoreleased<ConfigTable>();
     table->m_rows.reserve(data->rows.size());
@@ -315,6 +331,29 @@ void orderByKey(std::vector<KeyEntry>& entries, bool descending) {
         std::uint32_t sum = 0;
         for (std::uint32_t& c : start[p]) sum += std::exchange(c, sum);
     }
+    // Keys that differ only in their low 32 bits (nearly every table's) go
+    // through the passes as one word with the entry's index: half the bytes
+    // moved of the entries themselves.
+    if (shifts[passes - 1] < 32 && n <= 0xFFFFFFFFu) {
+        std::vector<std::uint64_t> words(n);
+        std::vector<std::uint64_t> buffer(n);
+        for (std::size_t i = 0; i < n; ++i)
+            words[i] = (radixKey(entries[i].first) << 32) | static_cast<std::uint32_t>(i);
+        for (std::size_t p = 0; p < passes; ++p) {
+            std::uint32_t* next = start[p];
+            const unsigned shift = shifts[p] + 32;
+            if (p == 0) {  // from the back: equal keys end in reverse file order
+                for (std::size_t i = n; i-- > 0;) buffer[next[(words[i] >> shift) & 0xFF]++] = words[i];
+            } else {
+                for (const std::uint64_t w : words) buffer[next[(w >> shift) & 0xFF]++] = w;
+            }
+            words.swap(buffer);
+        }
+        std::vector<KeyEntry> ordered(n);
+        for (std::size_t i = 0; i < n; ++i) ordered[i] = entries[static_cast<std::uint32_t>(words[i])];
+        entries.swap(ordered);
+        return;
+    }
     std::vector<KeyEntry> buffer(n);
     for (std::size_t p = 0; p < passes; ++p) {
         std::uint32_t* next = start[p];
@@ -333,10 +372,57 @@ void orderByKey(std::vector<KeyEntry>& entries, bool descending) {
 
 }  // namespace
 
+namespace {
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// The first byte of `word` (its lowest) that is no decimal digit, or 8. A
+// borrow or carry may spoil the test of the bytes after that one, never of one
+// before it.
+inline unsigned digitCount(std::uint64_t word) {
+    const std::uint64_t t = word - 0x3030303030303030ULL;
+    const std::uint64_t nonDigits = (t | (t + 0x7676767676767676ULL)) & 0x8080808080808080ULL;
+    return nonDigits ? static_cast<unsigned>(__builtin_ctzll(nonDigits)) / 8 : 8;
+}
+
+// The value of the `count` (1 to 8) digits at the start of `word`.
+inline std::uint64_t digitsValue(std::uint64_t word, unsigned count) {
+    word <<= 8 * (8 - count);  // the bytes shifted in count as leading zeros
+    word = ((word & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+    word = ((word & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+    return ((word & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+}
+#endif
+
+// A key cell, as engine::parseInt64 reads it. A cell of 1 to 16 decimal
+// digits (nearly every key) is read a word at a time: the table's slack makes
+// 16 bytes from any cell's start readable.
+std::int64_t parseKey(const char* cell) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::uint64_t low, high;
+    std::memcpy(&low, cell, 8);
+    std::memcpy(&high, cell + 8, 8);
+    const unsigned lowDigits = digitCount(low);
+    if (lowDigits > 0 && lowDigits < 8 && cell[lowDigits] == '\0')
+        return static_cast<std::int64_t>(digitsValue(low, lowDigits));
+    if (lowDigits == 8) {
+        const unsigned highDigits = digitCount(high);
+        if (highDigits < 8 && cell[8 + highDigits] == '\0') {
+            static constexpr std::uint64_t kTens[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+            const std::uint64_t top = digitsValue(low, 8);
+            if (highDigits == 0) return static_cast<std::int64_t>(top);
+            return static_cast<std::int64_t>(top * kTens[highDigits] + digitsValue(high, highDigits));
+        }
+    }
+#endif
+    return engine::parseInt64(cell);
+}
+
+}  // namespace
+
 std::int64_t ConfigTable::keyOf(std::size_t index, std::int64_t column) const {
     if (column < 0) return 0;
     const char* cell = m_rows[index]->cellAt(static_cast<std::size_t>(column));
-    return cell ? engine::parseInt64(cell) : 0;
+    return cell ? parseKey(cell) : 0;
 }
 
 ConfigTable* ConfigTable::sortedBy(std::string_view keyColumn, bool descending) const {

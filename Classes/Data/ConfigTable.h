@@ -63,14 +63,18 @@ private:
 // The bytes of a file with its header and rows; shared by a table and the
 // ordered tables made from it.
 struct ConfigTableData {
-    std::string bytes;                       // the file, cells cut in place
+    // Bytes of 0 after the file's: the end of the last cell, room to read a
+    // cell's first bytes a word at a time, and the byte after any block of 64.
+    static constexpr std::size_t kSlack = 64;
+    std::unique_ptr<char[]> bytes;           // the file, cells cut in place, then kSlack bytes of 0
+    std::size_t size = 0;                    // of the file
     std::unique_ptr<std::uint32_t[]> cells;  // offset of every cell in `bytes`
     std::vector<std::uint32_t> header;  // offset of every column name
     // Column name -> cell index; a later column of the same name wins.
     std::unordered_map<std::string_view, std::uint32_t> columns;
     std::vector<ConfigRow> rows;
 
-    const char* textAt(std::uint32_t offset) const { return bytes.data() + offset; }
+    const char* textAt(std::uint32_t offset) const { return bytes.get() + offset; }
     // Index of a column, or -1.
     std::int64_t columnIndex(std::string_view column) const {
         auto it = columns.find(column);
@@ -88,7 +92,7 @@ public:
     // Never null; autoreleased.
     static ConfigTable* createFromFile(const std::string& path);
     // Parses the bytes of a file. Never null; autoreleased.
-    static ConfigTable* createFromBytes(std::string bytes);
+    static ConfigTable* createFromBytes(const std::string& bytes);
 
     std::size_t count() const { return m_rows.size(); }
     bool empty() const { return m_rows.empty(); }
@@ -120,6 +124,8 @@ public:
     bool init() { return true; }
 
 private:
+    // Takes the bytes (data->bytes and size set, the slack cleared).
+    static ConfigTable* createFromData(std::shared_ptr<ConfigTableData> data);
     std::int64_t keyOf(std::size_t index, std::int64_t column) const;
 
     std::shared_ptr<const ConfigTableData> m_data;

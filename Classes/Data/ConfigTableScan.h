@@ -8,7 +8,8 @@
 #endif
 
 // Where the bytes that matter to the table scanner lie among 64 bytes, as bit
-// masks: bit i for byte i. Three ways to the same masks: SSE2 (every x86-64),
+// masks: bit i for byte i; NULs only when asked (kNul), since a file seldom
+// has any. Three ways to the same masks: SSE2 (every x86-64),
 // the compiler's generic vectors (GCC and Clang, which make NEON of them on
 // ARM), and a byte loop for any other compiler. scanMasks takes the first the
 // build has; the others stay for the tests, which hold all of them to the loop.
@@ -21,7 +22,8 @@ struct Masks {
     std::uint64_t nul = 0;
 };
 
-inline Masks scanMasksScalar(const char* p) {
+template <bool kNul = true>
+Masks scanMasksScalar(const char* p) {
     Masks m;
     for (int i = 0; i < 64; ++i) {
         const std::uint64_t bit = std::uint64_t{1} << i;
@@ -36,7 +38,7 @@ inline Masks scanMasksScalar(const char* p) {
                 m.carriageReturn |= bit;
                 break;
             case '\0':
-                m.nul |= bit;
+                if (kNul) m.nul |= bit;
                 break;
             default:
                 break;
@@ -68,7 +70,8 @@ inline std::uint64_t laneBits(Bytes16 lanes) {
     return ((low * kSum) >> 56) | (((high * kSum) >> 56) << 8);
 }
 
-inline Masks scanMasksVector(const char* p) {
+template <bool kNul = true>
+Masks scanMasksVector(const char* p) {
     Masks m;
     for (int i = 0; i < 4; ++i) {
         Bytes16 x;
@@ -77,14 +80,15 @@ inline Masks scanMasksVector(const char* p) {
         m.tab |= laneBits((Bytes16)(x == splat16('\t'))) << shift;
         m.lineFeed |= laneBits((Bytes16)(x == splat16('\n'))) << shift;
         m.carriageReturn |= laneBits((Bytes16)(x == splat16('\r'))) << shift;
-        m.nul |= laneBits((Bytes16)(x == splat16(0))) << shift;
+        if (kNul) m.nul |= laneBits((Bytes16)(x == splat16(0))) << shift;
     }
     return m;
 }
 #endif
 
 #if defined(__SSE2__)
-inline Masks scanMasksSse2(const char* p) {
+template <bool kNul = true>
+Masks scanMasksSse2(const char* p) {
     Masks m;
     const __m128i tab = _mm_set1_epi8('\t');
     const __m128i lineFeed = _mm_set1_epi8('\n');
@@ -98,19 +102,20 @@ inline Masks scanMasksSse2(const char* p) {
         m.tab |= bits(tab);
         m.lineFeed |= bits(lineFeed);
         m.carriageReturn |= bits(carriageReturn);
-        m.nul |= bits(zero);
+        if (kNul) m.nul |= bits(zero);
     }
     return m;
 }
 #endif
 
-inline Masks scanMasks(const char* p) {
+template <bool kNul = true>
+Masks scanMasks(const char* p) {
 #if defined(__SSE2__)
-    return scanMasksSse2(p);
+    return scanMasksSse2<kNul>(p);
 #elif defined(__GNUC__)
-    return scanMasksVector(p);
+    return scanMasksVector<kNul>(p);
 #else
-    return scanMasksScalar(p);
+    return scanMasksScalar<kNul>(p);
 #endif
 }
 

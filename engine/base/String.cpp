@@ -64,20 +64,7 @@ std::size_t utf8CharacterStart(std::string_view text, std::size_t pos) {
 
 std::int32_t parseInt32(const char* text) { return static_cast<std::int32_t>(std::strtol(text, nullptr, 10)); }
 std::uint32_t parseUInt32(const char* text) { return static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10)); }
-std::int64_t parseInt64(const char* text) {
-    // Plain decimal numbers (table keys) are the common case: read them
-    // directly; anything else (blanks, "+", overflow, trailing text) the C
-    // library's way.
-    const char* p = text;
-    const bool negative = *p == '-';
-    if (negative) ++p;
-    std::int64_t value = 0;
-    int digits = 0;
-    while (*p >= '0' && *p <= '9' && digits < 18) {
-        value = value * 10 + (*p++ - '0');
-        ++digits;
-    }
-    if (digits > 0 && *p == '\0') return negative ? -value : value;
+std::int64_t parseInt64Otherwise(const char* text) {
     return static_cast<std::int64_t>(std::strtoll(text, nullptr, 10));
 }
 std::uint64_t parseUInt64(const char* text) { return static_cast<std::uint64_t>(std::strtoull(text, nullptr, 10)); }

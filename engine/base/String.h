@@ -36,7 +36,17 @@ std::size_t utf8CharacterStart(std::string_view text, std::size_t pos);
 // digits up to the first other byte count, no digits give 0.
 std::int32_t parseInt32(const char* text);
 std::uint32_t parseUInt32(const char* text);
-std::int64_t parseInt64(const char* text);
+// Plain decimal numbers (table keys) are the common case: read inline;
+// anything else (blanks, "+", overflow, trailing text) the C library's way.
+std::int64_t parseInt64Otherwise(const char* text);
+inline std::int64_t parseInt64(const char* text) {
+    const char* p = text + (*text == '-');
+    const char* const digits = p;
+    std::int64_t value = 0;
+    for (unsigned d; p - digits < 18 && (d = static_cast<unsigned char>(*p) - 48u) < 10; ++p) value = value * 10 + d;
+    if (p != digits && *p == '\0') return *text == '-' ? -value : value;
+    return parseInt64Otherwise(text);
+}
 std::uint64_t parseUInt64(const char* text);
 double parseDouble(const char* text);
 inline std::int32_t parseInt32(const std::string& text) { return parseInt32(text.c_str()); }

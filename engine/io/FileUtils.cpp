@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -19,16 +20,18 @@ bool isRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The whole of the open file `fd` into `out`: one read at the size the file
-// has (with a byte to spare, so that the end shows in the same read); a file
-// of no known size (as those of /proc) or one that grew meanwhile is read on
-// to its end. Closes `fd`.
-bool readWholeFile(int fd, std::size_t known, std::string& out) {
-    out.resize(known > 0 ? known + 1 : 4096);
+// The whole of the open file `fd` into `buffer` (a string, or a block with
+// room kept for slack): one read at the size the file has (with a byte to
+// spare, so that the end shows in the same read); a file of no known size
+// (as those of /proc) or one that grew meanwhile is read on to its end.
+// Closes `fd`; the bytes read, or -1.
+template <class Buffer>
+long long readWholeFile(int fd, std::size_t known, Buffer& buffer) {
+    buffer.resize(known > 0 ? known + 1 : 4096);
     std::size_t done = 0;
     bool ok = true;
     for (;;) {
-        const ssize_t n = ::read(fd, &out[done], out.size() - done);
+        const ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             ok = false;
@@ -36,12 +39,35 @@ bool readWholeFile(int fd, std::size_t known, std::string& out) {
         }
         done += static_cast<std::size_t>(n);
         if (n == 0 || (known > 0 && done == known)) break;  // the end, or all the file had when it was opened
-        if (done == out.size()) out.resize(out.size() * 2);
+        if (done == buffer.size()) buffer.resize(buffer.size() * 2);
     }
     ::close(fd);
-    out.resize(ok ? done : 0);
-    return ok;
+    return ok ? static_cast<long long>(done) : -1;
 }
+
+// A string as a buffer for readWholeFile.
+struct StringBuffer {
+    std::string& s;
+    void resize(std::size_t n) { s.resize(n); }
+    char* data() { return &s[0]; }
+    std::size_t size() const { return s.size(); }
+};
+
+// A block of its own, `slack` bytes kept after the room; grows keeping the
+// bytes, never cleared.
+struct BlockBuffer {
+    std::unique_ptr<char[]>& block;
+    std::size_t slack;
+    std::size_t room = 0;
+    void resize(std::size_t n) {
+        std::unique_ptr<char[]> grown(new char[n + slack]);
+        if (room > 0) std::memcpy(grown.get(), block.get(), std::min(room, n));
+        block = std::move(grown);
+        room = n;
+    }
+    char* data() { return block.get(); }
+    std::size_t size() const { return room; }
+};
 
 std::string joinPath(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
@@ -101,12 +127,12 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     return path;
 }
 
-bool FileUtils::getFileData(const std::string& filename, std::string& out) const {
+int FileUtils::openFile(const std::string& filename, std::size_t& size, bool& unreadable) const {
     // Each place is opened at once rather than looked at first: the file found
     // is the first regular one, as fullPathIfExists finds it.
     int fd = -1;
-    std::size_t size = 0;
-    bool unreadable = false;
+    unreadable = false;
+    size = 0;
     const std::string path = findFile(m_searchPaths, m_resourceDirectory, filename, [&](const std::string& candidate) {
         fd = ::open(candidate.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
@@ -123,10 +149,41 @@ bool FileUtils::getFileData(const std::string& filename, std::string& out) const
         fd = -1;
         return false;
     });
-    if (path.empty() || unreadable || !readWholeFile(fd, size, out)) {
+    return path.empty() || unreadable ? -1 : fd;
+}
+
+bool FileUtils::getFileData(const std::string& filename, std::string& out) const {
+    std::size_t size = 0;
+    bool unreadable = false;
+    const int fd = openFile(filename, size, unreadable);
+    long long read = -1;
+    if (fd >= 0) {
+        StringBuffer buffer{out};
+        read = readWholeFile(fd, size, buffer);
+        out.resize(read < 0 ? 0 : static_cast<std::size_t>(read));
+    }
+    if (read < 0) {
         if (m_popupNotify) log("Get data from file(%s) failed!", filename.c_str());
         return false;
     }
+    return true;
+}
+
+bool FileUtils::getFileData(const std::string& filename, FileBytes& out, std::size_t slack) const {
+    slack = std::max<std::size_t>(slack, 1);
+    std::size_t size = 0;
+    bool unreadable = false;
+    const int fd = openFile(filename, size, unreadable);
+    BlockBuffer buffer{out.bytes, slack};
+    const long long read = fd < 0 ? -1 : readWholeFile(fd, size, buffer);
+    if (read < 0) {
+        out.bytes.reset();
+        out.size = 0;
+        if (m_popupNotify) log("Get data from file(%s) failed!", filename.c_str());
+        return false;
+    }
+    out.size = static_cast<std::size_t>(read);
+    std::memset(out.bytes.get() + out.size, 0, buffer.size() + slack - out.size);
     return true;
 }
 

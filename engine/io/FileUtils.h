@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,8 +31,16 @@ public:
     // The same without the notice: "" when there is no such file.
     std::string fullPathIfExists(const std::string& filename) const;
     bool isFileExist(const std::string& filename) const { return !fullPathIfExists(filename).empty(); }
-    // The file's bytes; false (and the notice) when it cannot be read.
+    // The file's bytes, read once at the file's size; false (and the
+    // notice) when it cannot be read.
     bool getFileData(const std::string& filename, std::string& out) const;
+    // The same in a block of their own, not cleared first, followed by
+    // `slack` bytes of 0 (at least one: the bytes end as a C string).
+    struct FileBytes {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+    };
+    bool getFileData(const std::string& filename, FileBytes& out, std::size_t slack = 1) const;
     std::string getStringFromFile(const std::string& filename) const;
 
     // A plist file's root, autoreleased; nullptr when the file is missing
@@ -55,6 +65,9 @@ public:
 
 private:
     FileUtils();
+    // The first place `filename` is found, open, and its size; -1 when none
+    // (`unreadable` when it is there but cannot be opened).
+    int openFile(const std::string& filename, std::size_t& size, bool& unreadable) const;
 
     std::vector<std::string> m_searchPaths;
     std::string m_resourceDirectory;

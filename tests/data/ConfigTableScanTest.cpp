@@ -14,11 +14,16 @@ namespace {
 std::string printable(const std::string& bytes) {
     std::string out;
     for (unsigned char c : bytes) {
-        if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c < 0x20 || c >= 0x7f) out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
-        else out += static_cast<char>(c);
+        if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c < 0x20 || c >= 0x7f)
+            out += "\\x" + std::string(1, "0123456789abcdef"[c >> 4]) + "0123456789abcdef"[c & 15];
+        else
+            out += static_cast<char>(c);
     }
     return out;
 }
@@ -40,15 +45,23 @@ TEST(ConfigTableScan, EveryWayToTheMasksGivesTheSameMasks) {
         for (char& c : block) c = alphabet[random() % sizeof alphabet];
         const configscan::Masks scalar = configscan::scanMasksScalar(block);
         auto same = [&](const configscan::Masks& m) {
-            return m.tab == scalar.tab && m.lineFeed == scalar.lineFeed &&
-                   m.carriageReturn == scalar.carriageReturn && m.nul == scalar.nul;
+            return m.tab == scalar.tab && m.lineFeed == scalar.lineFeed && m.carriageReturn == scalar.carriageReturn &&
+                   m.nul == scalar.nul;
         };
         EXPECT_TRUE(same(configscan::scanMasks(block)));
+        auto sameWithoutNul = [&](const configscan::Masks& m) {
+            return m.tab == scalar.tab && m.lineFeed == scalar.lineFeed && m.carriageReturn == scalar.carriageReturn &&
+                   m.nul == 0;
+        };
+        EXPECT_TRUE(sameWithoutNul(configscan::scanMasks<false>(block)));
+        EXPECT_TRUE(sameWithoutNul(configscan::scanMasksScalar<false>(block)));
 #if defined(__GNUC__)
         EXPECT_TRUE(same(configscan::scanMasksVector(block)));
+        EXPECT_TRUE(sameWithoutNul(configscan::scanMasksVector<false>(block)));
 #endif
 #if defined(__SSE2__)
         EXPECT_TRUE(same(configscan::scanMasksSse2(block)));
+        EXPECT_TRUE(sameWithoutNul(configscan::scanMasksSse2<false>(block)));
 #endif
     }
     char tabs[64];
@@ -60,10 +73,27 @@ TEST(ConfigTableScan, EveryByteCaseAtEveryPlaceAroundTheBlockEdges) {
     // Each case is put where it straddles or touches the edge between two
     // 64-byte blocks (and the end of the bytes), inside a well-formed table.
     const std::vector<std::string> cases = {
-        "\t",     "\t\t",      "\t\t\t",    "\t\t\t\t", "\r\n",      "\r",          "\n",
-        "\r\r\n", "\n\r",      "\t\r\n",    "\t\n",     "\t\t\r\n",  "\r\n\r\n",    std::string("\0", 1),
-        std::string("x\0y\t", 4),           std::string("\t\0\t", 3), std::string("\0\r\n", 3),
-        "\x0e\t", "\t\x0e",    "\x01\t\x0d", "\xe5\x89\x91\t",
+        "\t",
+        "\t\t",
+        "\t\t\t",
+        "\t\t\t\t",
+        "\r\n",
+        "\r",
+        "\n",
+        "\r\r\n",
+        "\n\r",
+        "\t\r\n",
+        "\t\n",
+        "\t\t\r\n",
+        "\r\n\r\n",
+        std::string("\0", 1),
+        std::string("x\0y\t", 4),
+        std::string("\t\0\t", 3),
+        std::string("\0\r\n", 3),
+        "\x0e\t",
+        "\t\x0e",
+        "\x01\t\x0d",
+        "\xe5\x89\x91\t",
     };
     const std::string header = "a\tb\tc\r\n";
     for (const std::string& c : cases) {

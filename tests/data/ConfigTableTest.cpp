@@ -7,6 +7,7 @@
 #include "Data/GlobalData.h"
 #include "data/AllocationCounter.h"
 #include "engine/base/Log.h"
+#include "engine/base/String.h"
 
 namespace {
 
@@ -184,32 +185,67 @@ TEST(ConfigTableSort, EqualKeysRaiseOneBoxPerEarlierRowAndStayIn) {
 }
 
 TEST(ConfigTableSort, LargeShuffledTablesOrderLikeAnInsertionSort) {
-    // Enough rows for the radix path, with negative, large and repeated keys.
-    std::vector<std::string> keys;
-    std::uint64_t state = 12345;
-    for (int i = 0; i < 300; ++i) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        const long long magnitude = static_cast<long long>((state >> 33) % 400) * ((i % 7 == 0) ? 100000000000LL : 1);
-        keys.push_back(std::to_string((state >> 20) % 3 == 0 ? -magnitude : magnitude));
-    }
-    BoxRecorder boxes;
-    engine::RefPtr<ConfigTable> table = tableOfKeys(keys);
-    for (bool descending : {false, true}) {
-        // The order an insertion from the back gives: by key, equal keys later row first.
-        std::vector<std::pair<long long, int>> expected;
-        for (int i = 0; i < 300; ++i) expected.push_back({std::stoll(keys[i]), i + 1});
-        std::sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
-            if (a.first != b.first) return descending ? a.first > b.first : a.first < b.first;
-            return a.second > b.second;
-        });
-        engine::RefPtr<ConfigTable> sorted = GlobalData::sortTable(table.get(), "ID", descending);
-        ASSERT_EQ(sorted->count(), 300u);
-        for (std::size_t i = 0; i < 300; ++i) {
-            EXPECT_EQ(sorted->rowAt(i)->getInt64("ID"), expected[i].first) << i;
-            EXPECT_EQ(sorted->rowAt(i)->getInt("No."), expected[i].second) << i;
+    // Enough rows for the radix path, with negative, large and repeated keys;
+    // and keys that differ only in their low 32 bits.
+    for (const long long large : {100000000000LL, 1LL}) {
+        SCOPED_TRACE(large);
+        std::vector<std::string> keys;
+        std::uint64_t state = 12345;
+        for (int i = 0; i < 300; ++i) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            const long long magnitude = static_cast<long long>((state >> 33) % 400) * ((i % 7 == 0) ? large : 1);
+            keys.push_back(std::to_string((state >> 20) % 3 == 0 && large > 1 ? -magnitude : magnitude));
         }
-        for (const auto& e : expected) EXPECT_EQ(sorted->findByKey("ID", e.first)->getInt64("ID"), e.first);
+        BoxRecorder boxes;
+        engine::RefPtr<ConfigTable> table = tableOfKeys(keys);
+        for (bool descending : {false, true}) {
+            // The order an insertion from the back gives: by key, equal keys later row first.
+            std::vector<std::pair<long long, int>> expected;
+            for (int i = 0; i < 300; ++i) expected.push_back({std::stoll(keys[i]), i + 1});
+            std::sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+                if (a.first != b.first) return descending ? a.first > b.first : a.first < b.first;
+                return a.second > b.second;
+            });
+            engine::RefPtr<ConfigTable> sorted = GlobalData::sortTable(table.get(), "ID", descending);
+            ASSERT_EQ(sorted->count(), 300u);
+            for (std::size_t i = 0; i < 300; ++i) {
+                EXPECT_EQ(sorted->rowAt(i)->getInt64("ID"), expected[i].first) << i;
+                EXPECT_EQ(sorted->rowAt(i)->getInt("No."), expected[i].second) << i;
+            }
+            for (const auto& e : expected) EXPECT_EQ(sorted->findByKey("ID", e.first)->getInt64("ID"), e.first);
+        }
     }
+}
+
+TEST(ConfigTableSort, KeysOfEveryLengthAndFormReadAsTheCLibraryReadsThem) {
+    // Lengths around the word of eight digits the loader reads at once, and
+    // every form that is not a plain number; the last row's key ends the file.
+    std::vector<std::string> keys;
+    std::string digits = "9";
+    for (int length = 1; length <= 19; ++length, digits += static_cast<char>('0' + length % 10)) {
+        keys.push_back(digits);
+        keys.push_back(std::string(static_cast<std::size_t>(length), '0'));
+    }
+    for (const char* odd : {"-12", "+7", " 42", "12ab", "1x345678", "12345678x", "1234567890123456x", "", "-", "0x1f",
+                            "00000000000000000007", "9223372036854775807", "99999999999999999999", "\xe5\x89\x91"})
+        keys.push_back(odd);
+    std::string bytes = "No.\tID\r\n";
+    for (std::size_t i = 0; i < keys.size(); ++i) bytes += std::to_string(i + 1) + "\t" + keys[i] + "\r\n";
+    bytes += "0\t123456789012";  // no line end: the file ends right after the key
+    engine::RefPtr<ConfigTable> table = ConfigTable::createFromBytes(bytes);
+    keys.push_back("123456789012");
+    BoxRecorder boxes;  // a few keys repeat
+    engine::RefPtr<ConfigTable> sorted = GlobalData::sortTable(table.get(), "ID", false);
+    ASSERT_TRUE(sorted);
+    for (const std::string& key : keys) {
+        const std::int64_t value = engine::parseInt64(key.c_str());
+        const ConfigRow* row = sorted->findByKey("ID", value);
+        ASSERT_NE(row, nullptr) << key;
+        EXPECT_EQ(engine::parseInt64(row->text("ID")), value) << key;
+    }
+    for (std::size_t i = 1; i < sorted->count(); ++i)
+        EXPECT_LE(engine::parseInt64(sorted->rowAt(i - 1)->text("ID")),
+                  engine::parseInt64(sorted->rowAt(i)->text("ID")));
 }
 
 TEST(ConfigTableSort, NoRowsGivesNull) {

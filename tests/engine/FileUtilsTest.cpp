@@ -26,8 +26,8 @@ protected:
 }  // namespace
 
 TEST_F(FileUtilsTest, ReadsEveryByteOfFilesOfAnySize) {
-    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096},
-                             std::size_t{4097}, std::size_t{1} << 20}) {
+    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4095}, std::size_t{4096}, std::size_t{4097},
+                             std::size_t{1} << 20}) {
         std::string bytes(size, '\0');
         for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>("a\0\r\n\t\xff"[i % 6]);
         const std::string name = "f" + std::to_string(size) + ".txt";
@@ -36,6 +36,12 @@ TEST_F(FileUtilsTest, ReadsEveryByteOfFilesOfAnySize) {
         ASSERT_TRUE(FileUtils::getInstance()->getFileData(name, out)) << size;
         EXPECT_EQ(out, bytes) << size;
         EXPECT_EQ(FileUtils::getInstance()->getStringFromFile(name), bytes) << size;
+        // In a block of its own, zeros after it.
+        FileUtils::FileBytes block;
+        ASSERT_TRUE(FileUtils::getInstance()->getFileData(name, block, 16)) << size;
+        ASSERT_EQ(block.size, size);
+        EXPECT_EQ(std::string(block.bytes.get(), block.size), bytes) << size;
+        EXPECT_EQ(std::string(block.bytes.get() + size, 16), std::string(16, '\0')) << size;
     }
 }
 
@@ -45,6 +51,10 @@ TEST_F(FileUtilsTest, AFileOfNoKnownSizeIsReadToItsEnd) {
     ASSERT_TRUE(FileUtils::getInstance()->getFileData("/proc/self/status", status));
     EXPECT_EQ(status.rfind("Name:", 0), 0u);
     EXPECT_EQ(status.back(), '\n');
+    FileUtils::FileBytes block;
+    ASSERT_TRUE(FileUtils::getInstance()->getFileData("/proc/self/status", block));
+    EXPECT_EQ(std::string(block.bytes.get(), 5), "Name:");
+    EXPECT_EQ(block.bytes[block.size], '\0');
 }
 
 TEST_F(FileUtilsTest, AMissingFileIsFalseAndLogged) {
@@ -54,6 +64,10 @@ TEST_F(FileUtilsTest, AMissingFileIsFalseAndLogged) {
     EXPECT_EQ(log.count("Get data from file(none.txt) failed!"), 1u);
     ::mkdir(m_dir.file("folder.txt").c_str(), 0700);
     EXPECT_FALSE(FileUtils::getInstance()->getFileData("folder.txt", out)) << "a folder is no file";
+    FileUtils::FileBytes block;
+    EXPECT_FALSE(FileUtils::getInstance()->getFileData("none.txt", block));
+    EXPECT_EQ(block.size, 0u);
+    EXPECT_EQ(log.count("Get data from file(none.txt) failed!"), 2u);
 }
 
 TEST_F(FileUtilsTest, AnUnreadableFileIsFalseAndLogged) {
