@@ -7,7 +7,6 @@
 // initial data leaves it. Those report the GL calls and the allocations of a
 // frame beside its time.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <filesystem>

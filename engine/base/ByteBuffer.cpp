@@ -14,7 +14,7 @@ struct alignas(std::max_align_t) BlockHeader {
     std::size_t roomClass;
 };
 constexpr std::size_t kClassRoom = 64;
-constexpr std::size_t kCachedClasses = 5;  // rooms of 0 to 256 bytes
+constexpr std::size_t kCachedClasses = 5;     // rooms of 0 to 256 bytes
 constexpr std::size_t kCachedPerClass = 256;  // at most about 250 KB a thread
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -59,8 +59,7 @@ std::size_t blockSize(std::size_t roomClass) {
 
 }  // namespace
 
-ByteBuffer::ByteBuffer(std::size_t room)
-    : m_bytes(reinterpret_cast<std::uint8_t*>(this + 1)), m_capacity(room) {}
+ByteBuffer::ByteBuffer(std::size_t room) : m_bytes(reinterpret_cast<std::uint8_t*>(this + 1)), m_capacity(room) {}
 
 ByteBuffer* ByteBuffer::make(std::size_t room) {
     static_assert(sizeof(BlockHeader) % alignof(ByteBuffer) == 0, "the buffer follows its header aligned");

@@ -196,7 +196,8 @@ void glScissor(GLint x, GLint y, GLsizei width, GLsizei height) {
 
 void glBlendFunc(GLenum src, GLenum dst) {
     GLRecorder& r = GLRecorder::shared();
-    if (r.changeBlendFunc(BlendFunc{src, dst})) r.record("blendFunc", {static_cast<float>(src), static_cast<float>(dst)});
+    if (r.changeBlendFunc(BlendFunc{src, dst}))
+        r.record("blendFunc", {static_cast<float>(src), static_cast<float>(dst)});
 }
 
 void glBindTexture(GLenum target, GLuint texture) {

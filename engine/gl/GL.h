@@ -215,7 +215,7 @@ private:
     bool m_blendKnown = true;
     bool m_textureKnown = true;
     bool m_programKnown = true;
-    unsigned int m_vertexAttribsKnown = ~0u;  // bit per index
+    unsigned int m_vertexAttribsKnown = ~0u;   // bit per index
     unsigned int m_attribPointersKnown = ~0u;  // bit per index
     std::uint64_t m_contextGeneration = 0;
     std::size_t m_drawCalls = 0;

@@ -185,8 +185,8 @@ void Scale9Sprite::updateVertices() {
     const std::uint8_t opacity = getOpacity();
     const Color3B& c = getColor();
     auto scaled = [opacity](std::uint8_t v) { return static_cast<std::uint8_t>(v * opacity / 255); };
-    const Color4B color = m_opacityModifyRGB ? Color4B(scaled(c.r), scaled(c.g), scaled(c.b), opacity)
-                                             : Color4B(c.r, c.g, c.b, opacity);
+    const Color4B color =
+        m_opacityModifyRGB ? Color4B(scaled(c.r), scaled(c.g), scaled(c.b), opacity) : Color4B(c.r, c.g, c.b, opacity);
     if (!m_verticesDirty && color == m_verticesColor) return;
     m_verticesDirty = false;
     m_verticesColor = color;
@@ -202,7 +202,8 @@ void Scale9Sprite::updateVertices() {
     const float wide = static_cast<float>(texture->getPixelsWide());
     const float high = static_cast<float>(texture->getPixelsHigh());
     auto texCoord = [&](float x, float y) {  // a point of the image, origin top left
-        if (rotated) return Tex2F{(frame.origin.x + frame.size.height - y) * scale / wide, (frame.origin.y + x) * scale / high};
+        if (rotated)
+            return Tex2F{(frame.origin.x + frame.size.height - y) * scale / wide, (frame.origin.y + x) * scale / high};
         return Tex2F{(frame.origin.x + x) * scale / wide, (frame.origin.y + y) * scale / high};
     };
     for (const Piece& p : m_pieces) {

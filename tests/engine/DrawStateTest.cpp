@@ -57,7 +57,8 @@ protected:
         withOwnProgram->setShaderProgram(own.get());
         scene->addChild(withOwnProgram);
         scene->addChild(Sprite::createWithTexture(a.get()));
-        Scale9Sprite* box = Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(b.get(), Rect(0, 0, 8, 8)));
+        Scale9Sprite* box =
+            Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(b.get(), Rect(0, 0, 8, 8)));
         box->setPreferredSize(Size(40, 20));
         scene->addChild(box);
         canvas = RenderTexture::create(16, 16);
@@ -97,7 +98,8 @@ protected:
     std::string useOwn() const { return "useProgram " + std::to_string(own->getProgram()); }
     static std::string useStandard() {
         return "useProgram " + std::string(ShaderCache::kPositionTextureColor) + " " +
-               std::to_string(ShaderCache::getInstance()->programForKey(ShaderCache::kPositionTextureColor)->getProgram());
+               std::to_string(
+                   ShaderCache::getInstance()->programForKey(ShaderCache::kPositionTextureColor)->getProgram());
     }
     // The attributes pointed at the staged vertices, as the first draw does.
     static void pointers(std::vector<std::string>& out) {
@@ -120,7 +122,7 @@ TEST_F(DrawStateTest, EachDrawIssuesOnlyTheStateThatDiffersFromTheLast) {
 
     // A fresh context: the first draw sets everything it uses; the attributes
     // stay pointed at the staged vertices from then on.
-    std::vector<std::string> first = {useStandard(), "uniform u_MVPMatrix", blend(kBlendFuncDefault), bind(a),
+    std::vector<std::string> first = {useStandard(),          "uniform u_MVPMatrix",  blend(kBlendFuncDefault), bind(a),
                                       "enableVertexAttrib 0", "enableVertexAttrib 1", "enableVertexAttrib 2"};
     pointers(first);
     first.push_back("drawArrays");
@@ -135,11 +137,32 @@ TEST_F(DrawStateTest, EachDrawIssuesOnlyTheStateThatDiffersFromTheLast) {
     EXPECT_EQ(frame(), first);
 
     // The next frame starts from the state the last one left, both matrices set.
-    const std::vector<std::string> next = {
-        bind(a), "drawArrays", "drawArrays", blend(kBlendFuncAdditive), bind(b), "drawArrays", scissorOn,
-        "scissor 0 0 50 50", "drawArrays", scissorOff, useOwn(), blend(kBlendFuncDefault), bind(a), "drawArrays",
-        useStandard(), "drawArrays", bind(b), "drawArrays", canvasBound, blend(kBlendFuncAdditive), bind(a),
-        "drawArrays", "bindFramebuffer 0", blend(kBlendFuncDefault), bind(shown), "drawArrays"};
+    const std::vector<std::string> next = {bind(a),
+                                           "drawArrays",
+                                           "drawArrays",
+                                           blend(kBlendFuncAdditive),
+                                           bind(b),
+                                           "drawArrays",
+                                           scissorOn,
+                                           "scissor 0 0 50 50",
+                                           "drawArrays",
+                                           scissorOff,
+                                           useOwn(),
+                                           blend(kBlendFuncDefault),
+                                           bind(a),
+                                           "drawArrays",
+                                           useStandard(),
+                                           "drawArrays",
+                                           bind(b),
+                                           "drawArrays",
+                                           canvasBound,
+                                           blend(kBlendFuncAdditive),
+                                           bind(a),
+                                           "drawArrays",
+                                           "bindFramebuffer 0",
+                                           blend(kBlendFuncDefault),
+                                           bind(shown),
+                                           "drawArrays"};
     EXPECT_EQ(frame(), next);
 }
 
@@ -149,7 +172,7 @@ TEST_F(DrawStateTest, AfterTheStateIsInvalidatedTheNextDrawsSetItAgain) {
     EXPECT_EQ(GLRecorder::shared().boundTexture(), 0u);
     EXPECT_EQ(GLRecorder::shared().currentProgram(), nullptr);
     const std::vector<std::string> again = frame();
-    std::vector<std::string> start = {useStandard(), "uniform u_MVPMatrix", blend(kBlendFuncDefault), bind(a),
+    std::vector<std::string> start = {useStandard(),          "uniform u_MVPMatrix",  blend(kBlendFuncDefault), bind(a),
                                       "enableVertexAttrib 0", "enableVertexAttrib 1", "enableVertexAttrib 2"};
     pointers(start);
     ASSERT_GE(again.size(), start.size());

@@ -132,7 +132,7 @@ TEST_F(GLRecorderTest, StateAlreadyInForceAsksTheDriverNothing) {
     }
     glDisableVertexAttribArray(kVertexAttribColor);
     glBindTexture(GL_TEXTURE_2D, 8);
-    glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, true, 24, &vertices[1].colors);  // elsewhere
+    glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, true, 24, &vertices[1].colors);   // elsewhere
     glVertexAttribPointer(kVertexAttribColor, 4, GL_UNSIGNED_BYTE, false, 24, &vertices[1].colors);  // read otherwise
     EXPECT_EQ(ops(), (std::vector<std::string>{"blendFunc", "bindTexture", "enableVertexAttrib", "vertexAttribPointer",
                                                "useProgram", "disableVertexAttrib", "bindTexture",

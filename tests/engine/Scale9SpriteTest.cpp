@@ -131,7 +131,8 @@ TEST_F(Scale9SpriteTest, EachInsetSetterMovesOneBorderOnly) {
 
 TEST_F(Scale9SpriteTest, ItsTrianglesCoverEachCellWithItsPartOfTheFrame) {
     png("Scene/Sheet.png", 128, 128);
-    sheet("Scene/Sheet.plist", "Sheet.png", {{"flat.png", "{{8,16},{30,36}}"}, {"turned.png", "{{64,0},{30,36}}", true}});
+    sheet("Scene/Sheet.plist", "Sheet.png",
+          {{"flat.png", "{{8,16},{30,36}}"}, {"turned.png", "{{64,0},{30,36}}", true}});
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("Scene/Sheet.plist");
     struct Case {
         const char* frame;
