@@ -95,7 +95,8 @@ private:
 // What reached the driver, in order, and the state it holds. The gl*
 // functions below are the GL layer: each keeps the state a context keeps
 // and passes on (records) only the calls that change it: a program, blend
-// function, texture or vertex attribute already in force asks nothing. The
+// function, texture, vertex attribute or attribute pointer already in force
+// asks nothing. The
 // log is a ring of the latest kMaxCalls calls (a uniform only when its value
 // changes) with their values in a ring of kMaxValues; both are made once, so
 // recording allocates nothing. The counters and the state cover the whole run.
@@ -122,7 +123,6 @@ public:
     std::vector<Call> calls() const;
     // The calls with this op, oldest first.
     std::vector<Call> callsOf(std::string_view op) const;
-    std::size_t callCount() const { return m_count; }
     void clearCalls() { m_count = 0; }
 
     bool isEnabled(GLenum capability) const;
