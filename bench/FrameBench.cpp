@@ -13,11 +13,11 @@
 #include <functional>
 #include <string>
 
-#include "GlobalData.h"
-#include "SaveData.h"
-#include "SceneRegistry.h"
-#include "Scenes/MainScene.h"
+#include "Data/GlobalData.h"
 #include "Scenes/SceneTable.h"
+#include "Scenes/Town/MainScene.h"
+#include "Shell/SaveData.h"
+#include "Shell/SceneRegistry.h"
 #include "data/AllocationCounter.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"

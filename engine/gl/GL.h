@@ -96,10 +96,10 @@ private:
 // functions below are the GL layer: each keeps the state a context keeps
 // and passes on (records) only the calls that change it: a program, blend
 // function, texture, vertex attribute or attribute pointer already in force
-// asks nothing. The
-// log is a ring of the latest kMaxCalls calls (a uniform only when its value
-// changes) with their values in a ring of kMaxValues; both are made once, so
-// recording allocates nothing. The counters and the state cover the whole run.
+// asks nothing. The log is a ring of the latest kMaxCalls calls (a uniform
+// only when its value changes) with their values in a ring of kMaxValues;
+// both are made once, so recording allocates nothing. The counters and the
+// state cover the whole run.
 class GLRecorder {
 public:
     static GLRecorder& shared() {
