@@ -337,7 +337,7 @@ void DragonBallScene::onSocketDidReadData(engine::ByteBuffer* data) {
         onItemResult(in);
     } else if (in.is(townmsg::kDataCategory, townmsg::kNpcResult)) {
         onNpcResult(in);
-    } else if (in.is(townmsg::kDataCategory, townmsg::kComposeInfo)) {
+    } else if (in.is(composemsg::kDataCategory, composemsg::kComposeInfo)) {
         onComposeInfo(in);
     }
 }

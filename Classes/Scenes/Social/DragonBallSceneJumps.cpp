@@ -5,6 +5,7 @@
 #include "CoreFramework/CFDialog.h"
 #include "CoreFramework/CFMessageReader.h"
 #include "Data/GlobalData.h"
+#include "Scenes/ComposeMessages.h"
 #include "Scenes/Social/DragonBallScene.h"
 #include "Scenes/Town/MainScene.h"
 #include "Scenes/Town/TownMessages.h"
@@ -100,9 +101,7 @@ void DragonBallScene::onNextSceneCreate(engine::Scene* scene) {
 // ------------------------------------------------------------------ the refining house
 
 void DragonBallScene::searchOwnRefining() {
-    townmsg::MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SEARCH_COMPOSE request;
-    setRecordText(request.name, recordText(GlobalData::sharedData()->getAvatarInfo().name));
-    townmsg::send(request);
+    composemsg::sendSearchCompose(composemsg::ownName(GlobalData::sharedData()->getAvatarInfo()));
     ask(Awaiting::RefiningSearch);
 }
 
@@ -121,12 +120,8 @@ void DragonBallScene::onNpcResult(const CFMessageReader& in) {
 
 void DragonBallScene::onComposeInfo(const CFMessageReader& in) {
     if (m_awaiting != Awaiting::RefiningSearch) return;
-    if (!in.has(sizeof m_refining)) {
-        engine::log("DragonBallScene: refining record of %zu bytes dropped", in.length());
-        return;
-    }
+    if (!composemsg::readComposeInfo(in, "DragonBallScene", m_refining)) return;
     answered();
-    in.record(0, m_refining);
     SceneManager::sharedManager()->replaceScene(kRefiningDetail, true, this);
 }
 

@@ -268,7 +268,7 @@ private:
         m_spTrainLabel, m_spTechLabel, m_spSportsLabel;
 
     GLOBAL_ONLINEAWARD_INFO m_onlineAwardInfo;
-    townmsg::MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO m_composeInfo;
+    composemsg::MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO m_composeInfo;
     engine::RefPtr<coreframework::FrameTimer> m_timer;
     coreframework::CFDialog* m_dlgExit = nullptr;  // the scene graph owns it
     ChatLayer* m_chatLayer = nullptr;              // a child

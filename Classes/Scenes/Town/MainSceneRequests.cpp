@@ -1,8 +1,6 @@
 // The town: what it asks the server and the answers it takes.
 #include "Scenes/Town/MainScene.h"
 
-#include <cstring>
-
 #include "CoreFramework/CFMessageReader.h"
 #include "Data/GlobalData.h"
 #include "Scenes/Battles/BattleScene.h"
@@ -88,11 +86,7 @@ void MainScene::quickBattle() {
 }
 
 void MainScene::searchOwnRefining() {
-    MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SEARCH_COMPOSE request;
-    const SAvatarInfoToClient avatar = GlobalData::sharedData()->getAvatarInfo();
-    std::memcpy(request.name, avatar.name, sizeof request.name);
-    request.name[sizeof request.name - 1] = '\0';
-    send(request);
+    composemsg::sendSearchCompose(composemsg::ownName(GlobalData::sharedData()->getAvatarInfo()));
     m_awaiting = Awaiting::RefiningSearch;
     showLoading();
 }
@@ -210,7 +204,7 @@ void MainScene::onSocketDidReadData(engine::ByteBuffer* data) {
                     return setNumberIconNumber(m_niNewItem, static_cast<int>(store->getNewItemList().size()));
                 case kNpcResult:
                     return onNpcResult(in);
-                case kComposeInfo:
+                case composemsg::kComposeInfo:
                     return onComposeInfo(in);
                 case kCollectAck:
                     return setNumberIconNumber(m_niGoldenCat, GoldenCatScene::getGoldenNum());
@@ -273,13 +267,9 @@ void MainScene::onNpcResult(const CFMessageReader& in) {
 
 void MainScene::onComposeInfo(const CFMessageReader& in) {
     if (!refiningSearchOutstanding()) return;
-    if (!in.has(sizeof m_composeInfo)) {
-        engine::log("MainScene: refining record of %zu bytes dropped", in.length());
-        return;
-    }
+    if (!composemsg::readComposeInfo(in, kClassName, m_composeInfo)) return;
     m_awaiting = Awaiting::Nothing;
     dismissLoading();
-    in.record(0, m_composeInfo);
     SceneManager::sharedManager()->replaceScene("OgreDetailScene", true, this);
 }
 
@@ -402,7 +392,7 @@ void MainScene::onNextSceneCreate(engine::Scene* scene) {
     engine::Node* screen = scene->getChildAt(0);
     const std::string name = screen->getClassName();
     if (name != "BattleScene" && name != "SelBattleScene" && name != "OgreDetailScene") return;
-    // The refining record waits for its screen.
+    if (auto* detail = dynamic_cast<RefiningDetailScreen*>(screen)) detail->setOgreInfo(m_composeInfo);
     if (auto* battle = dynamic_cast<BattleScene*>(screen))
         battle->setBackground(GlobalData::sharedData()->getMapInfo(m_quickBattleMapID).Resource);
     if (auto* hub = dynamic_cast<AreaHubScreen*>(screen))

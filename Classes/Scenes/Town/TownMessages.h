@@ -4,7 +4,8 @@
 // records are packed, little-endian, built on the stack and sent whole; their
 // constructors set only the category and id, every other byte starts as 0.
 // Server messages are read with CFMessageReader at the offsets below, after
-// checking their size.
+// checking their size. The refining look-up and its record are the shared
+// ones of ComposeMessages.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "CoreFramework/CFMessage.h"
 #include "CoreFramework/CFNetwork.h"
 #include "Data/ServerRecords.h"
+#include "Scenes/ComposeMessages.h"
 #include "Scenes/ItemMessages.h"
 #include "Scenes/RewardMessages.h"
 #include "engine/base/ByteBuffer.h"
@@ -45,11 +47,6 @@ struct MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_QUICK_BATTLE {
 struct MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_SECRETARY {
     MSG_BASE_FORWARD head{kDataCategory, 106};
 };
-// (21,41): look up a player's running refining by name.
-struct MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SEARCH_COMPOSE {
-    MSG_BASE_FORWARD head{kDataCategory, 41};
-    char name[37] = {};
-};
 // (30,0): ask for the opening times of the activities.
 struct MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_OPENED_ACTIVITY {
     MSG_BASE_FORWARD head{kActivityCategory, 0};
@@ -74,14 +71,10 @@ static_assert(sizeof(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUILDING_UPLEVEL) == 11
 static_assert(sizeof(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_TROOP) == 10, "(21,12) is 10 bytes");
 static_assert(sizeof(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_QUICK_BATTLE) == 10, "(21,105) is 10 bytes");
 static_assert(sizeof(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_SECRETARY) == 10, "(21,106) is 10 bytes");
-static_assert(sizeof(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SEARCH_COMPOSE) == 47, "(21,41) is 47 bytes");
 static_assert(sizeof(MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_OPENED_ACTIVITY) == 10, "(30,0) is 10 bytes");
 static_assert(sizeof(MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_PLAYER_TRADE) == 10, "(32,3) is 10 bytes");
 static_assert(sizeof(MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_ADD_PVE) == 14, "(22,0) is 14 bytes");
 static_assert(sizeof(MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_BATTLEINFO) == 10, "(22,2) is 10 bytes");
-
-// (21,50), a player's running refining, kept whole for the detail screen.
-using ::MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO;
 
 // The timed rewards' claim (21,66) and its answer (21,67), shared with the welfare screens.
 using ::kGetRewardAck;
@@ -102,7 +95,6 @@ constexpr std::uint8_t kNpcResult = 44;     // (21,44)
 constexpr std::size_t kNpcResultSize = 18;  // result u32 at 10, operation u32 at 14
 constexpr std::uint32_t kNpcHandleComposeInfo = 12;
 constexpr std::uint32_t kNpcHandleNotFound = 6;
-constexpr std::uint8_t kComposeInfo = 50;        // (21,50), the record above
 constexpr std::uint8_t kCollectAck = 63;         // (21,63)
 constexpr std::uint8_t kUpdateAvatar = 85;       // (21,85)
 constexpr std::uint8_t kUpdateAccount = 86;      // (21,86)

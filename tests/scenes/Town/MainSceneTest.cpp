@@ -775,7 +775,24 @@ TEST_F(MainSceneTest, TheQuickBattleGoesIntoTheBattle) {
     EXPECT_EQ(background->getDisplayFrameName(), "MapBackground/mainline_1.jpg");
 }
 
+// The refining detail as the town sees it: it keeps the records handed to it.
+class KeptRefining : public engine::Layer, public RefiningDetailScreen {
+public:
+    std::string getClassName() const override { return "OgreDetailScene"; }
+    void setOgreInfo(MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO info) override {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&info);
+        records.emplace_back(bytes, bytes + sizeof info);
+    }
+    static inline std::vector<Bytes> records;
+};
+
 TEST_F(MainSceneTest, TheRefiningHouseLooksUpTheOwnRefining) {
+    KeptRefining::records.clear();
+    SceneRegistry::add("OgreDetailScene", [] {
+        engine::Scene* scene = engine::Scene::create();
+        scene->addChild(engine::createAutoreleased<KeptRefining>());
+        return scene;
+    });
     enterTown();
     auto* house = findByName<engine::ControlButton>("m_btnMonster");
     house->setEnabled(true);
@@ -790,8 +807,12 @@ TEST_F(MainSceneTest, TheRefiningHouseLooksUpTheOwnRefining) {
 
     tap(house);
     newBodies(1);
-    serverSends(*m_game, game(21, 50).u32(7).zeros(8).zeros(296));
+    Body record = game(21, 50).u32(1000001).i64(3600000);
+    for (int seat = 0; seat < 8; ++seat) record.text(seat % 3 ? "" : "护法" + std::to_string(seat), 37);
+    serverSends(*m_game, record);
     EXPECT_TRUE(awaitScreen("OgreDetailScene"));
+    EXPECT_THAT(KeptRefining::records, ElementsAre(record.bytes())) << "the 318 bytes as they came";
+    EXPECT_EQ(SceneManager::sharedManager()->getDelegate(), nullptr);
 }
 
 TEST_F(MainSceneTest, ShortAnswersAreLoggedAndDroppedWhileTheirRequestStaysOut) {
