@@ -89,14 +89,14 @@ TEST_F(ItemRecords, BoxesPairItemsWithCounts) {
 }
 
 TEST_F(ItemRecords, RecipesAndHunters) {
-    const GLOBAL_FOMULA_INFO recipe = m_data->getFomulaInfo(911);
+    const GLOBAL_FOMULA_INFO recipe = m_data->getFomulaInfo(2000001);
     EXPECT_STREQ(recipe.Name, "秘方·1");
     EXPECT_EQ(recipe.Rdroom_Lv_Req, 40u);
     EXPECT_EQ(recipe.Time_Cost, 240u);
     EXPECT_EQ(recipe.Npctype_Req1, 3020003u);
     EXPECT_EQ(recipe.Npctype_Req2, 8100004u);  // any pet of series 4
     EXPECT_EQ(recipe.Wanted_Npctype_Create, std::vector<std::uint32_t>{12130003});
-    EXPECT_EQ(m_data->getFomulaInfo(901).Other_Npctype_Create, (std::vector<std::uint32_t>{11500001, 11500002}));
+    EXPECT_EQ(m_data->getFomulaInfo(1000001).Other_Npctype_Create, (std::vector<std::uint32_t>{11500001, 11500002}));
 
     const GLOBAL_HUNTFATE_INFO hunter = m_data->getHuntFateInfo(1);
     EXPECT_STREQ(hunter.HunterName, "凡人");

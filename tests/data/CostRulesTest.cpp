@@ -304,8 +304,8 @@ TEST_F(CostRules, FormulasByRefiningLevel) {
         for (const GLOBAL_FOMULA_INFO& f : m_data->getFomulaList(low, high)) out.push_back(f.FormulaID);
         return out;
     };
-    EXPECT_EQ(ids(0, 20), (std::vector<std::uint32_t>{901, 902}));
-    EXPECT_EQ(ids(10, 41), (std::vector<std::uint32_t>{902, 903, 904, 911, 912, 913}));
+    EXPECT_EQ(ids(0, 20), (std::vector<std::uint32_t>{1000001, 1000002}));
+    EXPECT_EQ(ids(10, 41), (std::vector<std::uint32_t>{1000002, 1000003, 1000004, 2000001, 2000002, 2000003}));
     EXPECT_EQ(ids(40, 40), (std::vector<std::uint32_t>{}));
     EXPECT_EQ(ids(41, 1000), (std::vector<std::uint32_t>{}));
 }

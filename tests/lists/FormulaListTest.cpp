@@ -11,7 +11,7 @@ const Size kView(429, 246);
 class FormulaListTest : public ScrollListTest {
 protected:
     std::vector<GLOBAL_FOMULA_INFO> formulas() const {
-        return {m_data->getFomulaInfo(901), m_data->getFomulaInfo(902), m_data->getFomulaInfo(903)};
+        return {m_data->getFomulaInfo(1000001), m_data->getFomulaInfo(1000002), m_data->getFomulaInfo(1000003)};
     }
 };
 
@@ -41,7 +41,7 @@ TEST_F(FormulaListTest, StacksFromTheBottomWithAUseButtonBesideEachAndOpensOnThe
     for (unsigned int k = 0; k < 3; ++k) {
         const unsigned int i = 2 - k;
         auto* button = buttons->at<MenuItemSprite>(k);
-        EXPECT_EQ(button->getTag(), static_cast<int>(901 + i));
+        EXPECT_EQ(button->getTag(), static_cast<int>(1000001 + i));
         EXPECT_EQ(button->getNormalImage()->getContentSize(), button->getDisabledImage()->getContentSize());
         Node* menu = button->getParent();
         EXPECT_EQ(menu->getTag(), button->getTag());
@@ -65,13 +65,13 @@ TEST_F(FormulaListTest, AUseButtonFiresOnEveryTapAndChangesNoLook) {
     ASSERT_TRUE(tap(second));
     ASSERT_TRUE(tap(second));
     EXPECT_EQ(screen->calls,
-              (std::vector<std::string>{"before formula 902", "formula 902", "before formula 902", "formula 902"}));
+              (std::vector<std::string>{"before formula 1000002", "formula 1000002", "before formula 1000002", "formula 1000002"}));
     EXPECT_TRUE(second->isEnabled());
-    EXPECT_EQ(screen->getSelectedFormulaID(), 902u);
+    EXPECT_EQ(screen->getSelectedFormulaID(), 1000002u);
 
     screen->calls.clear();
-    screen->selectFormulaListItem(903);
-    EXPECT_EQ(screen->calls, (std::vector<std::string>{"before formula 903", "formula 903"}));
+    screen->selectFormulaListItem(1000003);
+    EXPECT_EQ(screen->calls, (std::vector<std::string>{"before formula 1000003", "formula 1000003"}));
 }
 
 TEST_F(FormulaListTest, NoFormulasIsAnEmptyViewAndARebuildReplacesTheLast) {

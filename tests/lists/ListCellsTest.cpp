@@ -278,7 +278,7 @@ TEST_F(ListCellsTest, APetCellShowsNameAndLevelAndRewritesThem) {
 }
 
 TEST_F(ListCellsTest, AFormulaCellSetsItsTwoPetsSymmetricallyAroundThePlus) {
-    SVFormulaCell* cell = SVFormulaCell::create(m_data->getFomulaInfo(901));
+    SVFormulaCell* cell = SVFormulaCell::create(m_data->getFomulaInfo(1000001));
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->getDisplayFrameName(), "OFS_Select_BG.png");
     const Size size = cell->getContentSize();
@@ -311,7 +311,7 @@ TEST_F(ListCellsTest, AFormulaCellSetsItsTwoPetsSymmetricallyAroundThePlus) {
     EXPECT_EQ(name->getLabel()->getVerticalAlignment(), VerticalTextAlignment::Center);
 
     // A pet type the table does not have leaves its frame empty.
-    GLOBAL_FOMULA_INFO unknown = m_data->getFomulaInfo(901);
+    GLOBAL_FOMULA_INFO unknown = m_data->getFomulaInfo(1000001);
     unknown.Npctype_Req2 = 42;
     SVFormulaCell* partial = SVFormulaCell::create(unknown);
     ASSERT_NE(partial, nullptr);
