@@ -36,10 +36,11 @@
 //     dragon-ball-open 1
 //     activity-time ...         (one line per open operation with its times)
 //     activity ...              (one line per operation state)
+//     refining ...              (the running refining; absent: none runs)
 //     end
 //
-// Files written before friends and mails were kept lack their lines and read
-// as characters without any.
+// Files written before friends, mails or refinings were kept lack their
+// lines and read as characters without any.
 //
 // Names are written with %XX for a space, a percent sign, a control byte and
 // every byte from 0x7f up, so a line always splits into its fields.
@@ -272,6 +273,8 @@ bool AccountStore::parse(const std::string& text, std::string& error) {
             } else if (kind == "activity") {
                 character->activities.emplace_back();
                 ok = fromHex(f[1], character->activities.back());
+            } else if (kind == "refining") {
+                ok = fromHex(f[1], character->refining);
             } else if (kind == "dragon-ball-open") {
                 ok = f[1] == "0" || f[1] == "1";
                 character->dragonBallOpen = f[1] == "1";
@@ -310,6 +313,7 @@ std::string AccountStore::serialize() const {
             out << "dragon-ball-open " << (c.dragonBallOpen ? 1 : 0) << '\n';
             for (const auto& time : c.activityTimes) out << "activity-time " << hexOf(time) << '\n';
             for (const auto& activity : c.activities) out << "activity " << hexOf(activity) << '\n';
+            if (c.refining.running()) out << "refining " << hexOf(c.refining) << '\n';
             out << "end\n";
         }
     }

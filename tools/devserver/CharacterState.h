@@ -18,6 +18,16 @@ struct __attribute__((packed)) TradeSlot {
     SItemInfoToClient item;     // else the item
 };
 
+// The character's own running refining, kept whole. Its custodians are
+// the names the (21,50) record shows, an empty name an empty seat.
+struct __attribute__((packed)) OwnRefining {
+    std::uint32_t formulaId = 0;  // formula.txt "FormulaID"; 0: none runs
+    std::int64_t endsAt = 0;      // the calendar's ms when it is done
+    char custodians[8][37] = {};
+
+    bool running() const { return formulaId != 0; }
+};
+
 // One character on one game server, kept as the very records the gateway
 // sends, so that what is stored is what the client mirrors.
 struct CharacterState {
@@ -46,6 +56,7 @@ struct CharacterState {
     bool dragonBallOpen = true;                       // the dragon-ball event runs today
     std::vector<SSpecialTimeToClient> activityTimes;  // the operations open, with their times
     std::vector<SSpecialInfoToClient> activities;     // their progress and states, and the first-charge gift's (4001)
+    OwnRefining refining;                             // the one that runs, if any
 };
 
 }  // namespace devserver

@@ -74,6 +74,15 @@ constexpr MessageKey kItemResult{21, 17};
 constexpr MessageKey kAddItem{21, 20};
 constexpr MessageKey kDeleteItem{21, 21};
 constexpr MessageKey kSearchCompose{21, 41};
+// The refining house (OgreFormulaScene, OgrePutScene, OgreDetailScene,
+// MyCustodianScene): a start by a formula or a page, the quick finish, the
+// list of running refinings and the refining record.
+constexpr MessageKey kComposeNormal{21, 36};
+constexpr MessageKey kCompose{21, 37};
+constexpr MessageKey kFinishCompose{21, 38};
+constexpr MessageKey kLookBehelp{21, 42};
+constexpr MessageKey kComposeList{21, 49};
+constexpr MessageKey kComposeInfo{21, 50};
 constexpr MessageKey kNpcResult{21, 44};
 constexpr MessageKey kAddNpc{21, 46};
 constexpr MessageKey kDeleteNpc{21, 48};

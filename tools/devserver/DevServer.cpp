@@ -97,6 +97,9 @@ DevServer::DevServer(const DevWorld& world, AccountStore& accounts, ServerOption
     m_calendarStart =
         std::chrono::duration_cast<milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     m_clockStart = now();
+    for (const WorldRefining& r : m_world.refinings())
+        m_refinings.push_back({r.owner, r.level, r.formulaId, m_calendarStart + std::int64_t{r.minutes} * 60000,
+                               r.custodians});
 }
 
 DevServer::~DevServer() {

@@ -125,6 +125,7 @@ private:
     std::map<std::uint64_t, RechargeOrder>& rechargeOrders() override { return m_orders; }
     void runAfter(std::chrono::milliseconds delay, std::function<void()> task) override;
     Session* gameSession(std::int64_t accountId, std::uint16_t serverId) override;
+    std::vector<RunningRefining>& refinings() override { return m_refinings; }
 
     // Runs the tasks that are due; the time of the next one.
     TimePoint runDueTasks();
@@ -165,6 +166,7 @@ private:
     };
     std::map<std::int64_t, PendingAdmission> m_admissions;
     std::vector<TradeOffer> m_market;
+    std::vector<RunningRefining> m_refinings;
     std::uint64_t m_nextGoodsId = 1;
     // The calendar: the wall clock's ms and the server's clock at the start.
     std::int64_t m_calendarStart = 0;

@@ -46,6 +46,8 @@ constexpr std::size_t kMailDateMaxBytes = 17;
 constexpr std::size_t kMailTextMaxBytes = 240;
 constexpr std::uint8_t kLastMailType = 12;
 constexpr std::size_t kMaxFriends = 100;
+constexpr std::size_t kRefiningNameMaxBytes = 36;  // a name field of 37 bytes with its terminator
+constexpr std::size_t kRefiningSeats = 8;          // custodians of one refining
 
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -466,6 +468,7 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     std::vector<std::uint32_t> roles;
     fields.integers("Roles", roles);
     fields.integer("Silver", m_silver);
+    fields.integer("Soul", m_soul);
     fields.integer("GiftGold", m_giftGold);
     fields.integer("BoughtGold", m_boughtGold);
     fields.integer("Vigour", m_vigour);
@@ -481,7 +484,7 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     m_petLevel = 0;
     fields.integer("PetLevel", m_petLevel, 0, 999);
     fields.integers("PetEggs", m_petEggs);
-    fields.integers("SparePets", m_sparePets);
+    fields.integer("CustodianTurns", m_custodianTurns);
     fields.flag("TutorialFinished", m_tutorialFinished);
     fields.integer("OnlineGift", m_onlineGift, 0, 255);
     fields.integer("OnlineMinutes", m_onlineMinutes, 0, kMostCountedMinutes);
@@ -563,9 +566,7 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
             fields.fail("BagItems", "names item " + std::to_string(item) + ", not in itemtype.txt");
     for (std::uint32_t egg : m_petEggs)
         if (!m_items.count(egg)) fields.fail("PetEggs", "names item " + std::to_string(egg) + ", not in itemtype.txt");
-    for (std::uint32_t pet : m_sparePets)
-        if (!isNpc(pet) || npcSeries(pet) == kHeroSeries)
-            fields.fail("SparePets", "names npc type " + std::to_string(pet) + ", not a pet of npc.txt");
+    if (fields.ok() && !readSparePets(start, error)) return false;
     if (m_sparePets.size() + (m_startingPet ? 1 : 0) > kMostPets) fields.fail("SparePets", "holds more than 99 pets");
     if (m_firstMission && !tables.missions.count(m_firstMission))
         fields.fail("FirstMission", std::to_string(m_firstMission) + " is not in mission.txt");
@@ -588,7 +589,94 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
         if (!tables.buildings.count(type * 1000000u + 1000u + m_buildingLevel))
             fields.fail("BuildingLevel", std::to_string(m_buildingLevel) + " is not a level of every building");
     if (!fields.ok()) return false;
-    return readTradeHouse(root, error);
+    return readTradeHouse(root, error) && readRefinings(root, error);
+}
+
+bool DevWorld::readSparePets(const engine::Dictionary* start, std::string& error) {
+    m_sparePets.clear();
+    const engine::Ref* object = start->objectForKey("SparePets");
+    if (!object) return true;
+    WorldFields fields(start, "NewCharacter", error);
+    const auto* list = dynamic_cast<const engine::Array*>(object);
+    if (!list) {
+        fields.fail("SparePets", "is not an array");
+        return false;
+    }
+    for (std::size_t i = 0; i < list->count(); ++i) {
+        // A pet is its npc type, or a dictionary of its Pet and its Level.
+        SparePet spare;
+        const engine::Ref* item = list->at<engine::Ref>(i);
+        if (const auto* dict = dynamic_cast<const engine::Dictionary*>(item)) {
+            WorldFields entry(dict, "SparePets " + std::to_string(i), error);
+            entry.integer("Pet", spare.npcType);
+            entry.integer("Level", spare.level, 1, 999);
+            if (!entry.ok()) return false;
+        } else if (const auto* n = dynamic_cast<const engine::Number*>(item);
+                   n && n->kind() == engine::Number::Kind::Integer && n->int64Value() >= 0 &&
+                   n->int64Value() <= std::numeric_limits<std::uint32_t>::max()) {
+            spare.npcType = static_cast<std::uint32_t>(n->int64Value());
+        } else {
+            fields.fail("SparePets", "entry " + std::to_string(i) + " is neither an npc type nor a dictionary");
+            return false;
+        }
+        if (!isNpc(spare.npcType) || npcSeries(spare.npcType) == kHeroSeries) {
+            fields.fail("SparePets", "names npc type " + std::to_string(spare.npcType) + ", not a pet of npc.txt");
+            return false;
+        }
+        m_sparePets.push_back(spare);
+    }
+    return true;
+}
+
+bool DevWorld::readRefinings(const engine::Dictionary* root, std::string& error) {
+    m_refinings.clear();
+    const engine::Ref* object = root->objectForKey("Refinings");
+    if (!object) return true;
+    WorldFields top(root, "world", error);
+    const auto* list = dynamic_cast<const engine::Array*>(object);
+    if (!list) {
+        top.fail("Refinings", "is not an array");
+        return false;
+    }
+    for (std::size_t i = 0; i < list->count(); ++i) {
+        const auto* dict = list->at<engine::Dictionary>(i);
+        if (!dict) {
+            top.fail("Refinings", "entry " + std::to_string(i) + " is not a dictionary");
+            return false;
+        }
+        WorldRefining refining;
+        WorldFields fields(dict, "refining " + std::to_string(i + 1), error);
+        fields.text("Owner", refining.owner);
+        fields.integer("Level", refining.level, 1, 999);
+        fields.integer("FormulaID", refining.formulaId);
+        fields.integer("Minutes", refining.minutes);
+        std::vector<std::string> custodians;
+        if (const engine::Ref* names = dict->objectForKey("Custodians")) {
+            const auto* array = dynamic_cast<const engine::Array*>(names);
+            if (!array) fields.fail("Custodians", "is not an array");
+            for (std::size_t k = 0; array && fields.ok() && k < array->count(); ++k) {
+                const auto* name = array->at<engine::String>(k);
+                if (!name || name->getString().empty() || name->getString().size() > kRefiningNameMaxBytes)
+                    fields.fail("Custodians", "entry " + std::to_string(k) + " is not a name of 1 to 36 bytes");
+                else
+                    refining.custodians.push_back(name->getString());
+            }
+        }
+        if (!fields.ok()) return false;
+        if (refining.owner.empty() || refining.owner.size() > kRefiningNameMaxBytes) {
+            fields.fail("Owner", "must have 1 to 36 bytes");
+        } else if (m_rules.formula(refining.formulaId).FormulaID == 0) {
+            fields.fail("FormulaID", std::to_string(refining.formulaId) + " is not in formula.txt");
+        } else if (refining.custodians.size() > kRefiningSeats) {
+            fields.fail("Custodians", "holds more than 8 names");
+        } else {
+            for (const WorldRefining& other : m_refinings)
+                if (other.owner == refining.owner) fields.fail("Owner", refining.owner + " runs two refinings");
+        }
+        if (!fields.ok()) return false;
+        m_refinings.push_back(std::move(refining));
+    }
+    return true;
 }
 
 bool DevWorld::readTradeHouse(const engine::Dictionary* root, std::string& error) {
@@ -901,12 +989,13 @@ SNPCStateInfoToClient DevWorld::petOf(std::uint16_t key, std::uint32_t npcType, 
     return pet;
 }
 
-SNPCStateInfoToClient DevWorld::newPet(std::uint16_t key, std::uint32_t npcType, std::uint8_t formation) const {
+SNPCStateInfoToClient DevWorld::newPet(std::uint16_t key, std::uint32_t npcType, std::uint8_t formation,
+                                       std::uint32_t level) const {
     // The world's aptitudes for the first five; perception starts at 0.
     const std::uint16_t aptitude[6] = {m_aptitude, m_aptitude, m_aptitude, m_aptitude, m_aptitude, 0};
     const std::uint16_t limits[5] = {m_aptitudeLimit, m_aptitudeLimit, m_aptitudeLimit, m_aptitudeLimit,
                                      m_aptitudeLimit};
-    SNPCStateInfoToClient pet = petOf(key, npcType, aptitude, limits, m_petLevel);
+    SNPCStateInfoToClient pet = petOf(key, npcType, aptitude, limits, level);
     pet.formationPos = formation;
     return pet;
 }
@@ -916,6 +1005,7 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
     setRecordText(c.avatar.name, name);
     c.avatar.roleKind = headIndex;
     c.avatar.silver = m_silver;
+    c.avatar.heroSoul = m_soul;
     c.avatar.vigour = m_vigour;
     c.avatar.currentArea = m_area;
     c.avatar.mainLineProgress = m_mainLineProgress;
@@ -941,11 +1031,13 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
     c.buildings.techRoom = 5000000u + level;
     c.buildings.refiningHouse = 6000000u + level;
 
-    c.npcs.push_back(newPet(0, roleNpcType(headIndex), 1));
-    if (m_startingPet) c.npcs.push_back(newPet(1, m_startingPet, 2));
+    c.npcs.push_back(newPet(0, roleNpcType(headIndex), 1, m_petLevel));
+    if (m_startingPet) c.npcs.push_back(newPet(1, m_startingPet, 2, m_petLevel));
     // Outside the line-up.
-    for (std::uint32_t spare : m_sparePets)
-        c.npcs.push_back(newPet(static_cast<std::uint16_t>(c.npcs.size()), spare, 0));
+    for (const SparePet& spare : m_sparePets)
+        c.npcs.push_back(newPet(static_cast<std::uint16_t>(c.npcs.size()), spare.npcType, 0,
+                                spare.level ? spare.level : m_petLevel));
+    c.avatar.helpingUsesLeft = m_custodianTurns;
 
     for (std::size_t i = 0; i < m_bagItems.size(); ++i) {
         SItemInfoToClient item{};

@@ -119,6 +119,16 @@ struct RechargeOffer {
     std::uint32_t goldReward = 0;  // "GoldReward": gift stones on top
 };
 
+// A refining another player runs (the world's "Refinings"), as the server
+// starts it.
+struct WorldRefining {
+    std::string owner;            // at most 36 bytes
+    std::uint16_t level = 1;      // the owner's
+    std::uint32_t formulaId = 0;  // formula.txt "FormulaID"
+    std::uint32_t minutes = 0;    // left when the server starts
+    std::vector<std::string> custodians;  // at most 8, each at most 36 bytes
+};
+
 // What the gateway's character-creation check says of a name.
 enum class NameVerdict {
     Accepted,
@@ -215,6 +225,8 @@ public:
     // perception maximum is the table's), out of the line-up; at that level, 0 its npc.txt level.
     SNPCStateInfoToClient petOf(std::uint16_t key, std::uint32_t npcType, const std::uint16_t (&aptitude)[6],
                                 const std::uint16_t (&aptitudeLimit)[5], std::uint32_t level = 0) const;
+    // The others' running refinings as the server starts.
+    const std::vector<WorldRefining>& refinings() const { return m_refinings; }
     // The trading house: the others' offers as the server starts, and how long a sale runs.
     const std::vector<TradeOffer>& tradeOffers() const { return m_tradeOffers; }
     std::uint32_t saleSeconds() const { return m_saleSeconds; }
@@ -253,7 +265,10 @@ private:
     bool readTradeHouse(const engine::Dictionary* root, std::string& error);
     bool readDragonBallTasks(const engine::Dictionary* start, std::string& error);
     bool readActivities(const engine::Dictionary* start, std::string& error);
-    SNPCStateInfoToClient newPet(std::uint16_t key, std::uint32_t npcType, std::uint8_t formation) const;
+    bool readSparePets(const engine::Dictionary* start, std::string& error);
+    bool readRefinings(const engine::Dictionary* root, std::string& error);
+    SNPCStateInfoToClient newPet(std::uint16_t key, std::uint32_t npcType, std::uint8_t formation,
+                                 std::uint32_t level) const;
 
     std::vector<ServerEntry> m_servers;
     std::uint32_t m_serverListVersion = 1;
@@ -263,6 +278,7 @@ private:
 
     std::array<std::uint32_t, 6> m_roles{};
     std::uint32_t m_silver = 0;
+    std::uint32_t m_soul = 0;
     std::uint32_t m_giftGold = 0;
     std::uint32_t m_boughtGold = 0;
     std::uint32_t m_vigour = 0;
@@ -276,7 +292,14 @@ private:
     std::uint32_t m_buildingLevel = 1;
     std::uint32_t m_petLevel = 0;  // 0: each pet at its npc.txt level
     std::vector<std::uint32_t> m_petEggs;
-    std::vector<std::uint32_t> m_sparePets;
+    // Pets outside the line-up, each at its level (0: the world's PetLevel).
+    struct SparePet {
+        std::uint32_t npcType = 0;
+        std::uint32_t level = 0;
+    };
+    std::vector<SparePet> m_sparePets;
+    std::uint8_t m_custodianTurns = 0;  // custodian turns left today
+    std::vector<WorldRefining> m_refinings;
     bool m_tutorialFinished = false;
     std::uint32_t m_onlineGift = 101;
     std::uint32_t m_onlineMinutes = 0;

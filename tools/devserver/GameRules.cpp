@@ -109,6 +109,21 @@ GLOBAL_MAP_INFO GameRules::map(std::uint32_t mapType) const {
     return store->getMapInfo(mapType);
 }
 
+GLOBAL_FOMULA_INFO GameRules::formula(std::uint32_t formulaId) const {
+    std::lock_guard<std::mutex> lock(m_held->mutex);
+    return m_held->store->getFomulaInfo(formulaId);
+}
+
+GLOBAL_ITEM_INFO GameRules::item(std::uint32_t itemType) const {
+    std::lock_guard<std::mutex> lock(m_held->mutex);
+    return m_held->store->getItemInfo(itemType);
+}
+
+std::uint32_t GameRules::formulaSupply(std::uint32_t buildingValue) const {
+    std::lock_guard<std::mutex> lock(m_held->mutex);
+    return m_held->store->getBuildingDetailInfo(buildingValue).Formula_Supply;
+}
+
 std::vector<std::uint32_t> GameRules::dragonLandMaps() const {
     std::lock_guard<std::mutex> lock(m_held->mutex);
     return m_held->store->getDragonLandMapID();

@@ -39,6 +39,11 @@ public:
     std::uint32_t attackSkill(std::uint32_t npcType) const;
     GLOBAL_NPC_INFO npc(std::uint32_t npcType) const;
     GLOBAL_MAP_INFO map(std::uint32_t mapType) const;
+    // A formula.txt row ("FormulaID" 0 when there is none), an itemtype.txt
+    // row, and the formula a building value's row supplies (0 none).
+    GLOBAL_FOMULA_INFO formula(std::uint32_t formulaId) const;
+    GLOBAL_ITEM_INFO item(std::uint32_t itemType) const;
+    std::uint32_t formulaSupply(std::uint32_t buildingValue) const;
     // The next main-line map after a progress, by the client's rule; 99999 when none.
     std::uint32_t nextMainLineMap(std::uint32_t progress) const;
     // The dragon-land maps in table order, by the client's rule.

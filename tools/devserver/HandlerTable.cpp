@@ -18,7 +18,6 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kLeave, onLeave},
         {Listener::Gateway, msg::kConfiguration, onConfiguration},
         {Listener::Gateway, msg::kBuyTroop, onBuyTroop},
-        {Listener::Gateway, msg::kSearchCompose, onSearchCompose},
         {Listener::Gateway, msg::kBuildingUpgrade, onBuildingUpgrade},
         {Listener::Gateway, msg::kGetReward, onGetReward},
         {Listener::Gateway, msg::kClickQuickBattle, onClickNotice},
@@ -84,6 +83,14 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kPayOrder, onPayOrderRequest},
         {Listener::Gateway, msg::kSmsOrder, onSmsOrderRequest},
         {Listener::Gateway, msg::kSmsSent, onSmsSent},
+
+        // The refining house (OgreFormulaScene, OgrePutScene, OgreDetailScene, MyCustodianScene),
+        // whose look-up the town, its quick entries and the dragon-ball screen send too.
+        {Listener::Gateway, msg::kSearchCompose, onSearchCompose},
+        {Listener::Gateway, msg::kComposeNormal, onComposeNormal},
+        {Listener::Gateway, msg::kCompose, onCompose},
+        {Listener::Gateway, msg::kFinishCompose, onFinishCompose},
+        {Listener::Gateway, msg::kLookBehelp, onLookBehelp},
     };
     return table;
 }

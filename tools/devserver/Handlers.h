@@ -21,6 +21,16 @@ class DevWorld;
 struct CharacterState;
 struct TradeOffer;
 
+// A refining of another player that runs on the server (the world's
+// "Refinings"): the time it is done at is the calendar's.
+struct RunningRefining {
+    std::string owner;
+    std::uint16_t level = 1;
+    std::uint32_t formulaId = 0;
+    std::int64_t endsAt = 0;              // the calendar's ms
+    std::vector<std::string> custodians;  // at most 8
+};
+
 // The two ports the server listens on.
 enum class Listener { Account, Gateway };
 
@@ -105,6 +115,8 @@ public:
     virtual void runAfter(std::chrono::milliseconds delay, std::function<void()> task) = 0;
     // The gateway session in the game with that character, or nullptr.
     virtual Session* gameSession(std::int64_t accountId, std::uint16_t serverId) = 0;
+    // The others' running refinings: the world's, as they stand.
+    virtual std::vector<RunningRefining>& refinings() = 0;
 
 protected:
     ~ServerContext() = default;
@@ -125,6 +137,9 @@ struct HandlerEntry {
 CharacterState* playingCharacter(ServerContext& server, Session& session, const char* what);
 // Takes a price in gold the character has, gift gold first (TownHandlers.cpp).
 void spendGold(CharacterState& character, std::uint32_t price);
+// The character's pet of a key, or nullptr; whether it wears an item (PetHandlers.cpp).
+SNPCStateInfoToClient* findPet(CharacterState& character, std::uint16_t key);
+bool wearsItems(const CharacterState& character, std::uint16_t key);
 
 // The messages the server handles, by port and (category, id). To handle one
 // more: add its row here (HandlerTable.cpp), its entry to the catalogue
@@ -148,7 +163,6 @@ void onConfiguration(ServerContext& server, Session& session, const coreframewor
 
 // The town (TownHandlers.cpp).
 void onBuyTroop(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
-void onSearchCompose(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onBuildingUpgrade(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onClickNotice(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
@@ -207,6 +221,20 @@ void onBattleInfoRequest(ServerContext& server, Session& session, const corefram
 void onSetBattlePos(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onFreeNpc(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onOpenPetBag(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+
+// The refining house (RefiningHandlers.cpp): the look-up of a refining by its
+// owner's name (also the town's, the quick entries' and the dragon-ball
+// screen's), a start by a formula or a formula page, the quick finish and the
+// list of running refinings.
+void onSearchCompose(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onComposeNormal(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onCompose(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onFinishCompose(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onLookBehelp(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// The (21,50) record of a refining: its formula, its time left (not below 0)
+// and its custodians' names, each cut to 36 bytes.
+coreframework::CFMessageWriter composeInfo(std::uint32_t formulaId, std::int64_t timeLeft,
+                                           const std::vector<std::string>& custodians);
 
 // The dragon land (DragonLandScene): back to its first map.
 void onDragonLandToFirstMap(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);

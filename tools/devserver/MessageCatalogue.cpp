@@ -139,6 +139,35 @@ std::string handleResult(const CFMessageReader& in) {
     return "result " + num(in.u32(10)) + ", operation " + num(in.u32(14));
 }
 std::string playerName(const CFMessageReader& in) { return "name " + text(in, 10, kCharacterNameField); }
+std::string composeNormal(const CFMessageReader& in) {
+    return "formula " + num(in.u32(10)) + ", main pet " + num(in.u16(14)) + ", assistant pet " + num(in.u16(16));
+}
+std::string compose(const CFMessageReader& in) {
+    return "page at " + num(in.u16(10)) + ", main pet " + num(in.u16(12)) + ", assistant pet " + num(in.u16(14));
+}
+std::string composeList(const CFMessageReader& in) {
+    const std::size_t count = in.u8(10);
+    std::string line = "count " + num(count) + ", pages " + num(in.u16(11));
+    for (std::size_t i = 0; i < count && in.has(13 + i * sizeof(SNPCComposeToClient), sizeof(SNPCComposeToClient));
+         ++i) {
+        SNPCComposeToClient e{};
+        in.record(13 + i * sizeof e, e);
+        line += i ? "; " : ": ";
+        line += quotedText(recordText(e.name)) + " level " + num(e.level) + " " + num(e.timeLeft) + " ms, " +
+                num(e.guardianCount) + " custodians";
+    }
+    return line;
+}
+std::string composeInfo(const CFMessageReader& in) {
+    std::string line = "formula " + num(in.u32(10)) + ", " + num(in.i64(14)) + " ms left, custodians";
+    int seated = 0;
+    for (std::size_t seat = 0; seat < 8; ++seat) {
+        const std::string name = in.text(22 + 37 * seat, kCharacterNameField);
+        if (name.empty()) continue;
+        line += (seated++ ? ", " : " ") + quotedText(name);
+    }
+    return seated ? line : line + " none";
+}
 std::string building(const CFMessageReader& in) { return "building " + num(in.u8(10)); }
 std::string typeAndValue(const CFMessageReader& in) { return "type " + num(in.u8(10)) + ", value " + num(in.u32(11)); }
 std::string rewardType(const CFMessageReader& in) { return "type " + num(in.u8(10)); }
@@ -370,13 +399,22 @@ const MessageSpec kCatalogue[] = {
     {msg::kSetBattlePos, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SET_NPC_BATTLE_POS", 16, 0, battlePositions},
     {msg::kFreeNpc, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_FREE_NPC", 12, 0, npcKey},
     {msg::kOpenPetBag, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_OPEN_PET_BAG", 10, 0, none},
+    // The refining house (OgreFormulaScene, OgrePutScene, OgreDetailScene, MyCustodianScene).
+    {msg::kComposeNormal, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_NPC_COMPOSE_NORMAL", 18, 0, composeNormal},
+    {msg::kCompose, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_NPC_COMPOSE", 16, 0, compose},
+    {msg::kFinishCompose, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_FINISH_COMPOSE", 10, 0, none},
     {msg::kSearchCompose, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SEARCH_COMPOSE", 47, 0, playerName},
+    {msg::kLookBehelp, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_LOOK_BEHELP", 10, 0, none},
     {msg::kNpcResult, "MSG_CLIENT2GAME_DATA_GAME_REPLY_NPC_RESULT", 18, 0, handleResult},
     {msg::kNpcList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_LIST", 11, sizeof(SNPCStateInfoToClient), npcList},
     {msg::kAddNpc, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_NPC", 10 + sizeof(SNPCStateInfoToClient), 0, addNpc},
     // The battle screen's win (experience and levels), the formation's and the pet list's pushes.
     {msg::kUpdateNpc, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_NPC", 17, 0, updateNpc},
     {msg::kDeleteNpc, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_DELETE_NPC", 12, 0, npcKey},
+    // The refining house's list of running refinings and the record of one.
+    {msg::kComposeList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_LIST", 13, sizeof(SNPCComposeToClient),
+     composeList},
+    {msg::kComposeInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO", 318, 0, composeInfo},
     {msg::kTechList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_TECH_LIST", 190, 0, techList},
     {msg::kBuildingUpgrade, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUILDING_UPLEVEL", 11, 0, building},
     {msg::kBuildingUpgradeAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_BUILDING_UPLEVEL", 11, 0, gameResult},

@@ -32,6 +32,10 @@ void answerPetRequest(ServerContext& server, Session& session, std::uint32_t ope
                 messageOf(msg::kNpcResult).u32(refusal.empty() ? kNpcHandleSuccess : kNpcHandleFailed).u32(operation));
 }
 
+std::string petName(std::uint16_t key) { return "pet " + std::to_string(key); }
+
+}  // namespace
+
 SNPCStateInfoToClient* findPet(CharacterState& c, std::uint16_t key) {
     const auto pet =
         std::find_if(c.npcs.begin(), c.npcs.end(), [key](const SNPCStateInfoToClient& p) { return p.key == key; });
@@ -47,10 +51,6 @@ bool wearsItems(const CharacterState& c, std::uint16_t key) {
     }
     return false;
 }
-
-std::string petName(std::uint16_t key) { return "pet " + std::to_string(key); }
-
-}  // namespace
 
 void onSetBattlePos(ServerContext& server, Session& session, const CFMessageReader& in) {
     CharacterState* c = playingCharacter(server, session, "a formation");

@@ -1,7 +1,7 @@
 // The town's requests: the main-city upgrade and the vigour refill, decided
 // by the shipped tables as the client checks them, with the pushes that carry
-// the changes before each answer; the notices; and plain answers for what the
-// server does not play (refinings). The opening times of the activities are
+// the changes before each answer; and the notices. The refining house's
+// look-up is RefiningHandlers.cpp's, the opening times of the activities are
 // ActivityHandlers.cpp's.
 
 #include "Data/PlayerStateTypes.h"
@@ -111,12 +111,6 @@ void onBuildingUpgrade(ServerContext& server, Session& session, const CFMessageR
     pushAvatar(server, session, UPDATE_AVATAR_VIGOUR, c->avatar.vigour);
     server.send(session, messageOf(msg::kUpdateBuilding).u8(BUILDING_DATA_MAIN_CITY).u32(next));
     answer(kGameDone, std::string());
-}
-
-void onSearchCompose(ServerContext& server, Session& session, const CFMessageReader&) {
-    if (!playingCharacter(server, session, "a refining search")) return;
-    // No refinings run here: whoever is looked up has none.
-    server.send(session, messageOf(msg::kNpcResult).u32(kNpcHandleNotFound).u32(kNpcHandleComposeInfo));
 }
 
 void onClickNotice(ServerContext& server, Session& session, const CFMessageReader& in) {
