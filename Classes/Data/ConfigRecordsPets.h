@@ -9,13 +9,14 @@
 
 #include "engine/base/Geometry.h"
 
-// The five stats.
+// The five stats, and perception (an aptitude only, no item raises it).
 enum GLOBAL_NATURE_TYPE {
     NATURE_TYPE_ATTACK = 0,
     NATURE_TYPE_SP = 1,
     NATURE_TYPE_DEFENCE = 2,
     NATURE_TYPE_SPEED = 3,
     NATURE_TYPE_HP = 4,
+    NATURE_TYPE_PERCEPTION = 5,
 };
 
 // Pet series; 10 is the player's hero.

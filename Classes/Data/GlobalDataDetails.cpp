@@ -119,6 +119,8 @@ GLOBAL_PROPERTIES_PLUS GlobalData::getPropertiesPlus(GLOBAL_NATURE_TYPE kind, st
         case NATURE_TYPE_HP:
             plus.hp = value;
             break;
+        case NATURE_TYPE_PERCEPTION:
+            break;  // an aptitude only: no item raises it
     }
     return plus;
 }
