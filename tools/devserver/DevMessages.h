@@ -214,6 +214,13 @@ constexpr MessageKey kSetBattlePos{21, 26};
 constexpr MessageKey kFreeNpc{21, 27};
 constexpr MessageKey kOpenPetBag{21, 34};
 
+// The aptitude refining screens (ArtificeInfoScene, ArtificeScene) and the cure building (CureScene).
+constexpr MessageKey kNpcRefine{21, 28};
+constexpr MessageKey kMoneyNpcRefine{21, 29};
+constexpr MessageKey kRecover{21, 60};
+constexpr MessageKey kRecoverAck{21, 61};
+constexpr std::uint32_t kNpcHandleRefine = 3;  // (21,44) operation of (21,28) and (21,29)
+
 }  // namespace msg
 
 // Results and reasons the client tells apart.

@@ -256,12 +256,15 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
         r.skills = {row->getUInt("Skill1"), row->getUInt("Skill2"), row->getUInt("Skill3"), row->getUInt("Skill4")};
         r.hpBone = row->getUInt("HP_Bone");
         r.spBone = row->getUInt("SP_Bone");
+        r.quality = row->getUInt("Qual");
+        r.perceptionLimit = row->getUInt("Perc_Qual_Max");
         m_npcs.emplace(row->getUInt("npctype"), r);
     }
     m_items.clear();
     for (const ConfigRow* row : *items) {
         ItemRow r;
         r.subtype = row->getUInt("Subtype");
+        r.dValue = row->getUInt("D_value");
         r.coinCost = row->getUInt("Coin_cost");
         r.goldCost = row->getUInt("Gold_cost");
         m_items.emplace(row->getUInt("Itemtype"), r);
@@ -342,6 +345,8 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
         b.petSlotsBuyable = secondValue(row->text("Npc_Store_Max"));
         const std::vector<std::uint32_t> pets = configcell::uintList(row->text("Npc_Store_Max"));
         if (!pets.empty()) b.petsMax = pets.front();
+        b.hpCureMax = row->getUInt("HPCureMax");
+        b.spCureMax = row->getUInt("SPCureMax");
         m_buildings.emplace(row->getUInt("ID"), b);
         const std::vector<std::uint32_t> cells = configcell::uintList(row->text("BackpackLattice"));
         if (!cells.empty()) m_bagCells.emplace(row->getUInt("ID"), cells.front());
@@ -350,10 +355,12 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
     m_vigourRefills.clear();
     m_paidCollects.clear();
     m_vipNeeds.clear();
+    m_silverRefines.clear();
     for (const ConfigRow* row : *vip) {
         m_vigourRefills.emplace(row->getUInt("VIPLv"), row->getUInt("BuyTroptimes"));
         m_paidCollects.emplace(row->getUInt("VIPLv"), row->getUInt("TaxesTimes"));
         m_vipNeeds.emplace(row->getUInt("VIPLv"), row->getUInt("PayGoldReq"));
+        m_silverRefines.emplace(row->getUInt("VIPLv"), row->getUInt("DirRefTimes"));
     }
     m_offers.clear();
     for (const ConfigRow* row : *offers)
@@ -519,6 +526,10 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     }
     fields.integer("DragonBalls", m_dragonBalls);
     fields.integer("VipLevel", m_vipLevel);
+    m_hpReserve = 0;
+    m_spReserve = 0;
+    fields.integer("HPReserve", m_hpReserve);
+    fields.integer("SPReserve", m_spReserve);
     fields.integer("BlessingItems", m_blessingItems);
     fields.integer("DragonBallRewards", m_dragonBallRewards);
     fields.flag("DragonBallOpen", m_dragonBallOpen);
@@ -1016,6 +1027,8 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
     c.discountMallOpened = m_discountMallOpened;
     c.avatar.dragonBalls = m_dragonBalls;
     c.account.vipLevel = m_vipLevel;
+    c.avatar.hpReserve = m_hpReserve;
+    c.avatar.spReserve = m_spReserve;
     c.avatar.onlineGift = static_cast<std::uint8_t>(m_onlineGift);
     c.avatar.talismanGift = static_cast<std::uint8_t>(m_talismanGift);
     c.cooldowns.onlineGiftTime = m_onlineMinutes * 60000u;
@@ -1080,6 +1093,21 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
     c.activityTimes = m_activityTimes;
     c.activities = m_activities;
     return c;
+}
+
+std::uint32_t DevWorld::npcQuality(std::uint32_t npcType) const {
+    const auto row = m_npcs.find(npcType);
+    return row == m_npcs.end() ? 0 : row->second.quality;
+}
+
+std::uint32_t DevWorld::perceptionLimit(std::uint32_t npcType) const {
+    const auto row = m_npcs.find(npcType);
+    return row == m_npcs.end() ? 0 : row->second.perceptionLimit;
+}
+
+std::uint32_t DevWorld::silverRefinesPerDay(std::uint32_t vipLevel) const {
+    const auto row = m_silverRefines.find(vipLevel);
+    return row == m_silverRefines.end() ? 0 : row->second;
 }
 
 bool DevWorld::isMainCharacter(std::uint32_t npcType) const {

@@ -40,6 +40,8 @@ struct BuildingRow {
     // The second "Npc_Store_Max" value: the pet slots to buy.
     std::uint32_t petSlotsBuyable = 0;
     std::uint32_t petsMax = 0;           // "Npc_Store_Max": pets held, the main character among them
+    std::uint32_t hpCureMax = 0;         // "HPCureMax" (the main city's): the cure building's reserves
+    std::uint32_t spCureMax = 0;         // "SPCureMax"
 };
 
 // A character of the world that no account plays: it chats, can be asked as
@@ -55,6 +57,7 @@ struct Resident {
 // What the shops need of an item (itemtype.txt).
 struct ItemRow {
     std::uint32_t subtype = 0;
+    std::uint32_t dValue = 0;  // "D_value": for a pet card (subtype 101), its npc type
     std::uint32_t coinCost = 0;  // "Coin_cost", silver
     std::uint32_t goldCost = 0;  // "Gold_cost", stones
 };
@@ -238,6 +241,11 @@ public:
     const GoodsRow* firstMallRow(std::uint32_t tab) const;
     // Whether pets of that npc type are the main character (the hero series).
     bool isMainCharacter(std::uint32_t npcType) const;
+    // The npc type's "Qual" and "Perc_Qual_Max", 0 without a row.
+    std::uint32_t npcQuality(std::uint32_t npcType) const;
+    std::uint32_t perceptionLimit(std::uint32_t npcType) const;
+    // Refinings with silver alone a day at a VIP level ("DirRefTimes"), 0 without a row.
+    std::uint32_t silverRefinesPerDay(std::uint32_t vipLevel) const;
 
     // The offer of a "Beentype", or nullptr.
     const RechargeOffer* rechargeOffer(std::uint32_t id) const;
@@ -256,6 +264,8 @@ private:
         std::array<std::uint32_t, 4> skills{};
         std::uint32_t hpBone = 0;
         std::uint32_t spBone = 0;
+        std::uint32_t quality = 0;          // "Qual"
+        std::uint32_t perceptionLimit = 0;  // "Perc_Qual_Max"
     };
     struct Tables;
     bool readTables(const std::string& resourcesDir, Tables& tables, std::string& error);
@@ -319,6 +329,8 @@ private:
     std::uint32_t m_dailyEgg = 0;
     std::uint32_t m_dragonBalls = 0;
     std::uint8_t m_vipLevel = 0;
+    std::uint32_t m_hpReserve = 0;
+    std::uint32_t m_spReserve = 0;
     std::uint32_t m_collectCooldownSeconds = 300;
     std::map<std::uint32_t, std::vector<std::uint32_t>> m_luckyEggs;  // egg item id -> what it draws
     std::vector<std::string> m_friends;  // resident names
@@ -339,6 +351,7 @@ private:
     std::map<std::uint32_t, std::uint32_t> m_prices;         // times.txt "TimesID" -> "T_Value"
     std::vector<GLOBAL_TIMES_INFO> m_timesRows;              // "TimesID" and "Time", in table order
     std::map<std::uint32_t, std::uint32_t> m_paidCollects;   // VIP level -> paid collects a day
+    std::map<std::uint32_t, std::uint32_t> m_silverRefines;  // VIP level -> silver refinings a day
     std::map<std::uint32_t, OnlineAwardRow> m_onlineAwards;  // by "AwardID"
     std::map<std::uint32_t, std::uint32_t> m_bagCells;       // warehouse value -> cells
     std::map<std::uint32_t, ItemRow> m_items;

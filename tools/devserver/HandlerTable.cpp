@@ -78,6 +78,10 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kSetBattlePos, onSetBattlePos},
         {Listener::Gateway, msg::kFreeNpc, onFreeNpc},
         {Listener::Gateway, msg::kOpenPetBag, onOpenPetBag},
+        // The aptitude refining screens and the cure building (ArtificeHandlers.cpp).
+        {Listener::Gateway, msg::kNpcRefine, onNpcRefine},
+        {Listener::Gateway, msg::kMoneyNpcRefine, onMoneyNpcRefine},
+        {Listener::Gateway, msg::kRecover, onRecover},
 
         // VipScene: recharges by the payment SDK and by text message.
         {Listener::Gateway, msg::kPayOrder, onPayOrderRequest},

@@ -161,6 +161,11 @@ void onEnterGame(ServerContext& server, Session& session, const coreframework::C
 void onHeartbeatAnswer(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onConfiguration(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
+// The aptitude refinings and the cure building's refills (ArtificeHandlers.cpp).
+void onNpcRefine(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onMoneyNpcRefine(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onRecover(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+
 // The town (TownHandlers.cpp).
 void onBuyTroop(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onBuildingUpgrade(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);

@@ -275,6 +275,10 @@ std::string tradePageAck(const CFMessageReader& in) {
 }
 std::string npcKey(const CFMessageReader& in) { return "pet " + num(in.u16(10)); }
 std::string itemPosition(const CFMessageReader& in) { return "position " + num(in.u16(10)); }
+std::string npcRefine(const CFMessageReader& in) {
+    return "pet " + num(in.u16(10)) + ", code " + num(in.u8(12)) + ", material at " + num(in.u16(13));
+}
+std::string recover(const CFMessageReader& in) { return "HP " + num(in.u32(10)) + ", SP " + num(in.u32(14)); }
 std::string addNpc(const CFMessageReader& in) {
     SNPCStateInfoToClient pet{};
     in.record(10, pet);
@@ -398,6 +402,9 @@ const MessageSpec kCatalogue[] = {
     // The formation's and the pet list's requests.
     {msg::kSetBattlePos, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SET_NPC_BATTLE_POS", 16, 0, battlePositions},
     {msg::kFreeNpc, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_FREE_NPC", 12, 0, npcKey},
+    // The aptitude refining screens (ArtificeInfoScene, ArtificeScene).
+    {msg::kNpcRefine, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_NPC_REFINE", 15, 0, npcRefine},
+    {msg::kMoneyNpcRefine, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_MONEY_NPC_REFINE", 13, 0, npcKey},
     {msg::kOpenPetBag, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_OPEN_PET_BAG", 10, 0, none},
     // The refining house (OgreFormulaScene, OgrePutScene, OgreDetailScene, MyCustodianScene).
     {msg::kComposeNormal, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_NPC_COMPOSE_NORMAL", 18, 0, composeNormal},
@@ -420,6 +427,9 @@ const MessageSpec kCatalogue[] = {
     {msg::kBuildingUpgradeAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_BUILDING_UPLEVEL", 11, 0, gameResult},
     {msg::kBuildingInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_BUILDING_INFO", 38, 0, buildingInfo},
     {msg::kUpdateBuilding, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_BUILDING", 15, 0, typeAndValue},
+    // The cure building (CureScene).
+    {msg::kRecover, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_RECOVER", 18, 0, recover},
+    {msg::kRecoverAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_RECOVER", 11, 0, gameResult},
     // Silver collecting (GlodenScene, GoldenCatScene).
     {msg::kCollect, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_COLLECT", 11, 0, collect},
     {msg::kCollectAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_COLLECT", 11, 0, gameResult},

@@ -1,0 +1,225 @@
+// The aptitude refinings and the cure refills: checked against the
+// character, their pushes before the answer, nothing changed by a refusal or
+// by a save that fails.
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "Data/PlayerStateTypes.h"
+#include "DevServerFixture.h"
+#include "devserver/PasswordHasher.h"
+
+namespace devtest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+constexpr std::uint16_t kCardAt = 104;  // after the shipped world's four bag items
+constexpr std::uint32_t kCard = 12110002;
+
+class ArtificeRequestsTest : public DevServerTest {
+protected:
+    // A new character of the shipped world in the game: 小青龙 (pet 1, level
+    // 1, quality 1) with aptitudes 100 of 200 (perception 0 of 800), 20000
+    // silver, a pet card at 104; main city level 1 (5000 HP, 3000 SP).
+    void play() {
+        startServer();
+        m_gateway = gatewaySession("alice", &m_id);
+        createCharacter(*m_gateway, m_id, "阿强", 2);
+        change([](devserver::CharacterState& c) {
+            SItemInfoToClient card{};
+            card.itemType = kCard;
+            card.position = kCardAt;
+            c.items.push_back(card);
+        });
+    }
+    void change(const std::function<void(devserver::CharacterState&)>& edit) {
+        m_gateway.reset();
+        stopServer();
+        {
+            devserver::AccountStore store(accountsFile(),
+                                          devserver::PasswordHasher(devserver::PasswordHasher::Cost::Minimum));
+            std::string error;
+            ASSERT_TRUE(store.load(error)) << error;
+            devserver::CharacterState* c = store.mutableCharacter(m_id, 1);
+            ASSERT_NE(c, nullptr);
+            edit(*c);
+            ASSERT_TRUE(store.save());
+        }
+        startServer();
+        m_gateway = gatewaySession("alice");
+        enterGame(*m_gateway);
+    }
+    void refine(std::uint16_t pet, std::uint8_t code, std::uint16_t material) {
+        m_gateway->send(devserver::messageOf(msg::kNpcRefine).u16(pet).u8(code).u16(material));
+    }
+    void refineWithSilver(std::uint16_t pet) {
+        m_gateway->send(devserver::messageOf(msg::kMoneyNpcRefine).u16(pet).u8(0));
+    }
+    void recover(std::uint32_t hp, std::uint32_t sp) {
+        m_gateway->send(devserver::messageOf(msg::kRecover).u32(hp).u32(sp));
+    }
+
+    std::string next() {
+        std::optional<Bytes> body = m_gateway->next();
+        if (!body) return "nothing";
+        const CFMessageReader in(body->data(), body->size());
+        if (in.is(21, 47))
+            return "(21,47) pet " + std::to_string(in.u16(10)) + " type " + std::to_string(in.u8(12)) + " value " +
+                   std::to_string(in.u32(13));
+        if (in.is(21, 21)) return "(21,21) position " + std::to_string(in.u16(10));
+        if (in.is(21, 85))
+            return "(21,85) type " + std::to_string(in.u8(10)) + " value " + std::to_string(in.u32(11));
+        if (in.is(21, 44))
+            return "(21,44) result " + std::to_string(in.u32(10)) + " operation " + std::to_string(in.u32(14));
+        if (in.is(21, 61)) return "(21,61) result " + std::to_string(in.u8(10)) + ", " +
+                                  std::to_string(body->size()) + " bytes";
+        return "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")";
+    }
+    std::vector<std::string> next(int count) {
+        std::vector<std::string> out;
+        for (int i = 0; i < count; ++i) out.push_back(next());
+        return out;
+    }
+
+    std::unique_ptr<TestClient> m_gateway;
+    std::int64_t m_id = 0;
+};
+
+const char* const kRefined = "(21,44) result 0 operation 3";
+const char* const kRefused = "(21,44) result 1 operation 3";
+
+TEST_F(ArtificeRequestsTest, AMaterialRefinesOneOrAllAptitudesATenthOfTheWayAndIsUsedUp) {
+    play();
+    // One aptitude: speed (code 16), 100 of 200 → 110; 2525 silver for level 1, quality 1.
+    refine(1, 16, kCardAt);
+    EXPECT_THAT(next(4), ElementsAre("(21,85) type 0 value 17475", "(21,21) position 104",
+                                     "(21,47) pet 1 type 16 value 110", kRefined));
+    refine(1, 16, kCardAt);
+    EXPECT_EQ(next(), kRefused) << "the card is gone";
+    EXPECT_TRUE(logHas("refining refused: bag position 104 holds no material"));
+
+    // All six: perception's limit is the npc row's 800; one short of a limit still rises by 1.
+    change([](devserver::CharacterState& c) {
+        SItemInfoToClient card{};
+        card.itemType = kCard;
+        card.position = kCardAt;
+        c.items.push_back(card);
+        c.npcs[1].aptitude[APTITUDE_SP] = 199;
+        c.npcs[1].aptitude[APTITUDE_DEFENCE] = 200;
+    });
+    refine(1, 0, kCardAt);
+    EXPECT_THAT(next(8), ElementsAre("(21,85) type 0 value 14950", "(21,21) position 104",
+                                     "(21,47) pet 1 type 12 value 110", "(21,47) pet 1 type 13 value 200",
+                                     "(21,47) pet 1 type 14 value 110", "(21,47) pet 1 type 16 value 119",
+                                     "(21,47) pet 1 type 17 value 80", kRefined))
+        << "defence stood at its limit";
+}
+
+TEST_F(ArtificeRequestsTest, ARefiningIsRefusedForAnUnfitPetCodeMaterialOrPurse) {
+    struct Case {
+        const char* what;
+        std::uint16_t pet;
+        std::uint8_t code;
+        std::uint16_t material;
+        const char* log;
+    } cases[] = {
+        {"the main character", 0, 0, kCardAt, "the main character is not refined"},
+        {"a pet not owned", 9, 0, kCardAt, "pet 9 is not owned"},
+        {"code 11", 1, 11, kCardAt, "no aptitude has code 11"},
+        {"code 18", 1, 18, kCardAt, "no aptitude has code 18"},
+        {"a potion, no material", 1, 0, 100, "bag position 100 holds no material"},
+        {"an empty position", 1, 0, 0xffff, "bag position 65535 holds no material"},
+    };
+    play();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        refine(c.pet, c.code, c.material);
+        EXPECT_EQ(next(), kRefused);
+        EXPECT_TRUE(logHas(std::string("refining refused: ") + c.log));
+    }
+    change([](devserver::CharacterState& c) { c.avatar.silver = 2524; });
+    refine(1, 0, kCardAt);
+    EXPECT_EQ(next(), kRefused);
+    EXPECT_TRUE(logHas("refining refused: it costs 2525 silver"));
+    change([](devserver::CharacterState& c) { c.avatar.silver = 2525; });
+    refine(1, 12, kCardAt);
+    EXPECT_THAT(next(4), ElementsAre("(21,85) type 0 value 0", "(21,21) position 104",
+                                     "(21,47) pet 1 type 12 value 110", kRefined))
+        << "exactly enough";
+}
+
+TEST_F(ArtificeRequestsTest, SilverAloneIsCountedAgainstTheVipLevelsAllowance) {
+    play();
+    change([](devserver::CharacterState& c) { c.avatar.silver = 22525; });  // 2525 + 20000
+    refineWithSilver(1);
+    EXPECT_EQ(next(), kRefused) << "VIP 0 allows none";
+    EXPECT_TRUE(logHas("refining refused: the 0 silver refinings of today are used"));
+    change([](devserver::CharacterState& c) { c.account.vipLevel = 2; });  // one a day
+    refineWithSilver(1);
+    EXPECT_THAT(next(9), ElementsAre("(21,85) type 0 value 0", "(21,85) type 36 value 1",
+                                     "(21,47) pet 1 type 12 value 110", "(21,47) pet 1 type 13 value 110",
+                                     "(21,47) pet 1 type 14 value 110", "(21,47) pet 1 type 15 value 110",
+                                     "(21,47) pet 1 type 16 value 110", "(21,47) pet 1 type 17 value 80", kRefined))
+        << "no material: the card stays";
+    refineWithSilver(1);
+    EXPECT_EQ(next(), kRefused);
+    EXPECT_TRUE(logHas("refining refused: it costs 22525 silver"));
+    change([](devserver::CharacterState& c) { c.avatar.silver = 30000; });
+    refineWithSilver(1);
+    EXPECT_EQ(next(), kRefused);
+    EXPECT_TRUE(logHas("refining refused: the 1 silver refinings of today are used"));
+    refineWithSilver(0);
+    EXPECT_EQ(next(), kRefused);
+    EXPECT_TRUE(logHas("refining refused: the main character is not refined"));
+}
+
+TEST_F(ArtificeRequestsTest, ACureRefillStaysWithinTheRoomsAndThePurse) {
+    play();
+    change([](devserver::CharacterState& c) {
+        c.avatar.hpReserve = 4000;
+        c.avatar.spReserve = 2990;
+        c.avatar.silver = 110;
+    });
+    recover(1000, 10);  // 100 + 10 silver
+    EXPECT_THAT(next(4), ElementsAre("(21,85) type 0 value 0", "(21,85) type 15 value 5000",
+                                     "(21,85) type 16 value 3000", "(21,61) result 0, 11 bytes"));
+    recover(1, 0);
+    EXPECT_EQ(next(), "(21,61) result 1, 11 bytes");
+    EXPECT_TRUE(logHas("cure refill refused: more than the reserves hold"));
+    change([](devserver::CharacterState& c) {
+        c.avatar.hpReserve = 0;
+        c.avatar.silver = 9;
+    });
+    recover(100, 0);
+    EXPECT_EQ(next(), "(21,61) result 1, 11 bytes");
+    EXPECT_TRUE(logHas("cure refill refused: it costs 10 silver"));
+    recover(0, 0);
+    EXPECT_THAT(next(4), ElementsAre("(21,85) type 0 value 9", "(21,85) type 15 value 0", "(21,85) type 16 value 3000",
+                                     "(21,61) result 0, 11 bytes"))
+        << "nothing bought is no refusal";
+}
+
+TEST_F(ArtificeRequestsTest, AChangeTheAccountsFileCannotKeepIsRefusedAndUndone) {
+    play();
+    std::filesystem::remove(accountsFile());
+    std::filesystem::create_directory(accountsFile());
+    refine(1, 12, kCardAt);
+    EXPECT_EQ(next(), kRefused);
+    EXPECT_TRUE(logHas("refining refused: the accounts file cannot be written"));
+    recover(10, 0);
+    EXPECT_EQ(next(), "(21,61) result 1, 11 bytes");
+    EXPECT_TRUE(logHas("cure refill refused: the accounts file cannot be written"));
+
+    std::filesystem::remove(accountsFile());
+    refine(1, 12, kCardAt);
+    EXPECT_THAT(next(4), ElementsAre("(21,85) type 0 value 17475", "(21,21) position 104",
+                                     "(21,47) pet 1 type 12 value 110", kRefined))
+        << "the card and the silver were kept";
+}
+
+}  // namespace
+}  // namespace devtest
