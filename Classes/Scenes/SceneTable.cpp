@@ -9,6 +9,9 @@
 #include "Scenes/Account/SelectServerScene.h"
 #include "Scenes/Battles/BattleScene.h"
 #include "Scenes/Battles/SelBattleScene.h"
+#include "Scenes/Pets/ArtificeInfoScene.h"
+#include "Scenes/Pets/ArtificeScene.h"
+#include "Scenes/Pets/CureScene.h"
 #include "Scenes/Pets/EmbattleScene.h"
 #include "Scenes/Pets/PetScene.h"
 #include "Scenes/PlaceholderScene.h"
@@ -71,8 +74,8 @@ void registerGameScreens() {
         {"OnlineScene", &OnlineScene::sharedScene},
         // Through scene: a new scene each time.
         {"ActivityScene", &ActivityScene::scene},
-        {"ArtificeInfoScene", placeholder("ArtificeInfoScene")},
-        {"ArtificeScene", placeholder("ArtificeScene")},
+        {"ArtificeInfoScene", &ArtificeInfoScene::scene},
+        {"ArtificeScene", &ArtificeScene::scene},
         {"AthleticsScene", placeholder("AthleticsScene")},
         {"BattleScene", &BattleScene::scene},
         {"BossBattleScene", placeholder("BossBattleScene")},
@@ -82,7 +85,7 @@ void registerGameScreens() {
         {"ChatScene", &ChatScene::scene},
         {"CommodityScene", placeholder("CommodityScene")},
         {"CreateScene", &CreateScene::scene},
-        {"CureScene", placeholder("CureScene")},
+        {"CureScene", &CureScene::scene},
         {"CustodianDetailScene", placeholder("CustodianDetailScene")},
         {"CustodianScene", placeholder("CustodianScene")},
         {"DailyScene", &DailyScene::scene},
