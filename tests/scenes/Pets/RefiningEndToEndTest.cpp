@@ -4,6 +4,7 @@
 // 200000 silver; one silver refining a day at VIP 2.
 #include "Scenes/Pets/ArtificeInfoScene.h"
 #include "Scenes/Pets/ArtificeScene.h"
+#include "Scenes/Pets/CureScene.h"
 #include "scenes/PlayerEndToEnd.h"
 
 namespace {
@@ -86,6 +87,39 @@ TEST_F(RefiningEndToEndTest, BothRefiningsOfTheOverviewAndOneOfTheSingleScreen) 
     EXPECT_EQ(toast(), "炼化失败，系统错误！");
     EXPECT_EQ(items(), 1u);
     EXPECT_TRUE(serverSaid("the main character is not refined"));
+}
+
+TEST_F(RefiningEndToEndTest, TheSliderRefillsOnePoolAndFillAllTheOther) {
+    enter();  // HP 20000 of 50000, SP 29985 of 30000, 200000 silver
+    tap(findByName("m_btnMain"));
+    ASSERT_TRUE(awaitScreen("BuildingScene"));
+    tap(item("m_btnCure"));
+    ASSERT_TRUE(awaitScreen("CureScene"));
+    stepSeconds(0.5);
+    EXPECT_EQ(labelText("m_lblHP"), "20000 / 50000");
+    tap(item("m_btnHPReplenish"));
+    EXPECT_EQ(labelText("m_lblRecoveryValue"), "15000");
+    screen<CureScene>()->getSlider()->setValue(20);
+    EXPECT_EQ(labelText("m_lblRecoveryValue"), "6000");
+    ask(item("m_btnReReplenish"));
+    EXPECT_EQ(toast(), "补充成功!");
+    EXPECT_EQ(avatar().hpReserve, 26000u);
+    EXPECT_EQ(avatar().silver, 200000u - 600u);
+    EXPECT_EQ(labelText("m_lblHP"), "26000 / 50000");
+    EXPECT_FALSE(findByName("m_lyrReplenish")->isVisible());
+
+    stepSeconds(2.5);
+    tap(item("m_btnALLReplenish"));
+    ASSERT_EQ(dialogMessages(), std::vector<std::string>{"是否消耗2415银两全部补满？"});
+    tap(dialogs()[0]->getButton(1));
+    ASSERT_TRUE(stepUntil([&] { return toast() == "补充成功!" && !LoadingDialog::sharedDialog()->isShowing(); }));
+    EXPECT_EQ(avatar().hpReserve, 50000u);
+    EXPECT_EQ(avatar().spReserve, 30000u);
+    EXPECT_EQ(avatar().silver, 199400u - 2415u);
+    EXPECT_EQ(labelText("m_lblSP"), "30000 / 30000");
+    stepSeconds(1);
+    EXPECT_FALSE(item("m_btnHPReplenish")->isEnabled());
+    EXPECT_FALSE(item("m_btnSPReplenish")->isEnabled());
 }
 
 }  // namespace
