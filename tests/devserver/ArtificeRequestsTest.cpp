@@ -71,12 +71,11 @@ protected:
             return "(21,47) pet " + std::to_string(in.u16(10)) + " type " + std::to_string(in.u8(12)) + " value " +
                    std::to_string(in.u32(13));
         if (in.is(21, 21)) return "(21,21) position " + std::to_string(in.u16(10));
-        if (in.is(21, 85))
-            return "(21,85) type " + std::to_string(in.u8(10)) + " value " + std::to_string(in.u32(11));
+        if (in.is(21, 85)) return "(21,85) type " + std::to_string(in.u8(10)) + " value " + std::to_string(in.u32(11));
         if (in.is(21, 44))
             return "(21,44) result " + std::to_string(in.u32(10)) + " operation " + std::to_string(in.u32(14));
-        if (in.is(21, 61)) return "(21,61) result " + std::to_string(in.u8(10)) + ", " +
-                                  std::to_string(body->size()) + " bytes";
+        if (in.is(21, 61))
+            return "(21,61) result " + std::to_string(in.u8(10)) + ", " + std::to_string(body->size()) + " bytes";
         return "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")";
     }
     std::vector<std::string> next(int count) {
@@ -112,10 +111,10 @@ TEST_F(ArtificeRequestsTest, AMaterialRefinesOneOrAllAptitudesATenthOfTheWayAndI
         c.npcs[1].aptitude[APTITUDE_DEFENCE] = 200;
     });
     refine(1, 0, kCardAt);
-    EXPECT_THAT(next(8), ElementsAre("(21,85) type 0 value 14950", "(21,21) position 104",
-                                     "(21,47) pet 1 type 12 value 110", "(21,47) pet 1 type 13 value 200",
-                                     "(21,47) pet 1 type 14 value 110", "(21,47) pet 1 type 16 value 119",
-                                     "(21,47) pet 1 type 17 value 80", kRefined))
+    EXPECT_THAT(next(8),
+                ElementsAre("(21,85) type 0 value 14950", "(21,21) position 104", "(21,47) pet 1 type 12 value 110",
+                            "(21,47) pet 1 type 13 value 200", "(21,47) pet 1 type 14 value 110",
+                            "(21,47) pet 1 type 16 value 119", "(21,47) pet 1 type 17 value 80", kRefined))
         << "defence stood at its limit";
 }
 

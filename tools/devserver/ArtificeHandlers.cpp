@@ -56,8 +56,7 @@ std::vector<CFMessageWriter> refine(const DevWorld& world, SNPCStateInfoToClient
     return pushes;
 }
 
-SNPCStateInfoToClient* refinablePet(ServerContext& server, CharacterState& c, std::uint16_t key,
-                                    std::string& refusal) {
+SNPCStateInfoToClient* refinablePet(ServerContext& server, CharacterState& c, std::uint16_t key, std::string& refusal) {
     const auto pet =
         std::find_if(c.npcs.begin(), c.npcs.end(), [key](const SNPCStateInfoToClient& p) { return p.key == key; });
     if (pet == c.npcs.end()) {

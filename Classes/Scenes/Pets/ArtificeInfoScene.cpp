@@ -216,7 +216,8 @@ void ArtificeInfoScene::onPetScrollViewSelected(unsigned long petId) {
         setScrollViewVisible(false, true);
         if (m_lblCost)
             m_lblCost->setString(engine::formatString(
-                "消耗银币:%llu", static_cast<unsigned long long>(artificemsg::materialRefineCost(pet.level, pet.Qual))));
+                "消耗银币:%llu",
+                static_cast<unsigned long long>(artificemsg::materialRefineCost(pet.level, pet.Qual))));
     }
     if (ManualManager::sharedManager()->getCurStepManualID() == kChoosePetStep &&
         nextManualStep(kClassName, ManualBase::kAnyButton))

@@ -11,7 +11,7 @@ using ::testing::IsEmpty;
 
 namespace {
 
-constexpr std::uint16_t kCardAt = 100;      // 赤鳞龙卡, a material whose npc row is 赤鳞龙
+constexpr std::uint16_t kCardAt = 100;       // 赤鳞龙卡, a material whose npc row is 赤鳞龙
 constexpr std::uint16_t kOtherCardAt = 101;  // 小青龙卡
 constexpr std::uint16_t kPotionAt = 102;     // not a material
 constexpr const char* kRedDragonIcon = "NPCIcon/pet_3010002.png";
@@ -277,7 +277,7 @@ TEST_F(ArtificeTest, SilverAloneIsLimitedByTheDayAllowanceOfTheVipLevel) {
         const char* surplus;
         const char* toast;  // "" when sent
     } cases[] = {
-        {6, 2, 100000, "今日剩余:1", ""},           // allowance 3
+        {6, 2, 100000, "今日剩余:1", ""},               // allowance 3
         {6, 3, 100000, "今日剩余:0", "剩余次数不足!"},  //
         {6, 4, 100000, "今日剩余:-1", "剩余次数不足!"},
         {6, 0, 25699, "今日剩余:3", "银两不足!"},  // 5700 + 20000 is the price
@@ -345,7 +345,7 @@ TEST_F(ArtificeTest, ARefusalChangesNothingAndOtherAnswersAreNotTheScreens) {
     EXPECT_EQ(toast(), "");
     tap(item("m_btnAllArtifice"));
     ASSERT_EQ(refineRequests().size(), 1u);
-    answer(NPC_HANDLE_FREE_NPC, NPC_HANDLE_SUCCESS);  // another operation
+    answer(NPC_HANDLE_FREE_NPC, NPC_HANDLE_SUCCESS);   // another operation
     answer(NPC_HANDLE_REFINE, NPC_HANDLE_SUCCESS, 1);  // short: dropped
     EXPECT_TRUE(overview()->getRequest().isOut(NPC_HANDLE_REFINE));
     EXPECT_EQ(toast(), "");
