@@ -119,8 +119,11 @@ const std::vector<CrossFamilyInclude>& allowedCrossFamilyIncludes() {
     // another directly (its header names the call), e.g.
     // {"Battles", "Scenes/Town/MainScene.h"} for the hub's mission badge.
     static const std::vector<CrossFamilyInclude> allowed = {
-        // The town's quick battle hands the battle its background.
-        {"Town", "Scenes/Battles/BattleScene.h"},
+        // The town's quick battle enters its battle as every battle mode does.
+        {"Town", "Scenes/Battles/BattleEntry.h"},
+        {"Town", "Scenes/Battles/BattleMessages.h"},
+        // The catch sends the battle's catch request.
+        {"Pets", "Scenes/Battles/BattleMessages.h"},
         // The town's welfare badge follows the welfare panel's rule.
         {"Town", "Scenes/Social/OnlineScene.h"},
         // The town opens the golden cat and shows its count of paid collects.

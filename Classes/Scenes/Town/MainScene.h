@@ -9,6 +9,7 @@
 #include "CoreFramework/CFNetworkDelegate.h"
 #include "CoreFramework/FrameTimer.h"
 #include "Data/ConfigRecordsEvents.h"
+#include "Scenes/Battles/BattleEntry.h"
 #include "Scenes/ScreenScene.h"
 #include "Scenes/Town/TownMessages.h"
 #include "Shell/SceneManager.h"
@@ -216,7 +217,7 @@ public:
 
 private:
     // What the town has asked the server and not yet had answered.
-    enum class Awaiting { Nothing, VigourRefill, OnlineReward, SymbolReward, Trade, QuickBattle, RefiningSearch };
+    enum class Awaiting { Nothing, VigourRefill, OnlineReward, SymbolReward, Trade, RefiningSearch };
 
     bool isRunningScreen() const;
     // The first-charge offer has been taken.
@@ -244,8 +245,6 @@ private:
     void onAvatarOrAccountUpdate(const coreframework::CFMessageReader& in);
     void onTradeList(const coreframework::CFMessageReader& in);
     void onTradeResult(const coreframework::CFMessageReader& in);
-    void onAddPveAck(const coreframework::CFMessageReader& in);
-    void onRecordEnd();
     // The menu buttons the fold-out menu moves, in its order.
     std::vector<engine::MenuItem*> foldOutButtons() const;
 
@@ -283,6 +282,8 @@ private:
     std::uint32_t m_quickBattleMapID = 0;
     MAIN_NUMBERICON m_niGoldenCat, m_niMission, m_niMail, m_niChat, m_niNewItem;
     Awaiting m_awaiting = Awaiting::Nothing;
+    // The quick battle, from its request to the battle screen.
+    BattleEntry m_battleEntry;
 
     static engine::Scene* m_pInstance;  // retained
 };

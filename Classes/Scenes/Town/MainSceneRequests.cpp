@@ -3,7 +3,8 @@
 
 #include "CoreFramework/CFMessageReader.h"
 #include "Data/GlobalData.h"
-#include "Scenes/Battles/BattleScene.h"
+#include "Scenes/Battles/BattleEntry.h"
+#include "Scenes/Battles/BattleMessages.h"
 #include "Scenes/Shops/GoldenCatScene.h"
 #include "Scenes/Town/AnnouncementScene.h"
 #include "Shell/LoadingDialog.h"
@@ -76,10 +77,10 @@ void MainScene::quickBattle() {
     if (avatar.heroSoul < static_cast<std::uint32_t>(map.Cost4)) return showAlert("武魂不够");
     if (avatar.silver < static_cast<std::uint32_t>(map.Cost1)) return showAlert("银两不够");
     send(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_QUICK_BATTLE{});
-    MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_ADD_PVE battle;
+    battlemsg::MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_ADD_PVE battle;
     battle.mapId = mapId;
-    send(battle);
-    m_awaiting = Awaiting::QuickBattle;
+    battlemsg::send(battle);
+    m_battleEntry.requestSent();
     showLoading();
     for (const SMissionInfo& mission : data->getMissionList())
         if (mission.kind == 1) data->setLastMission(data->getMissionInfo(mission.missionId));
@@ -178,6 +179,7 @@ void MainScene::onSocketWillDisconnectWithError(coreframework::NetSocketError) {
     setForbidTouch(true);
     // Whatever was asked went down with the connection.
     m_awaiting = Awaiting::Nothing;
+    m_battleEntry.cancel();
 }
 
 bool MainScene::refiningSearchOutstanding() const {
@@ -226,9 +228,8 @@ void MainScene::onSocketDidReadData(engine::ByteBuffer* data) {
             if (in.id() == kTradeList) return onTradeList(in);
             if (in.id() == kTradeResult) return onTradeResult(in);
             return;
-        case kBattleCategory:
-            if (in.id() == kAddPveAck) return onAddPveAck(in);
-            if (in.id() == kRecordEnd) return onRecordEnd();
+        case battlemsg::kBattleCategory:
+            m_battleEntry.onMessage(in, this);
             return;
         default:
             return;
@@ -365,36 +366,13 @@ void MainScene::onTradeResult(const CFMessageReader& in) {
     if (in.u8(10) == 0) SceneManager::sharedManager()->replaceScene("TradeEggScene", true, nullptr);
 }
 
-void MainScene::onAddPveAck(const CFMessageReader& in) {
-    if (m_awaiting != Awaiting::QuickBattle) return;
-    if (!in.has(kAddPveAckSize)) {
-        engine::log("MainScene: battle answer of %zu bytes dropped", in.length());
-        return;
-    }
-    if (in.u8(10) == 0) {
-        send(MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_BATTLEINFO{});
-        return;
-    }
-    // Refused: no record follows.
-    m_awaiting = Awaiting::Nothing;
-    dismissLoading();
-}
-
-void MainScene::onRecordEnd() {
-    if (m_awaiting != Awaiting::QuickBattle) return;
-    m_awaiting = Awaiting::Nothing;
-    dismissLoading();
-    SceneManager::sharedManager()->replaceScene("BattleScene", true, this);
-}
-
 void MainScene::onNextSceneCreate(engine::Scene* scene) {
     if (!scene || !scene->getChildrenCount()) return;
     engine::Node* screen = scene->getChildAt(0);
     const std::string name = screen->getClassName();
     if (name != "BattleScene" && name != "SelBattleScene" && name != "OgreDetailScene") return;
     if (auto* detail = dynamic_cast<RefiningDetailScreen*>(screen)) detail->setOgreInfo(m_composeInfo);
-    if (auto* battle = dynamic_cast<BattleScene*>(screen))
-        battle->setBackground(GlobalData::sharedData()->getMapInfo(m_quickBattleMapID).Resource);
+    BattleEntry::handOver(scene, GlobalData::sharedData()->getMapInfo(m_quickBattleMapID).Resource);
     if (auto* hub = dynamic_cast<AreaHubScreen*>(screen))
         hub->setAreaInfo(SaveData::sharedData()->getLastEnterAreaInfo());
     SceneManager::sharedManager()->setDelegate(nullptr);

@@ -23,7 +23,6 @@ namespace townmsg {
 using coreframework::MSG_BASE_FORWARD;
 
 constexpr std::uint8_t kDataCategory = 21;
-constexpr std::uint8_t kBattleCategory = 22;
 constexpr std::uint8_t kChatCategory = 24;
 constexpr std::uint8_t kActivityCategory = 30;
 constexpr std::uint8_t kTradeCategory = 32;
@@ -55,15 +54,6 @@ struct MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_OPENED_ACTIVITY {
 struct MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_PLAYER_TRADE {
     MSG_BASE_FORWARD head{kTradeCategory, 3};
 };
-// (22,0): fight a main-line map.
-struct MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_ADD_PVE {
-    MSG_BASE_FORWARD head{kBattleCategory, 0};
-    std::uint32_t mapId = 0;
-};
-// (22,2): ask for the accepted battle's record.
-struct MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_BATTLEINFO {
-    MSG_BASE_FORWARD head{kBattleCategory, 2};
-};
 
 #pragma pack(pop)
 
@@ -73,8 +63,6 @@ static_assert(sizeof(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_QUICK_BATTLE
 static_assert(sizeof(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_SECRETARY) == 10, "(21,106) is 10 bytes");
 static_assert(sizeof(MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_OPENED_ACTIVITY) == 10, "(30,0) is 10 bytes");
 static_assert(sizeof(MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_PLAYER_TRADE) == 10, "(32,3) is 10 bytes");
-static_assert(sizeof(MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_ADD_PVE) == 14, "(22,0) is 14 bytes");
-static_assert(sizeof(MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_BATTLEINFO) == 10, "(22,2) is 10 bytes");
 
 // The timed rewards' claim (21,66) and its answer (21,67), shared with the welfare screens.
 using ::kGetRewardAck;
@@ -107,9 +95,6 @@ constexpr std::size_t kTradeResultSize = 12;     // result u8 at 10, request id 
 constexpr std::uint8_t kTradeRequestPlayer = 3;  // the request id of (32,3)
 constexpr std::uint8_t kTradeList = 17;          // (32,17)
 constexpr std::size_t kTradeListHeadSize = 11;   // count u8 at 10, 43-byte records from 11
-constexpr std::uint8_t kAddPveAck = 1;           // (22,1)
-constexpr std::size_t kAddPveAckSize = 11;       // result u8 at 10
-constexpr std::uint8_t kRecordEnd = 6;           // (22,6)
 
 // Sends a record on the game connection with write tag 0.
 template <class Record>
