@@ -543,6 +543,19 @@ TEST_F(ConfigLint, TheWorldHasWhatTheScreensAskFor) {
         const long long stone = levels.number(r, "ProStoneReq");
         if (stone && !protectionOnSale.count(stone)) errors.push_back(where(CONFIG_STRENTHENING, r, "ProStoneReq") + ": not sold");
     }
+    // The catch screen buys its charms from mall row 40001 at the item's own price.
+    const std::vector<long long> charms = {99000020, 99000021, 99000022};
+    need(CONFIG_MALL, 40001, "capture charms");
+    for (std::size_t r = 0; r < malls.rows.size(); ++r)
+        if (malls.number(r, "MallID") == 40001 &&
+            (malls.numbers(r, "Itemlist") != charms || malls.number(r, "Discount") != 100))
+            errors.push_back(where(CONFIG_MALL, r, "Itemlist") + ": not the three charms at Discount 100");
+    for (long long charm : charms) {
+        need(CONFIG_ITEMTYPE, charm, "capture charm");
+        for (std::size_t r = 0; r < items.rows.size(); ++r)
+            if (items.number(r, "Itemtype") == charm && items.number(r, "Gold_cost") == 0)
+                errors.push_back(where(CONFIG_ITEMTYPE, r, "Gold_cost") + ": a charm needs its price");
+    }
     report(errors);
 }
 

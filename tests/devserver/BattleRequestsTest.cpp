@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "Data/BattleRecords.h"
 #include "Data/PlayerStateTypes.h"
@@ -239,6 +240,7 @@ TEST_F(BattleRequestsTest, TheMessagesAreKnownWithTheirSizes) {
         {msg::kAddPve, 14, 0},      {msg::kAddPveAck, 11, 0},   {msg::kBattleInfoRequest, 10, 0},
         {msg::kBattleInfo, 771, 0}, {msg::kRecordBegin, 31, 0}, {msg::kRecordCommands, 11, 8},
         {msg::kRecordEnd, 10, 0},   {msg::kAddItem, 39, 0},     {msg::kUpdateNpc, 17, 0},
+        {msg::kCatchPet, 15, 0},    {msg::kCatchPetAck, 11, 0}, {msg::kAddNpc, 77, 0},
     };
     for (const auto& c : cases) {
         const devserver::MessageSpec* spec = devserver::findMessage(c.key);
@@ -414,6 +416,129 @@ TEST_F(BattleRequestsTest, TheWayBackToTheFirstMap) {
     ASSERT_TRUE(body);
     EXPECT_EQ(*body, Bytes({28, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(character().avatar.dragonLandMap, 40001u);
+// The pet catch after a battle: the offer a won map with a catchable pet
+// makes, the charms bought and spent, the pet added.
+class CatchRequestsTest : public BattleRequestsTest {
+protected:
+    // The shipped world with its character at level 3, which wins map 10002.
+    void play() {
+        std::string world = shippedWorldText();
+        world.insert(world.find("<key>MainLineProgress</key>"), "<key>PetLevel</key><integer>3</integer>");
+        BattleRequestsTest::play(world);
+    }
+    void catchWith(std::uint8_t action, std::uint32_t charm) {
+        m_gateway->send(devserver::messageOf(msg::kCatchPet).u8(action).u32(charm));
+    }
+    void buyLowCharm() { m_gateway->send(devserver::messageOf(msg::kBuyItem).u8(1).u16(40001).u16(0).u16(1)); }
+    // Fights a passed map and returns the header.
+    MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_BEGIN fight(std::uint32_t map) {
+        ask(map);
+        EXPECT_EQ(answer().back(), "(22,1) 0");
+        askRecord();
+        return record().header;
+    }
+    // The answer to (22,7): the pushes, then (22,8) and its result.
+    std::vector<std::string> catchAnswer() {
+        std::vector<std::string> out;
+        for (;;) {
+            std::optional<Bytes> body = m_gateway->next();
+            if (!body) {
+                out.push_back("nothing");
+                return out;
+            }
+            const CFMessageReader in(body->data(), body->size());
+            if (in.is(22, 8)) {
+                EXPECT_EQ(body->size(), 11u);
+                out.push_back("(22,8) " + std::to_string(in.u8(10)));
+                return out;
+            }
+            if (in.is(21, 46)) {
+                EXPECT_EQ(body->size(), 77u);
+                SNPCStateInfoToClient pet{};
+                in.record(10, pet);
+                out.push_back("(21,46) pet " + std::to_string(pet.key) + " type " + std::to_string(pet.npcType) +
+                              " formation " + std::to_string(pet.formationPos));
+                continue;
+            }
+            out.push_back(describe(*body));
+        }
+    }
+    // Drains the purchase's answer up to (21,17).
+    void drainPurchase() {
+        for (std::optional<Bytes> body = m_gateway->next(); body; body = m_gateway->next()) {
+            const CFMessageReader in(body->data(), body->size());
+            if (in.is(21, 17)) {
+                EXPECT_EQ(in.u32(10), 0u);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no purchase answer";
+    }
+};
+
+TEST_F(CatchRequestsTest, AWonMapWithACatchablePetOffersItsDropsFirstItem) {
+    play();
+    const auto header = fight(10002);  // "Npc_catch" 72001: 小青龙卡 first
+    ASSERT_EQ(header.result, 1);
+    EXPECT_EQ(header.catchablePet, 12110001u);
+    const auto plain = fight(10001);  // no catchable pet
+    EXPECT_EQ(plain.catchablePet, 0u);
+    catchWith(1, 99000020);
+    EXPECT_THAT(catchAnswer(), ElementsAre("(22,8) 2")) << "the new battle replaced the offer";
+    EXPECT_TRUE(logHas("catch refused: no pet is on offer"));
+}
+
+TEST_F(CatchRequestsTest, ACharmHeldCatchesTheOfferOnce) {
+    play();
+    buyLowCharm();
+    drainPurchase();
+    ASSERT_EQ(character().avatar.lowTalismans, 1u);
+    fight(10002);
+    const std::size_t pets = character().npcs.size();
+    catchWith(1, 99000020);
+    EXPECT_THAT(catchAnswer(),
+                ElementsAre("(21,85) type 18 value 0",
+                            "(21,46) pet " + std::to_string(pets) + " type 3010001 formation 0", "(22,8) 0"));
+    EXPECT_EQ(character().npcs.size(), pets + 1);
+    EXPECT_EQ(character().avatar.lowTalismans, 0u);
+    catchWith(1, 99000020);
+    EXPECT_THAT(catchAnswer(), ElementsAre("(22,8) 2"));
+}
+
+TEST_F(CatchRequestsTest, GivingUpDropsTheOfferAndTheRestIsAnError) {
+    play();
+    fight(10002);
+    catchWith(1, 99000021);
+    EXPECT_THAT(catchAnswer(), ElementsAre("(22,8) 2")) << "no middle charm held";
+    EXPECT_TRUE(logHas("catch refused: no charm 99000021 is held"));
+    catchWith(1, 11400101);
+    EXPECT_THAT(catchAnswer(), ElementsAre("(22,8) 2")) << "not a charm";
+    catchWith(7, 0);
+    EXPECT_THAT(catchAnswer(), ElementsAre("(22,8) 2"));
+    catchWith(0, 0);
+    EXPECT_THAT(catchAnswer(), ElementsAre("(22,8) 3"));
+    buyLowCharm();
+    drainPurchase();
+    catchWith(1, 99000020);
+    EXPECT_THAT(catchAnswer(), ElementsAre("(22,8) 2")) << "the offer was given up";
+}
+
+TEST_F(CatchRequestsTest, ACatchThatCannotBeSavedChangesNothing) {
+    play();
+    buyLowCharm();
+    drainPurchase();
+    fight(10002);
+    const std::size_t pets = character().npcs.size();
+    std::filesystem::remove(accountsFile());
+    std::filesystem::create_directory(accountsFile());
+    catchWith(1, 99000020);
+    EXPECT_THAT(catchAnswer(), ElementsAre("(22,8) 2"));
+    EXPECT_TRUE(logHas("catch refused: the accounts file cannot be written"));
+    EXPECT_EQ(character().npcs.size(), pets);
+    EXPECT_EQ(character().avatar.lowTalismans, 1u);
+    std::filesystem::remove(accountsFile());
+    catchWith(1, 99000020);
+    EXPECT_EQ(catchAnswer().back(), "(22,8) 0") << "the offer is kept";
 }
 
 }  // namespace

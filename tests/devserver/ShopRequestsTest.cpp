@@ -50,36 +50,16 @@ protected:
         return out;
     }
 
-    // The shipped tables with the catch screen's charms in the item table and
-    // mall row 40001, a glamour row short of a price and a mall row of nothing,
+    // The shipped tables (whose mall row 40001 sells the catch screen's
+    // charms) with a glamour row short of a price and a mall row of nothing,
     // a currency and an id no table has.
     std::string ownResources() {
         const std::string root = dir().path() + "/resources";
         std::filesystem::create_directories(root);
         std::filesystem::copy(FC_DEVSERVER_RESOURCES "/Config", root + "/Config");
-        const std::string items = root + "/Config/itemtype.txt";
-        std::string text = readText(items);
-        const std::size_t at = text.find("\t11400101\t");
-        const std::size_t start = text.rfind('\n', at) + 1;
-        const std::string row = text.substr(start, text.find('\n', at) + 1 - start);
-        for (const char* charm : {"99000020", "99000021", "99000022"}) {
-            std::vector<std::string> cells;
-            std::stringstream in(row.substr(0, row.size() - 2));
-            for (std::string cell; std::getline(in, cell, '\t');) cells.push_back(cell);
-            cells[1] = charm;
-            cells[17] = "10";  // Gold_cost
-            std::string line;
-            for (const std::string& cell : cells) line += (line.empty() ? "" : "\t") + cell;
-            text += line + "\r\n";
-        }
-        writeText(items, text);
         const std::string malls = root + "/Config/mall.txt";
         std::string mall = readText(malls);
-        const std::size_t row40001 = mall.find("\t40001\t");
-        const std::size_t rowStart = mall.rfind('\n', row40001) + 1;
-        mall.replace(rowStart, mall.find('\n', row40001) + 1 - rowStart,
-                     "6\t40001\t0\t99000020$99000021$99000022\t99000020\t100\r\n");
-        mall += "10\t10004\t0\t0$99000000$12345678\t0\t100\r\n";
+        mall += "11\t10004\t0\t0$99000000$12345678\t0\t100\r\n";
         writeText(malls, mall);
         writeText(root + "/Config/Charmall.txt",
                   readText(root + "/Config/Charmall.txt") + "4\t10003\t0\t11400101$11400102\t50\t0\r\n");
@@ -123,7 +103,7 @@ TEST_F(ShopRequestsTest, TheGlamourShopChargesItsRowsPriceInPrestige) {
 }
 
 TEST_F(ShopRequestsTest, TheCatchScreensCharmsAreCountedOnTheCharacter) {
-    play(shopsWorldText(), ownResources());
+    play(shopsWorldText());
     buy(1, 40001, 1, 3);  // three middle charms, 10 stones each
     EXPECT_THAT(next(4), ElementsAre("(21,86) type 1 value 0", "(21,86) type 2 value 90", "(21,85) type 19 value 3",
                                      "(21,17) result 0 operation 5"));

@@ -153,6 +153,7 @@ void onBattleInfoRequest(ServerContext& server, Session& session, const CFMessag
         rewards.heroSoul = static_cast<std::uint32_t>(map.Soul_reward);
         rewards.exp = static_cast<std::uint32_t>(map.Exp_reward);
         rewards.itemType = rules.dropFirstItem(map.Item_reward);
+        if (map.Npc_catch != 0) rewards.catchablePet = rules.dropFirstItem(map.Npc_catch);
         const CharacterState before = *c;
         pushes = payWin(server.world(), *c, map, rewards);
         if (!server.accounts().save()) {
@@ -163,6 +164,8 @@ void onBattleInfoRequest(ServerContext& server, Session& session, const CFMessag
                                     " pays nothing: the accounts file cannot be written");
         }
     }
+    // A new battle's offer replaces any earlier one.
+    session.catchOffer = rewards.catchablePet;
     server.log(session, "battle on map " + std::to_string(map.Maptype) + (record.won ? " won" : " lost") + " in " +
                             std::to_string(record.commands.size()) + " commands");
     for (const CFMessageWriter& message : battleMessages(record, rewards, pushes)) server.send(session, message);

@@ -146,7 +146,7 @@ std::vector<coreframework::CFMessageWriter> battleMessages(
     out.push_back(messageOf(msg::kBattleInfo).record(record.setup));
     out.push_back(messageOf(msg::kRecordBegin)
                       .u8(record.won ? 1 : 0)
-                      .u32(0)  // no pet to catch
+                      .u32(rewards.catchablePet)
                       .u32(rewards.itemType)
                       .u32(rewards.exp)
                       .u32(rewards.silver)

@@ -38,6 +38,7 @@ struct BattleRewards {
     std::uint32_t exp = 0;  // each pet of the formation
     std::uint32_t silver = 0;
     std::uint32_t heroSoul = 0;
+    std::uint32_t catchablePet = 0;  // the pet card a win offers to catch; 0 none
 };
 
 // The units of a side from their npc and stats.

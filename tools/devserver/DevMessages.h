@@ -118,6 +118,9 @@ constexpr MessageKey kBattleInfo{22, 3};
 constexpr MessageKey kRecordBegin{22, 4};
 constexpr MessageKey kRecordCommands{22, 5};
 constexpr MessageKey kRecordEnd{22, 6};
+// The pet catch after a battle (CatchPetScene); the pet it adds is (21,46).
+constexpr MessageKey kCatchPet{22, 7};
+constexpr MessageKey kCatchPetAck{22, 8};
 
 // The VIP screen's recharges.
 constexpr MessageKey kSmsOrder{21, 14};

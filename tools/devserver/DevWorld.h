@@ -246,6 +246,13 @@ public:
     std::uint32_t perceptionLimit(std::uint32_t npcType) const;
     // Refinings with silver alone a day at a VIP level ("DirRefTimes"), 0 without a row.
     std::uint32_t silverRefinesPerDay(std::uint32_t vipLevel) const;
+    // A new pet of the world's aptitudes at a level (the world's pet level unless given), at full health and
+    // spirit.
+    SNPCStateInfoToClient newPet(std::uint16_t key, std::uint32_t npcType, std::uint8_t formation,
+                                 std::uint32_t level) const;
+    SNPCStateInfoToClient newPet(std::uint16_t key, std::uint32_t npcType, std::uint8_t formation) const {
+        return newPet(key, npcType, formation, m_petLevel);
+    }
 
     // The offer of a "Beentype", or nullptr.
     const RechargeOffer* rechargeOffer(std::uint32_t id) const;
@@ -277,8 +284,6 @@ private:
     bool readActivities(const engine::Dictionary* start, std::string& error);
     bool readSparePets(const engine::Dictionary* start, std::string& error);
     bool readRefinings(const engine::Dictionary* root, std::string& error);
-    SNPCStateInfoToClient newPet(std::uint16_t key, std::uint32_t npcType, std::uint8_t formation,
-                                 std::uint32_t level) const;
 
     std::vector<ServerEntry> m_servers;
     std::uint32_t m_serverListVersion = 1;

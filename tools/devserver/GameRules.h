@@ -48,6 +48,8 @@ public:
     std::uint32_t nextMainLineMap(std::uint32_t progress) const;
     // The dragon-land maps in table order, by the client's rule.
     std::vector<std::uint32_t> dragonLandMaps() const;
+    // A row of itemtype.txt; an empty one (Itemtype 0) when there is none.
+    GLOBAL_ITEM_INFO item(std::uint32_t itemType) const;
     // The first item of a drop; 0 for none.
     std::uint32_t dropFirstItem(std::uint32_t dropId) const;
     // The experience a pet needs for its next level; 0 when there is none.

@@ -95,6 +95,9 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kCompose, onCompose},
         {Listener::Gateway, msg::kFinishCompose, onFinishCompose},
         {Listener::Gateway, msg::kLookBehelp, onLookBehelp},
+
+        // The pet catch after a battle (CatchPetScene).
+        {Listener::Gateway, msg::kCatchPet, onCatchPet},
     };
     return table;
 }

@@ -52,6 +52,8 @@ struct Session {
     TimePoint onlineSince{};
     TimePoint talismanSince{};
     std::uint32_t battleMap = 0;  // gateway: a main-line map accepted, its record not asked for yet
+    // Gateway: the pet card a won battle offers to catch (0 none), until it is caught or given up.
+    std::uint32_t catchOffer = 0;
     // Gateway, in the game: from when the stored silver-collect cooldown counts down.
     TimePoint collectCooldownSince{};
 };
@@ -221,6 +223,7 @@ void onActivityReceive(ServerContext& server, Session& session, const coreframew
 
 // The battle screen (BattleHandlers.cpp): a main-line or dragon-land map, its record.
 void onAddPve(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onCatchPet(ServerContext& server, Session& session, const coreframework::CFMessageReader& in);
 void onBattleInfoRequest(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 // The pet list and the formation (PetHandlers.cpp).
 void onSetBattlePos(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);

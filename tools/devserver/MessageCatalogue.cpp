@@ -98,6 +98,7 @@ std::string npcList(const CFMessageReader& in) {
     }
     return line;
 }
+std::string catchPet(const CFMessageReader& in) { return "action " + num(in.u8(10)) + " charm " + num(in.u32(11)); }
 std::string missionList(const CFMessageReader& in) {
     const std::size_t count = in.u8(10);
     std::string line = "count " + num(count);
@@ -305,8 +306,8 @@ std::string battleInfo(const CFMessageReader& in) {
            "; side 2 " + battleTeam(setup.side1);
 }
 std::string recordBegin(const CFMessageReader& in) {
-    return "result " + num(in.u8(10)) + ", item " + num(in.u32(15)) + ", exp " + num(in.u32(19)) + ", silver " +
-           num(in.u32(23)) + ", souls " + num(in.u32(27));
+    return "result " + num(in.u8(10)) + ", catch " + num(in.u32(11)) + ", item " + num(in.u32(15)) + ", exp " +
+           num(in.u32(19)) + ", silver " + num(in.u32(23)) + ", souls " + num(in.u32(27));
 }
 std::string recordCommands(const CFMessageReader& in) {
     const std::size_t count = in.u8(10);
@@ -414,6 +415,7 @@ const MessageSpec kCatalogue[] = {
     {msg::kLookBehelp, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_LOOK_BEHELP", 10, 0, none},
     {msg::kNpcResult, "MSG_CLIENT2GAME_DATA_GAME_REPLY_NPC_RESULT", 18, 0, handleResult},
     {msg::kNpcList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_LIST", 11, sizeof(SNPCStateInfoToClient), npcList},
+    // The pets the trading house's pick-ups and the pet catch (CatchPetScene) add.
     {msg::kAddNpc, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_NPC", 10 + sizeof(SNPCStateInfoToClient), 0, addNpc},
     // The battle screen's win (experience and levels), the formation's and the pet list's pushes.
     {msg::kUpdateNpc, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_NPC", 17, 0, updateNpc},
@@ -494,6 +496,9 @@ const MessageSpec kCatalogue[] = {
     {msg::kRecordCommands, "MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_COMMAND", 11, sizeof(SCOMMAND),
      recordCommands},
     {msg::kRecordEnd, "MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_END", 10, 0, none},
+    // The pet catch after a battle (CatchPetScene).
+    {msg::kCatchPet, "MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_CATCH_PET", 15, 0, catchPet},
+    {msg::kCatchPetAck, "MSG_CLIENT2GAME_BATTLE_GAME_ACK_GAME_CATCH_PET", 11, 0, gameResult},
     // The chat window, the friend panel and the mailbox.
     {msg::kChat, "MSG_CLIENT2GAME_CHAT_CLIENT_NOTIFY_GAME_CHAT", 200, 0, chatRequest},
     {msg::kChatLine, "MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT", 237, 0, chatLine},

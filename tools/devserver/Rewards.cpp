@@ -98,4 +98,41 @@ bool grantRewards(const DevWorld& world, CharacterState& c, const std::vector<GL
     return true;
 }
 
+namespace {
+constexpr Charm kCharms[] = {{99000020, UPDATE_AVATAR_LOW_TALISMANS},
+                             {99000021, UPDATE_AVATAR_MIDDLE_TALISMANS},
+                             {99000022, UPDATE_AVATAR_HIGH_TALISMANS}};
+}  // namespace
+
+const Charm* charmOf(std::uint32_t itemType) {
+    for (const Charm& charm : kCharms)
+        if (charm.itemType == itemType) return &charm;
+    return nullptr;
+}
+
+std::uint16_t charmCount(const SAvatarInfoToClient& avatar, eUPDATE_AVATAR_INFO_TYPE field) {
+    switch (field) {
+        case UPDATE_AVATAR_LOW_TALISMANS:
+            return avatar.lowTalismans;
+        case UPDATE_AVATAR_MIDDLE_TALISMANS:
+            return avatar.middleTalismans;
+        default:
+            return avatar.highTalismans;
+    }
+}
+
+void setCharmCount(SAvatarInfoToClient& avatar, eUPDATE_AVATAR_INFO_TYPE field, std::uint16_t count) {
+    switch (field) {
+        case UPDATE_AVATAR_LOW_TALISMANS:
+            avatar.lowTalismans = count;
+            break;
+        case UPDATE_AVATAR_MIDDLE_TALISMANS:
+            avatar.middleTalismans = count;
+            break;
+        default:
+            avatar.highTalismans = count;
+            break;
+    }
+}
+
 }  // namespace devserver

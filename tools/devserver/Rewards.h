@@ -37,4 +37,15 @@ std::vector<std::uint16_t> freeBagCells(const DevWorld& world, const CharacterSt
 bool grantRewards(const DevWorld& world, CharacterState& character, const std::vector<GLOBAL_ITEM_REWARD>& rewards,
                   std::vector<coreframework::CFMessageWriter>& pushes, std::string& why);
 
+// The catch screen's charms are counted on the character ((21,85) types 18
+// to 20), not kept in the bag.
+struct Charm {
+    std::uint32_t itemType;
+    eUPDATE_AVATAR_INFO_TYPE field;
+};
+// nullptr for an item that is not a charm.
+const Charm* charmOf(std::uint32_t itemType);
+std::uint16_t charmCount(const SAvatarInfoToClient& avatar, eUPDATE_AVATAR_INFO_TYPE field);
+void setCharmCount(SAvatarInfoToClient& avatar, eUPDATE_AVATAR_INFO_TYPE field, std::uint16_t count);
+
 }  // namespace devserver

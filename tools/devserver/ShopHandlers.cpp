@@ -24,46 +24,6 @@ constexpr std::uint32_t kDiscountTab = 5;
 constexpr std::uint32_t kGlamourTab = 1;
 constexpr std::uint16_t kMaxCount = 99;
 
-// The catch screen's charms are counted on the character, not kept in the bag.
-struct Charm {
-    std::uint32_t itemType;
-    eUPDATE_AVATAR_INFO_TYPE field;
-};
-constexpr Charm kCharms[] = {{99000020, UPDATE_AVATAR_LOW_TALISMANS},
-                             {99000021, UPDATE_AVATAR_MIDDLE_TALISMANS},
-                             {99000022, UPDATE_AVATAR_HIGH_TALISMANS}};
-
-const Charm* charmOf(std::uint32_t itemType) {
-    for (const Charm& charm : kCharms)
-        if (charm.itemType == itemType) return &charm;
-    return nullptr;
-}
-
-std::uint16_t charmCount(const SAvatarInfoToClient& avatar, eUPDATE_AVATAR_INFO_TYPE field) {
-    switch (field) {
-        case UPDATE_AVATAR_LOW_TALISMANS:
-            return avatar.lowTalismans;
-        case UPDATE_AVATAR_MIDDLE_TALISMANS:
-            return avatar.middleTalismans;
-        default:
-            return avatar.highTalismans;
-    }
-}
-
-void setCharmCount(SAvatarInfoToClient& avatar, eUPDATE_AVATAR_INFO_TYPE field, std::uint16_t count) {
-    switch (field) {
-        case UPDATE_AVATAR_LOW_TALISMANS:
-            avatar.lowTalismans = count;
-            break;
-        case UPDATE_AVATAR_MIDDLE_TALISMANS:
-            avatar.middleTalismans = count;
-            break;
-        default:
-            avatar.highTalismans = count;
-            break;
-    }
-}
-
 // What one purchase asks for, once its row and good are known.
 struct Order {
     const GoodsRow* row = nullptr;
