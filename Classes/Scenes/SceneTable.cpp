@@ -8,9 +8,12 @@
 #include "Scenes/Account/ReconnectScene.h"
 #include "Scenes/Account/SelectServerScene.h"
 #include "Scenes/Battles/BattleScene.h"
+#include "Scenes/Battles/MainLineBattleScene.h"
+#include "Scenes/Battles/RewardScene.h"
 #include "Scenes/Battles/SelBattleScene.h"
 #include "Scenes/Pets/ArtificeInfoScene.h"
 #include "Scenes/Pets/ArtificeScene.h"
+#include "Scenes/Pets/CatchPetScene.h"
 #include "Scenes/Pets/CureScene.h"
 #include "Scenes/Pets/EmbattleScene.h"
 #include "Scenes/Pets/PetScene.h"
@@ -67,7 +70,7 @@ void registerGameScreens() {
         // ... the others build a new scene each time.
         {"EmbattleScene", &EmbattleScene::sharedScene},
         {"EquipScene", placeholder("EquipScene")},
-        {"MainLineBattleScene", placeholder("MainLineBattleScene")},
+        {"MainLineBattleScene", &MainLineBattleScene::sharedScene},
         {"PetScene", &PetScene::sharedScene},
         {"RndBattleScene", placeholder("RndBattleScene")},
         {"SkillScene", placeholder("SkillScene")},
@@ -81,7 +84,7 @@ void registerGameScreens() {
         {"BossBattleScene", placeholder("BossBattleScene")},
         {"BossDetailScene", placeholder("BossDetailScene")},
         {"BuildingScene", &BuildingScene::scene},
-        {"CatchPetScene", placeholder("CatchPetScene")},
+        {"CatchPetScene", &CatchPetScene::scene},
         {"ChatScene", &ChatScene::scene},
         {"CommodityScene", placeholder("CommodityScene")},
         {"CreateScene", &CreateScene::scene},
@@ -102,7 +105,7 @@ void registerGameScreens() {
         {"OgreDetailScene", placeholder("OgreDetailScene")},
         {"OgreFormulaScene", placeholder("OgreFormulaScene")},
         {"OgrePutScene", placeholder("OgrePutScene")},
-        {"RewardScene", placeholder("RewardScene")},
+        {"RewardScene", &RewardScene::scene},
         {"ResBattleScene", placeholder("ResBattleScene")},
         {"SelBattleScene", &SelBattleScene::scene},
         {"SelectPetScene", placeholder("SelectPetScene")},
