@@ -231,6 +231,8 @@ void MainLineBattleScene::pressedButton(engine::Ref* sender) {
     auto* item = dynamic_cast<engine::Node*>(sender);
     if (!item) return;
     const int tag = item->getTag();
+    // The tutorial's step that waits for this press goes on first.
+    if (nextManualStep(kClassName, tag)) checkDisplayManual(this, kClassName);
     auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
     if (is(m_btnClose)) {
         keyBackClicked();

@@ -181,15 +181,16 @@ TEST_F(RewardSceneTest, TheBackKeyDoesNothingAndDialog99WithButton0Leaves) {
     pressBack();
     stepSeconds(0.3);
     EXPECT_EQ(runningScreen(), "RewardScene");
-    coreframework::CFDialog* other = coreframework::CFDialog::createPrompt("?", "OK", nullptr);
+    // Held: the frames drain the autoreleased dialogs.
+    engine::RefPtr<coreframework::CFDialog> other(coreframework::CFDialog::createPrompt("?", "OK", nullptr));
     other->setTag(98);
-    reward->dialogClickedButtonAtIndex(other, 0);
-    coreframework::CFDialog* back = coreframework::CFDialog::createPrompt("?", "OK", nullptr);
+    reward->dialogClickedButtonAtIndex(other.get(), 0);
+    engine::RefPtr<coreframework::CFDialog> back(coreframework::CFDialog::createPrompt("?", "OK", nullptr));
     back->setTag(RewardScene::kBackDialogTag);
-    reward->dialogClickedButtonAtIndex(back, 1);
+    reward->dialogClickedButtonAtIndex(back.get(), 1);
     stepSeconds(0.3);
     EXPECT_EQ(runningScreen(), "RewardScene");
-    reward->dialogClickedButtonAtIndex(back, 0);
+    reward->dialogClickedButtonAtIndex(back.get(), 0);
     EXPECT_TRUE(awaitScreen("MainScene"));
 }
 
