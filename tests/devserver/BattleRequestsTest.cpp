@@ -416,6 +416,14 @@ TEST_F(BattleRequestsTest, TheWayBackToTheFirstMap) {
     ASSERT_TRUE(body);
     EXPECT_EQ(*body, Bytes({28, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(character().avatar.dragonLandMap, 40001u);
+}
+
+}  // namespace
+}  // namespace devtest
+
+namespace devtest {
+namespace {
+
 // The pet catch after a battle: the offer a won map with a catchable pet
 // makes, the charms bought and spent, the pet added.
 class CatchRequestsTest : public BattleRequestsTest {

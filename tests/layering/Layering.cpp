@@ -124,6 +124,8 @@ const std::vector<CrossFamilyInclude>& allowedCrossFamilyIncludes() {
         {"Town", "Scenes/Battles/BattleMessages.h"},
         // The catch sends the battle's catch request.
         {"Pets", "Scenes/Battles/BattleMessages.h"},
+        // The dragon land asks for its map's battle with the stage request.
+        {"Social", "Scenes/Battles/BattleMessages.h"},
         // The town's welfare badge follows the welfare panel's rule.
         {"Town", "Scenes/Social/OnlineScene.h"},
         // The town opens the golden cat and shows its count of paid collects.

@@ -10,6 +10,7 @@
 #include "Data/GlobalData.h"
 #include "Lists/SVPetScrollBase.h"
 #include "Scenes/Battles/BattleEntry.h"
+#include "Scenes/Battles/BattleModeScreen.h"
 #include "Scenes/ScreenScene.h"
 #include "Shell/SceneManager.h"
 #include "Tutorial/ManualBase.h"
@@ -29,7 +30,8 @@ class MainLineBattleScene : public LayoutScreen<MainLineBattleScene>,
                             public ManualBase,
                             public SysIntroductionBase,
                             public coreframework::CFDialogDelegate,
-                            public SceneManagerDelegate {
+                            public SceneManagerDelegate,
+                            public BattleModeScreen {
 public:
     static constexpr const char* kClassName = "MainLineBattleScene";
     static constexpr int kEnemies = 3;
@@ -52,8 +54,8 @@ public:
     virtual std::vector<std::uint32_t> getMapID() const { return m_mapList; }
     virtual std::uint32_t getPVEID() const { return m_pveId; }
     virtual GLOBAL_AREA_INFO getAreaInfo() const { return m_area; }
-    virtual void setAreaInfo(GLOBAL_AREA_INFO area) { m_area = area; }
-    void setPVEID(std::uint32_t pveId);
+    void setAreaInfo(GLOBAL_AREA_INFO area) override { m_area = area; }
+    void setPVEID(std::uint32_t pveId) override;
     void setMapID(const std::vector<std::uint32_t>& mapIds);
     void updateList(bool animate);
 

@@ -6,6 +6,7 @@
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetwork.h"
 #include "Data/GlobalData.h"
+#include "Scenes/Battles/BattleMessages.h"
 #include "Scenes/Social/EventMessages.h"
 #include "Scenes/Town/TownMessages.h"
 #include "Shell/LoadingDialog.h"
@@ -231,9 +232,9 @@ void DragonLandScene::start() {
         CFDialog::showAlert(this, "龙珠不够");
         return;
     }
-    townmsg::MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_ADD_PVE request;
+    battlemsg::MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_ADD_PVE request;
     request.mapId = m_chosenMap;
-    townmsg::send(request);
+    battlemsg::send(request);
     ask(Awaiting::Battle);
 }
 
@@ -265,8 +266,8 @@ void DragonLandScene::onSocketWillDisconnectWithError(coreframework::NetSocketEr
 
 void DragonLandScene::onSocketDidReadData(engine::ByteBuffer* message) {
     const CFMessageReader in(message);
-    if (in.is(townmsg::kBattleCategory, townmsg::kAddPveAck)) return onAddPveAck(in);
-    if (in.is(townmsg::kBattleCategory, townmsg::kRecordEnd)) {
+    if (in.is(battlemsg::kBattleCategory, battlemsg::kAddPveAck)) return onAddPveAck(in);
+    if (in.is(battlemsg::kBattleCategory, battlemsg::kRecordEnd)) {
         if (m_awaiting != Awaiting::BattleRecord) return;
         answered();
         data()->setBattleEnterAreaID(kBattleEnterArea);
@@ -278,7 +279,7 @@ void DragonLandScene::onSocketDidReadData(engine::ByteBuffer* message) {
 
 void DragonLandScene::onAddPveAck(const CFMessageReader& in) {
     if (m_awaiting != Awaiting::Battle) return;
-    if (!in.has(townmsg::kAddPveAckSize)) {
+    if (!in.has(battlemsg::kAddPveAckSize)) {
         engine::log("DragonLandScene: battle answer of %zu bytes dropped", in.length());
         return;
     }
@@ -287,7 +288,7 @@ void DragonLandScene::onAddPveAck(const CFMessageReader& in) {
         answered();
         return;
     }
-    townmsg::send(townmsg::MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_BATTLEINFO{});
+    battlemsg::send(battlemsg::MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_BATTLEINFO{});
     m_awaiting = Awaiting::BattleRecord;
 }
 
