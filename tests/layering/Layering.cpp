@@ -124,7 +124,9 @@ const std::vector<CrossFamilyInclude>& allowedCrossFamilyIncludes() {
         {"Town", "Scenes/Battles/BattleMessages.h"},
         // The catch sends the battle's catch request.
         {"Pets", "Scenes/Battles/BattleMessages.h"},
-        // The dragon land asks for its map's battle with the stage request.
+        // The dragon land asks for its map's battle with the stage request and
+        // enters it as every battle mode does.
+        {"Social", "Scenes/Battles/BattleEntry.h"},
         {"Social", "Scenes/Battles/BattleMessages.h"},
         // The town's welfare badge follows the welfare panel's rule.
         {"Town", "Scenes/Social/OnlineScene.h"},
@@ -136,8 +138,8 @@ const std::vector<CrossFamilyInclude>& allowedCrossFamilyIncludes() {
         {"Social", "Scenes/Town/MainScene.h"},
         // The area hub's mission badge bounces as the town's buttons do.
         {"Battles", "Scenes/Town/MainScene.h"},
-        // The dragon-ball screen, the dragon land and the activities send the
-        // town's records of the requests they share with it.
+        // The dragon-ball screen and the activities send the town's records of
+        // the requests they share with it.
         {"Social", "Scenes/Town/TownMessages.h"},
     };
     return allowed;

@@ -2,8 +2,8 @@
 
 #include "Data/GlobalData.h"
 #include "Scenes/Battles/BattleMessages.h"
-#include "Scenes/Battles/BattleScene.h"
 #include "Shell/LoadingDialog.h"
+#include "Widgets/WidgetScreens.h"
 #include "engine/base/Log.h"
 #include "engine/core/Node.h"
 
@@ -50,7 +50,7 @@ void BattleEntry::onRecordEnd(SceneManagerDelegate* delegate) {
 
 bool BattleEntry::handOver(engine::Scene* scene, const std::string& background) {
     if (!scene || !scene->getChildrenCount()) return false;
-    auto* battle = dynamic_cast<BattleScene*>(scene->getChildAt(0));
+    auto* battle = dynamic_cast<BattleScreen*>(scene->getChildAt(0));
     if (!battle) return false;
     battle->setBackground(background);
     SceneManager::sharedManager()->setDelegate(nullptr);

@@ -8,11 +8,9 @@
 #include "Data/GlobalData.h"
 #include "Scenes/Battles/BattleMessages.h"
 #include "Scenes/Social/EventMessages.h"
-#include "Scenes/Town/TownMessages.h"
 #include "Shell/LoadingDialog.h"
 #include "Widgets/IconBase.h"
 #include "Widgets/TipsDialog.h"
-#include "Widgets/WidgetScreens.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
 #include "engine/ui/SpriteFrame.h"
@@ -42,6 +40,7 @@ DragonLandScene::DragonLandScene() {
     // The list's cells and the finished mark.
     engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(kFrameSheet);
     coreframework::CFNetwork::sharedNetwork()->addDelegate(this);
+    m_entry.setReturnPlace(kBattleEnterArea);
 }
 
 DragonLandScene::~DragonLandScene() { coreframework::CFNetwork::sharedNetwork()->removeDelegate(this); }
@@ -235,7 +234,8 @@ void DragonLandScene::start() {
     battlemsg::MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_ADD_PVE request;
     request.mapId = m_chosenMap;
     battlemsg::send(request);
-    ask(Awaiting::Battle);
+    m_entry.requestSent();
+    LoadingDialog::sharedDialog()->show(this, engine::Point(0, 0), true);
 }
 
 void DragonLandScene::reset() {
@@ -262,34 +262,15 @@ void DragonLandScene::answered() {
     LoadingDialog::sharedDialog()->dismiss(0, true);
 }
 
-void DragonLandScene::onSocketWillDisconnectWithError(coreframework::NetSocketError) { m_awaiting = Awaiting::Nothing; }
+void DragonLandScene::onSocketWillDisconnectWithError(coreframework::NetSocketError) {
+    m_awaiting = Awaiting::Nothing;
+    m_entry.cancel();
+}
 
 void DragonLandScene::onSocketDidReadData(engine::ByteBuffer* message) {
     const CFMessageReader in(message);
-    if (in.is(battlemsg::kBattleCategory, battlemsg::kAddPveAck)) return onAddPveAck(in);
-    if (in.is(battlemsg::kBattleCategory, battlemsg::kRecordEnd)) {
-        if (m_awaiting != Awaiting::BattleRecord) return;
-        answered();
-        data()->setBattleEnterAreaID(kBattleEnterArea);
-        SceneManager::sharedManager()->replaceScene("BattleScene", true, this);
-        return;
-    }
+    if (m_entry.onMessage(in, this)) return;
     if (in.is(eventmsg::kDragonBallCategory, eventmsg::kBattleBeginAck)) return onResetAnswer(in);
-}
-
-void DragonLandScene::onAddPveAck(const CFMessageReader& in) {
-    if (m_awaiting != Awaiting::Battle) return;
-    if (!in.has(battlemsg::kAddPveAckSize)) {
-        engine::log("DragonLandScene: battle answer of %zu bytes dropped", in.length());
-        return;
-    }
-    if (in.u8(10) != 0) {
-        // Refused: no record follows.
-        answered();
-        return;
-    }
-    battlemsg::send(battlemsg::MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_BATTLEINFO{});
-    m_awaiting = Awaiting::BattleRecord;
 }
 
 void DragonLandScene::onResetAnswer(const CFMessageReader& in) {
@@ -312,10 +293,5 @@ void DragonLandScene::onResetAnswer(const CFMessageReader& in) {
 }
 
 void DragonLandScene::onNextSceneCreate(engine::Scene* scene) {
-    if (!scene || !scene->getChildrenCount()) return;
-    engine::Node* screen = scene->getChildAt(0);
-    if (screen->getClassName() != "BattleScene") return;
-    if (auto* battle = dynamic_cast<BattleScreen*>(screen))
-        battle->setBackground(data()->getMapInfo(m_chosenMap).Resource);
-    SceneManager::sharedManager()->setDelegate(nullptr);
+    BattleEntry::handOver(scene, data()->getMapInfo(m_chosenMap).Resource);
 }

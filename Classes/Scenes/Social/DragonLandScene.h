@@ -9,6 +9,7 @@
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetworkDelegate.h"
 #include "Lists/SVPetScrollBase.h"
+#include "Scenes/Battles/BattleEntry.h"
 #include "Scenes/ScreenScene.h"
 #include "Shell/SceneManager.h"
 #include "Widgets/SystemOpenBase.h"
@@ -37,7 +38,7 @@ public:
     static constexpr const char* kFinishFrame = "ML_imgFinish.png";
     static constexpr std::uint32_t kFirstMap = 40001;
     // Where the coming battle was started from: the dragon land.
-    static constexpr std::uint32_t kBattleEnterArea = static_cast<std::uint32_t>(-3);
+    static constexpr std::int32_t kBattleEnterArea = -3;
     static constexpr int kMonsters = 3;
 
     DragonLandScene();
@@ -67,17 +68,17 @@ public:
     static std::string rewardText(const GLOBAL_MAP_INFO& map);
 
     std::uint32_t getChosenMap() const { return m_chosenMap; }
-    bool isRequestOutstanding() const { return m_awaiting != Awaiting::Nothing; }
+    bool isRequestOutstanding() const { return m_awaiting != Awaiting::Nothing || m_entry.isWaiting(); }
 
 private:
     // What the screen has asked the server and not yet had answered.
-    enum class Awaiting { Nothing, Battle, BattleRecord, Reset };
+    // The battle is asked for through the battle entry.
+    enum class Awaiting { Nothing, Reset };
 
     void start();
     void reset();
     void ask(Awaiting what);
     void answered();
-    void onAddPveAck(const coreframework::CFMessageReader& in);
     void onResetAnswer(const coreframework::CFMessageReader& in);
 
     engine::RefPtr<engine::Layer> m_pContainer;
@@ -101,6 +102,7 @@ private:
 
     std::uint32_t m_chosenMap = 0;
     Awaiting m_awaiting = Awaiting::Nothing;
+    BattleEntry m_entry;
 };
 
 using DragonLandSceneLoader = DragonLandScene::Loader;

@@ -157,7 +157,7 @@ TEST_F(DragonLandSceneTest, AnAcceptedBattleAsksItsRecordAndItsEndLeavesForTheBa
     tap(item("m_btnStart"));
     newBodies(1);
     serverSends(*m_game, game(22, 1));
-    EXPECT_TRUE(loggedContaining("DragonLandScene: battle answer of 10 bytes dropped"));
+    EXPECT_TRUE(loggedContaining("BattleEntry: battle answer of 10 bytes dropped"));
     serverSends(*m_game, game(22, 1).u8(0));
     EXPECT_THAT(newBodies(1), ElementsAre(request(22, 2)));
     EXPECT_TRUE(loadingShown());
