@@ -6,8 +6,9 @@
 # tools/demo/demo.script (or another tour): a new account, the login, the
 # server, a new character, the town with a panel, the main city's upgrade, a
 # vigour refill, a purchase, a mission's claim, the chat window, the pet list
-# and the formation. The client's transcript goes to standard output; a
-# picture of each screen (SVG) goes to the folder named at the end.
+# and the formation, the trading house, and a main-line battle with its
+# reward. The client's transcript goes to standard output; a picture of each
+# screen (SVG) goes to the folder named at the end.
 #
 # Usage: tools/demo.sh [--script FILE] [--world FILE] [--config KEY=VALUE]... [--speed N] [build-dir]
 #   --script FILE       another tour (tools/demo/*.script) instead of the README's

@@ -55,8 +55,10 @@ protected:
         AppTest::SetUp();
         startServer(FC_DEVSERVER_WORLD);
     }
-    // The server on a world file, with an accounts file of its own.
-    void startServer(const std::string& worldFile) {
+    // The server on a world file, with an accounts file of its own. A tour
+    // at several times real time wants heartbeats as much more often.
+    void startServer(const std::string& worldFile,
+                     std::chrono::milliseconds heartbeat = devserver::ServerOptions().heartbeatInterval) {
         if (m_server) m_server->stop();
         m_server.reset();
         std::string error;
@@ -67,6 +69,7 @@ protected:
             tempDir() + "/accounts.txt", devserver::PasswordHasher(devserver::PasswordHasher::Cost::Minimum));
         ASSERT_TRUE(m_accounts->load(error)) << error;
         devserver::ServerOptions options;
+        options.heartbeatInterval = heartbeat;
         options.log = [this](const std::string& line) {
             std::lock_guard<std::mutex> lock(m_logMutex);
             m_serverLog.push_back(line);
@@ -167,19 +170,23 @@ constexpr const char* kNewPlayerScript =
 TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourBuysInTheShopClaimsAMissionAndOpensTheChat) {
     const ClientRun run = playFile(FC_DEMO_SCRIPT);
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_THAT(run.events,
-                ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
-                            "scene SelectServerScene", "scene CreateScene", "scene MainScene", "layer SettingScene",
-                            "scene BuildingScene", "scene MainScene", "dialog 活力购买: 是否消耗10仙石补充所有活力? ",
-                            "tip 恭喜,购买成功!", "scene MallScene", "scene ShopScene", "layer BuyCommodityScene",
-                            "tip 恭喜,购买成功!", "scene MainScene", "scene MissionScene", "tip 领取奖励成功!",
-                            "scene MainScene", "scene ChatScene", "dialog 提示: 主城15级后才发表内容！",
-                            "scene MainScene", "scene PetScene", "scene EmbattleScene", "scene MainScene",
-                            "scene TradeEggScene", "tip 恭喜,操作成功!", "tip 恭喜,操作成功!", "scene MainScene"));
-    for (const char* svg :
-         {"01-login.svg", "03-select-server.svg", "04-create.svg", "06-town.svg", "07-settings.svg", "08-building.svg",
-          "09-upgraded.svg", "10-refilled.svg", "12-shop.svg", "14-bought.svg", "15-missions.svg",
-          "16-mission-claimed.svg", "17-chat.svg", "18-pets.svg", "19-formation.svg", "20-trade.svg"})
+    EXPECT_THAT(
+        run.events,
+        ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
+                    "scene SelectServerScene", "scene CreateScene", "scene MainScene", "layer SettingScene",
+                    "scene BuildingScene", "scene MainScene", "dialog 活力购买: 是否消耗10仙石补充所有活力? ",
+                    "tip 恭喜,购买成功!", "scene MallScene", "scene ShopScene", "layer BuyCommodityScene",
+                    "tip 恭喜,购买成功!", "scene MainScene", "scene MissionScene", "tip 领取奖励成功!",
+                    "scene MainScene", "scene ChatScene", "dialog 提示: 主城15级后才发表内容！", "scene MainScene",
+                    "scene PetScene", "scene EmbattleScene", "scene MainScene", "scene TradeEggScene",
+                    "tip 恭喜,操作成功!", "tip 恭喜,操作成功!", "scene MainScene", "scene WorldMapScene",
+                    "music Music/area_1.mp3", "music Music/area_1.mp3", "scene SelBattleScene",
+                    "scene MainLineBattleScene", "music Music/zhandou_PEZN.mp3", "scene BattleScene",
+                    "layer RewardScene", "music Music/zhucheng_PEZN.mp3", "scene MainScene"));
+    for (const char* svg : {"01-login.svg", "03-select-server.svg", "04-create.svg", "06-town.svg", "07-settings.svg",
+                            "08-building.svg", "09-upgraded.svg", "10-refilled.svg", "12-shop.svg", "14-bought.svg",
+                            "15-missions.svg", "16-mission-claimed.svg", "17-chat.svg", "18-pets.svg",
+                            "19-formation.svg", "20-trade.svg", "21-stage.svg", "22-reward.svg"})
         EXPECT_THAT(readFile(tempDir() + "/" + svg), HasSubstr("<svg")) << svg;
     EXPECT_THAT(readFile(tempDir() + "/01-login.svg"), HasSubstr("m_loginBtn"));
     EXPECT_THAT(readFile(tempDir() + "/07-settings.svg"), HasSubstr("SettingScene"));
@@ -189,21 +196,25 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourBuysInThe
     EXPECT_THAT(readFile(tempDir() + "/02-register.svg"), Not(HasSubstr("dragon88")));
     EXPECT_THAT(readFile(tempDir() + "/18-pets.svg"), HasSubstr("小青龙"));
     EXPECT_THAT(readFile(tempDir() + "/19-formation.svg"), HasSubstr("m_emFront"));
+    EXPECT_THAT(readFile(tempDir() + "/21-stage.svg"), HasSubstr("青云镇·首领"));
+    EXPECT_THAT(readFile(tempDir() + "/22-reward.svg"), HasSubstr("获得银两:200"));
     m_server->stop();  // the store is the server thread's while it runs
     const devserver::CharacterState* character = nullptr;
     for (std::uint16_t server = 1; server <= 13 && !character; ++server)
         character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
     ASSERT_NE(character, nullptr) << "the character is kept";
     EXPECT_EQ(character->buildings.mainCity, 1001002u);
-    EXPECT_EQ(character->avatar.silver, 19100u) << "a 灵草 for 300, then the daily mission's 400";
-    EXPECT_EQ(character->avatar.heroSoul, 50u);
+    EXPECT_EQ(character->avatar.silver, 19200u)
+        << "a 灵草 for 300, then the daily mission's 400, map 10001's 200 for its 100";
+    EXPECT_EQ(character->avatar.heroSoul, 60u) << "the mission's 50, the map's 10";
     ASSERT_EQ(character->missions.size(), 3u);
     EXPECT_EQ(character->missions[1].state, 2) << "the daily mission is finished";
-    ASSERT_GE(character->items.size(), 2u);
-    EXPECT_EQ(character->items[character->items.size() - 2].itemType, 11400101u);
-    EXPECT_EQ(character->items.back().itemType, 12110001u) << "the egg bought and picked up";
+    ASSERT_GE(character->items.size(), 3u);
+    EXPECT_EQ(character->items[character->items.size() - 3].itemType, 11400101u);
+    EXPECT_EQ(character->items[character->items.size() - 2].itemType, 12110001u) << "the egg bought and picked up";
+    EXPECT_EQ(character->items.back().itemType, 10024004u) << "map 10001's drop";
     EXPECT_TRUE(character->trades.empty());
-    EXPECT_EQ(character->avatar.vigour, 104u);
+    EXPECT_EQ(character->avatar.vigour, 99u) << "refilled to 104, then 5 for the map";
     EXPECT_EQ(character->avatar.vigourPurchases, 1);
     EXPECT_EQ(character->account.giftGold, 90u) << "gift gold is spent first";
     EXPECT_EQ(character->account.boughtGold, 20u) << "the trading house takes bought stones alone";
@@ -778,6 +789,22 @@ TEST_F(ClientTest, TheTravelTourGoesToAHubAndBack) {
     EXPECT_EQ(std::count(run.events.begin(), run.events.end(), "scene SelBattleScene"), 2);
     EXPECT_THAT(readFile(tempDir() + "/21-world-map.svg"), HasSubstr("m_btnArea1"));
     EXPECT_THAT(readFile(tempDir() + "/22-area-hub.svg"), HasSubstr("m_btnMain"));
+}
+
+// The catch tour on its world, at ten times real time: map 10002 won, its
+// pet caught with a low charm bought through the spend question, the town.
+TEST_F(ClientTest, TheCatchTourWinsTheMapThatOffersAPetAndCatchesIt) {
+    const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
+    startServer((tours / "catch-world.plist").string(), std::chrono::milliseconds(500));
+    const ClientRun run = playFile((tours / "catch.script").string(), "--speed 10");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events,
+                testing::IsSupersetOf({"scene MainLineBattleScene", "scene BattleScene", "layer RewardScene",
+                                       "scene CatchPetScene", "dialog 提示: 是否消耗5仙石购买初级捕捉符? ",
+                                       "tip 恭喜,购买成功!"}));
+    EXPECT_THAT(readFile(tempDir() + "/42-catch.svg"), HasSubstr("小青龙"));
+    EXPECT_EQ(run.events.back(), "scene MainScene");
+    EXPECT_EQ(serverLogged("caught pet 3010001 with charm 99000020"), 1);
 }
 
 TEST_F(ClientTest, AGameSpeedBelowRealTimeOrBeyondAHundredIsRefused) {
