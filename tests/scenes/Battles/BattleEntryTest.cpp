@@ -29,10 +29,15 @@ protected:
         connectGame();
         m_screen = new EntryScreen();
         m_screen->autorelease();
-        runNode(m_screen);
+        runNode(m_screen.get());
         GlobalData::sharedData()->setBattleEnterAreaID(1001);
     }
-    EntryScreen* m_screen = nullptr;
+    void TearDown() override {
+        m_screen.reset();
+        FightTest::TearDown();
+    }
+    // Held past the battle's replacing it, so that what it did can be checked.
+    engine::RefPtr<EntryScreen> m_screen;
 };
 
 TEST_F(BattleEntryTest, AModesOwnAcceptanceAsksForTheRecordAndItsReturnPlaceIsSetAtTheEnd) {
