@@ -754,9 +754,10 @@ TEST_F(ClientTest, ConfigurationKeysAreReplacedKeepingTheirKind) {
     }
 }
 
-// The battle tour on its own world, at ten times real time: heartbeats every
-// 0.5 s keep the inactivity countdown (game time, at double speed twice that)
-// from running out.
+// The battle tour on its own world, at four times real time (at ten times the
+// login's waits were too short for the sanitizers on a loaded machine):
+// heartbeats every second keep the inactivity countdown (game time, at double
+// speed twice that) from running out.
 TEST_F(ClientTest, TheBattleTourFightsTheQuickBattleToTheRewardLayer) {
     m_server->stop();
     std::string error;
@@ -766,11 +767,11 @@ TEST_F(ClientTest, TheBattleTourFightsTheQuickBattleToTheRewardLayer) {
     ASSERT_TRUE(m_world.load((tours / "veteran-world.plist").string(), FC_DEVSERVER_RESOURCES, error)) << error;
     devserver::ServerOptions options;
     options.log = [](const std::string&) {};
-    options.heartbeatInterval = std::chrono::milliseconds(500);
+    options.heartbeatInterval = std::chrono::milliseconds(1000);
     m_server = std::make_unique<devserver::DevServer>(m_world, *m_accounts, options);
     ASSERT_TRUE(m_server->listen(error)) << error;
     m_server->start();
-    const ClientRun run = playFile((tours / "battle.script").string(), "--speed 10");
+    const ClientRun run = playFile((tours / "battle.script").string(), "--speed 4");
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events, testing::IsSupersetOf({"scene MainScene", "music Music/zhandou_PEZN.mp3",
                                                    "scene BattleScene", "layer RewardScene"}));
@@ -791,12 +792,14 @@ TEST_F(ClientTest, TheTravelTourGoesToAHubAndBack) {
     EXPECT_THAT(readFile(tempDir() + "/22-area-hub.svg"), HasSubstr("m_btnMain"));
 }
 
-// The catch tour on its world, at ten times real time: map 10002 won, its
-// pet caught with a low charm bought through the spend question, the town.
+// The catch tour on its world, at four times real time with heartbeats every
+// second (at ten times the login's waits were too short for the sanitizers on
+// a loaded machine): map 10002 won, its pet caught with a low charm bought
+// through the spend question, the town.
 TEST_F(ClientTest, TheCatchTourWinsTheMapThatOffersAPetAndCatchesIt) {
     const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
-    startServer((tours / "catch-world.plist").string(), std::chrono::milliseconds(500));
-    const ClientRun run = playFile((tours / "catch.script").string(), "--speed 10");
+    startServer((tours / "catch-world.plist").string(), std::chrono::milliseconds(1000));
+    const ClientRun run = playFile((tours / "catch.script").string(), "--speed 4");
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events,
                 testing::IsSupersetOf({"scene MainLineBattleScene", "scene BattleScene", "layer RewardScene",
