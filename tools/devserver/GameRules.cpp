@@ -139,11 +139,6 @@ std::uint32_t GameRules::nextMainLineMap(std::uint32_t progress) const {
     return store->getMapUnlocked();
 }
 
-GLOBAL_ITEM_INFO GameRules::item(std::uint32_t itemType) const {
-    std::lock_guard<std::mutex> lock(m_held->mutex);
-    return m_held->store->getItemInfo(itemType);
-}
-
 std::uint32_t GameRules::dropFirstItem(std::uint32_t dropId) const {
     std::lock_guard<std::mutex> lock(m_held->mutex);
     Store* store = m_held->store.get();

@@ -40,7 +40,8 @@ public:
     GLOBAL_NPC_INFO npc(std::uint32_t npcType) const;
     GLOBAL_MAP_INFO map(std::uint32_t mapType) const;
     // A formula.txt row ("FormulaID" 0 when there is none), an itemtype.txt
-    // row, and the formula a building value's row supplies (0 none).
+    // row (Itemtype 0 when there is none), and the formula a building value's row
+    // supplies (0 none).
     GLOBAL_FOMULA_INFO formula(std::uint32_t formulaId) const;
     GLOBAL_ITEM_INFO item(std::uint32_t itemType) const;
     std::uint32_t formulaSupply(std::uint32_t buildingValue) const;
@@ -48,8 +49,6 @@ public:
     std::uint32_t nextMainLineMap(std::uint32_t progress) const;
     // The dragon-land maps in table order, by the client's rule.
     std::vector<std::uint32_t> dragonLandMaps() const;
-    // A row of itemtype.txt; an empty one (Itemtype 0) when there is none.
-    GLOBAL_ITEM_INFO item(std::uint32_t itemType) const;
     // The first item of a drop; 0 for none.
     std::uint32_t dropFirstItem(std::uint32_t dropId) const;
     // The experience a pet needs for its next level; 0 when there is none.
