@@ -43,10 +43,15 @@ TEST_F(WorldRecords, TechsSpiritsAndTheTechRoomList) {
     EXPECT_EQ(tech.Value, 20u);
     EXPECT_EQ(tech.Soul_cost, 400u);
     EXPECT_STREQ(tech.Icon_for, "ItemIcon/tech_3.png");
-    const GLOBAL_SPIRIT_INFO spirit = m_data->getSpiritInfo(110003);
-    EXPECT_STREQ(spirit.SpiritName, "炼气境·第3重");
+    // Stage 1, point 3.
+    const GLOBAL_SPIRIT_INFO spirit = m_data->getSpiritInfo(110013);
+    EXPECT_STREQ(spirit.SpiritName, "炼气初期·第3重");
     EXPECT_EQ(spirit.Abilitytype, 2);
-    EXPECT_EQ(spirit.SpiritReq, 110002u);
+    EXPECT_EQ(spirit.SpiritReq, 110012u);
+    EXPECT_STREQ(spirit.Overview, "炼气初期·第3重$主角防御提升15");
+    EXPECT_EQ(m_data->getSpiritInfo(110366).SpiritReq, 110365u) << "the last break";
+    EXPECT_EQ(m_data->getSpiritInfo(110021).SpiritReq, 110016u) << "a stage follows the break before it";
+    EXPECT_EQ(m_data->getSpiritInfo(110017).SpiritID, 0u);
 
     // Slot 1 learnt at level 3 shows level 4; slot 3 at its top level stays;
     // slots not learnt show their first level.

@@ -33,9 +33,9 @@ TEST_F(PetCache, ThePlayersPetsHaveTheirStats) {
     const Case cases[] = {
         // Level 20 hero: base 480/32/222/63/28 (sword +3 gives attack 130 and
         // defence 16, the charm HP 50); stones HP 60, attack 30; spirit 110021
-        // to 110023 and 110014 to 110016: attack 105 + 80, SP 110, defence 115,
-        // speed 70, HP 75.
-        {0, {615, 142, 437, 178, 98}, 80 + 10},
+        // to 110023 and 110014 to 110016: attack 35, SP 40, defence 45, speed
+        // 20, HP 25 + 60.
+        {0, {625, 72, 287, 108, 48}, 80 + 10},
         // 15 * (121 + 120) / 10 + 30 = 391.5; pendant +5 SP 75 + 8; helmet +6
         // defence 160 + 16, speed 20; armour speed 50.
         {1, {392, 101, 78, 212, 90}, 60 + 8},
@@ -130,12 +130,12 @@ TEST_F(PetCache, TheMainCharactersStonesAndSpirit) {
     const Case cases[] = {
         // Base 480/32/222/63/28 with the stones (HP 60, attack 30).
         // 110023: steps 110021 to 110023 and 110014 to 110016.
-        {110023, {615, 142, 437, 178, 98}},
-        // 110013, the first group: steps 110011 (attack 55), 110012 (SP 60),
-        // 110013 (defence 65) and none after it.
-        {110013, {540, 92, 307, 128, 28}},
-        // 110020, the first group's last value: every position comes after
-        // its own (digit 0), so none.
+        {110023, {625, 72, 287, 108, 48}},
+        // 110013, the first stage: steps 110011 (attack 5), 110012 (SP 10),
+        // 110013 (defence 15) and none after it.
+        {110013, {540, 42, 257, 78, 28}},
+        // 110020 names no point (digit 0): every position comes after its
+        // own, in the first stage, so none.
         {110020, {540, 32, 252, 63, 28}},
         // No spirit step has a row.
         {0, {540, 32, 252, 63, 28}},
@@ -161,7 +161,7 @@ TEST_F(PetCache, ComparingAnItem) {
     // The main character swaps its sword +3 for the bronze sword in the bag
     // (attack 35, no bonus unlocked).
     const GLOBAL_ITEM_DETAIL_INFO bronze = m_data->getItemDetailInfo(100);
-    EXPECT_EQ(stats(m_data->getNPCDetailInfo(0, bronze)), (Stats{615, 142, 342, 162, 98}));
+    EXPECT_EQ(stats(m_data->getNPCDetailInfo(0, bronze)), (Stats{625, 72, 192, 92, 48}));
 
     const std::vector<GLOBAL_NPC_DETAIL_INFO> after = m_data->getNPCDetailCacheList();
     ASSERT_EQ(after.size(), before.size());
@@ -194,7 +194,7 @@ TEST_F(PetCache, RebuildsAfterEquipmentLevelAndTechChanges) {
 
     // Attack tech level 2 to 5: every pet gains 30 attack.
     m_data->updateTechInfo(1003005);
-    EXPECT_EQ(m_data->getNPCDetailInfo(0).attack, 437 + 30);
+    EXPECT_EQ(m_data->getNPCDetailInfo(0).attack, 287 + 30);
     EXPECT_EQ(m_data->getNPCDetailInfo(1).attack, 113 + 30);
     EXPECT_EQ(m_data->getNPCDetailInfo(2).attack, 36 + 30);
     // No tech at all.
@@ -204,7 +204,7 @@ TEST_F(PetCache, RebuildsAfterEquipmentLevelAndTechChanges) {
 
     // Buildings do not rebuild: the spirit counts from the pet's next rebuild.
     m_data->updateBuildingInfo(BUILDING_DATA_SPIRIT, 0);
-    EXPECT_EQ(m_data->getNPCDetailInfo(0).speed, 98);
+    EXPECT_EQ(m_data->getNPCDetailInfo(0).speed, 48);
     m_data->updateNPCInfo(0, UPDATE_NPC_EXP, 1);
     EXPECT_EQ(m_data->getNPCDetailInfo(0).speed, 28);
 
