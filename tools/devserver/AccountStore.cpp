@@ -262,6 +262,8 @@ bool AccountStore::parse(const std::string& text, std::string& error) {
             } else if (kind == "mail") {
                 character->mails.emplace_back();
                 ok = fromHex(f[1], character->mails.back());
+            } else if (kind == "spirit-cooldown-until") {
+                ok = parseInt64(f[1], character->spiritCooldownUntil);
             } else if (kind == "hit-name-until") {
                 ok = parseInt64(f[1], character->hitNameMoneyUntil);
             } else if (kind == "dragon-ball-task") {
@@ -309,6 +311,7 @@ std::string AccountStore::serialize() const {
             for (const auto& f : c.friends) out << "friend " << hexOf(f) << '\n';
             for (const auto& m : c.mails) out << "mail " << hexOf(m) << '\n';
             if (c.hitNameMoneyUntil) out << "hit-name-until " << c.hitNameMoneyUntil << '\n';
+            if (c.spiritCooldownUntil) out << "spirit-cooldown-until " << c.spiritCooldownUntil << '\n';
             for (const auto& task : c.dragonBallTasks) out << "dragon-ball-task " << hexOf(task) << '\n';
             out << "dragon-ball-open " << (c.dragonBallOpen ? 1 : 0) << '\n';
             for (const auto& time : c.activityTimes) out << "activity-time " << hexOf(time) << '\n';

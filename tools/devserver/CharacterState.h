@@ -57,6 +57,14 @@ struct CharacterState {
     std::vector<SSpecialTimeToClient> activityTimes;  // the operations open, with their times
     std::vector<SSpecialInfoToClient> activities;     // their progress and states, and the first-charge gift's (4001)
     OwnRefining refining;                             // the one that runs, if any
+    // When the spirit cooldown ends, in the calendar's ms (DevServer's calendarMillis); 0 for none.
+    std::int64_t spiritCooldownUntil = 0;
+
+    // Whole seconds of the spirit cooldown left at the calendar's `nowMillis`, the last one begun counted.
+    std::uint32_t spiritCooldown(std::int64_t nowMillis) const {
+        if (spiritCooldownUntil <= nowMillis) return 0;
+        return static_cast<std::uint32_t>((spiritCooldownUntil - nowMillis + 999) / 1000);
+    }
 };
 
 }  // namespace devserver

@@ -224,6 +224,18 @@ constexpr MessageKey kRecover{21, 60};
 constexpr MessageKey kRecoverAck{21, 61};
 constexpr std::uint32_t kNpcHandleRefine = 3;  // (21,44) operation of (21,28) and (21,29)
 
+// The raising screens' requests and answers (TalentScene, SkillScene, UpgradeScene, SpiritScene).
+constexpr MessageKey kOpenNpcSkill{21, 35};
+constexpr MessageKey kLearnSkill{21, 43};
+constexpr MessageKey kTechUplevel{21, 51};
+constexpr MessageKey kTechUplevelAck{21, 52};
+constexpr MessageKey kAddTech{21, 54};
+constexpr MessageKey kUpdateTech{21, 55};
+constexpr MessageKey kUpgradeSpirit{36, 0};
+constexpr MessageKey kUpgradeSpiritAck{36, 1};
+constexpr MessageKey kClearSpiritCooldown{36, 2};
+constexpr MessageKey kClearSpiritCooldownAck{36, 3};
+
 }  // namespace msg
 
 // Results and reasons the client tells apart.
@@ -253,6 +265,14 @@ constexpr std::uint8_t kTradeRequestPlayer = 3;      // (32,10) request id of (3
 constexpr std::uint32_t kNpcHandleSetBattlePos = 0;  // (21,44) operations of the pet list and the formation
 constexpr std::uint32_t kNpcHandleFreeNpc = 2;
 constexpr std::uint32_t kNpcHandleOpenPetBag = 16;
+constexpr std::uint32_t kNpcHandleSuccess = 0;  // (21,44) results: done, or refused
+constexpr std::uint32_t kNpcHandleFailed = 1;
+constexpr std::uint32_t kNpcHandleTrain = 4;  // (21,44) operations of the raising screens
+constexpr std::uint32_t kNpcHandleTrainQuick = 5;
+constexpr std::uint32_t kNpcHandleTrainCalcExp = 6;
+constexpr std::uint32_t kNpcHandleLearnSkill = 11;
+constexpr std::uint32_t kNpcHandleOpenTrainBag = 15;
+constexpr std::uint32_t kNpcHandleOpenNpcSkill = 17;
 constexpr std::uint16_t kNoPet = 0xffff;  // an empty formation position of (21,26)
 constexpr std::uint8_t kTradeGone = 2;               // (32,10) result of (32,8): the offer is gone
 constexpr std::uint8_t kTradeCannotBuy = 3;          // (32,8): a good waits in slot 0, or too few stones

@@ -490,6 +490,8 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     fields.integer("BuildingLevel", m_buildingLevel, 1, 999);
     m_petLevel = 0;
     fields.integer("PetLevel", m_petLevel, 0, 999);
+    m_heroLevel = 0;
+    fields.integer("MainCharacterLevel", m_heroLevel, 0, 999);
     fields.integers("PetEggs", m_petEggs);
     fields.integer("CustodianTurns", m_custodianTurns);
     fields.flag("TutorialFinished", m_tutorialFinished);
@@ -1044,7 +1046,7 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
     c.buildings.techRoom = 5000000u + level;
     c.buildings.refiningHouse = 6000000u + level;
 
-    c.npcs.push_back(newPet(0, roleNpcType(headIndex), 1, m_petLevel));
+    c.npcs.push_back(newPet(0, roleNpcType(headIndex), 1, m_heroLevel ? m_heroLevel : m_petLevel));
     if (m_startingPet) c.npcs.push_back(newPet(1, m_startingPet, 2, m_petLevel));
     // Outside the line-up.
     for (const SparePet& spare : m_sparePets)

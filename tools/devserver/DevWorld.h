@@ -306,6 +306,7 @@ private:
     std::uint32_t m_mainLineProgress = 0;
     std::uint32_t m_buildingLevel = 1;
     std::uint32_t m_petLevel = 0;  // 0: each pet at its npc.txt level
+    std::uint32_t m_heroLevel = 0;  // 0: the main character at m_petLevel's
     std::vector<std::uint32_t> m_petEggs;
     // Pets outside the line-up, each at its level (0: the world's PetLevel).
     struct SparePet {

@@ -43,6 +43,7 @@ std::vector<CFMessageWriter> gameDataPushes(const DevWorld& world, const Charact
     out.push_back(messageOf(msg::kAccountInfo).record(c.account));
     SAvatarCDInfoToClient cooldowns = c.cooldowns;
     cooldowns.chatFriendCooldown = c.hitNameMoneyCooldown(static_cast<std::int64_t>(std::time(nullptr)));
+    cooldowns.spiritCooldown = c.spiritCooldown(calendarMillis);
     out.push_back(messageOf(msg::kAvatarCdInfo).record(cooldowns));
     out.push_back(messageOf(msg::kBuildingInfo).record(c.buildings));
     CFMessageWriter tech = messageOf(msg::kTechList);

@@ -152,4 +152,34 @@ std::uint32_t GameRules::levelUpExp(const GLOBAL_NPC_DETAIL_INFO& pet) const {
     return store->getNPCLevelupExp(pet);
 }
 
+GLOBAL_TECH_INFO GameRules::tech(std::uint32_t techId) const {
+    std::lock_guard<std::mutex> lock(m_held->mutex);
+    return m_held->store->getTechInfo(techId);
+}
+
+GLOBAL_SPIRIT_INFO GameRules::spirit(std::uint32_t spiritId) const {
+    std::lock_guard<std::mutex> lock(m_held->mutex);
+    return m_held->store->getSpiritInfo(spiritId);
+}
+
+GLOBAL_SKILL_INFO GameRules::skill(std::uint32_t skillId) const {
+    std::lock_guard<std::mutex> lock(m_held->mutex);
+    return m_held->store->getSkillInfo(skillId);
+}
+
+GLOBAL_ITEM_INFO GameRules::item(std::uint32_t itemType) const {
+    std::lock_guard<std::mutex> lock(m_held->mutex);
+    return m_held->store->getItemInfo(itemType);
+}
+
+GLOBAL_BUILDING_DETAIL_INFO GameRules::buildingDetail(std::uint32_t buildingValue) const {
+    std::lock_guard<std::mutex> lock(m_held->mutex);
+    return m_held->store->getBuildingDetailInfo(buildingValue);
+}
+
+GLOBAL_VIP_INFO GameRules::vip(std::uint32_t vipLevel) const {
+    std::lock_guard<std::mutex> lock(m_held->mutex);
+    return m_held->store->getVIPInfo(vipLevel);
+}
+
 }  // namespace devserver

@@ -53,6 +53,13 @@ public:
     std::uint32_t dropFirstItem(std::uint32_t dropId) const;
     // The experience a pet needs for its next level; 0 when there is none.
     std::uint32_t levelUpExp(const GLOBAL_NPC_DETAIL_INFO& pet) const;
+    // Rows of the raising tables, as the client reads them (the default record for a key not there).
+    GLOBAL_TECH_INFO tech(std::uint32_t techId) const;
+    GLOBAL_SPIRIT_INFO spirit(std::uint32_t spiritId) const;
+    GLOBAL_SKILL_INFO skill(std::uint32_t skillId) const;
+    GLOBAL_ITEM_INFO item(std::uint32_t itemType) const;
+    GLOBAL_BUILDING_DETAIL_INFO buildingDetail(std::uint32_t buildingValue) const;
+    GLOBAL_VIP_INFO vip(std::uint32_t vipLevel) const;
 
 private:
     class Store;

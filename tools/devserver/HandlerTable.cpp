@@ -98,6 +98,13 @@ const std::vector<HandlerEntry>& handlerTable() {
 
         // The pet catch after a battle (CatchPetScene).
         {Listener::Gateway, msg::kCatchPet, onCatchPet},
+
+        // The raising screens (SkillScene, TalentScene, SpiritScene).
+        {Listener::Gateway, msg::kLearnSkill, onLearnSkill},
+        {Listener::Gateway, msg::kOpenNpcSkill, onOpenNpcSkill},
+        {Listener::Gateway, msg::kTechUplevel, onTechUplevel},
+        {Listener::Gateway, msg::kUpgradeSpirit, onUpgradeSpirit},
+        {Listener::Gateway, msg::kClearSpiritCooldown, onClearSpiritCooldown},
     };
     return table;
 }

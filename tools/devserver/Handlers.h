@@ -225,10 +225,22 @@ void onActivityReceive(ServerContext& server, Session& session, const coreframew
 void onAddPve(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onCatchPet(ServerContext& server, Session& session, const coreframework::CFMessageReader& in);
 void onBattleInfoRequest(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// The pet result (21,44) of an operation: result 0, or 1 with the refusal,
+// named by `what`, in the log (PetHandlers.cpp).
+void answerPetRequest(ServerContext& server, Session& session, std::uint32_t operation, const char* what,
+                      const std::string& refusal);
+// The character's pet of that key, or nullptr.
+SNPCStateInfoToClient* findPet(CharacterState& character, std::uint16_t key);
 // The pet list and the formation (PetHandlers.cpp).
 void onSetBattlePos(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onFreeNpc(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onOpenPetBag(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// The raising screens (RaiseHandlers.cpp): skills, talents, spirit.
+void onLearnSkill(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onOpenNpcSkill(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onTechUplevel(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onUpgradeSpirit(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onClearSpiritCooldown(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
 // The refining house (RefiningHandlers.cpp): the look-up of a refining by its
 // owner's name (also the town's, the quick entries' and the dragon-ball

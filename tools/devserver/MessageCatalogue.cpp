@@ -275,6 +275,10 @@ std::string tradePageAck(const CFMessageReader& in) {
     return line;
 }
 std::string npcKey(const CFMessageReader& in) { return "pet " + num(in.u16(10)); }
+std::string techValue(const CFMessageReader& in) { return "tech " + num(in.u32(10)); }
+std::string learnSkill(const CFMessageReader& in) {
+    return "book " + num(in.u16(10)) + ", pet " + num(in.u16(12)) + ", slot " + num(in.u8(14));
+}
 std::string itemPosition(const CFMessageReader& in) { return "position " + num(in.u16(10)); }
 std::string npcRefine(const CFMessageReader& in) {
     return "pet " + num(in.u16(10)) + ", code " + num(in.u8(12)) + ", material at " + num(in.u16(13));
@@ -407,12 +411,15 @@ const MessageSpec kCatalogue[] = {
     {msg::kNpcRefine, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_NPC_REFINE", 15, 0, npcRefine},
     {msg::kMoneyNpcRefine, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_MONEY_NPC_REFINE", 13, 0, npcKey},
     {msg::kOpenPetBag, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_OPEN_PET_BAG", 10, 0, none},
+    // The skills (SkillScene): a slot opened, a skill learnt or forgotten.
+    {msg::kOpenNpcSkill, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_OPEN_NPC_SKILL", 12, 0, npcKey},
     // The refining house (OgreFormulaScene, OgrePutScene, OgreDetailScene, MyCustodianScene).
     {msg::kComposeNormal, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_NPC_COMPOSE_NORMAL", 18, 0, composeNormal},
     {msg::kCompose, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_NPC_COMPOSE", 16, 0, compose},
     {msg::kFinishCompose, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_FINISH_COMPOSE", 10, 0, none},
     {msg::kSearchCompose, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SEARCH_COMPOSE", 47, 0, playerName},
     {msg::kLookBehelp, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_LOOK_BEHELP", 10, 0, none},
+    {msg::kLearnSkill, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_LEARN_SKILL", 15, 0, learnSkill},
     {msg::kNpcResult, "MSG_CLIENT2GAME_DATA_GAME_REPLY_NPC_RESULT", 18, 0, handleResult},
     {msg::kNpcList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_LIST", 11, sizeof(SNPCStateInfoToClient), npcList},
     // The pets the trading house's pick-ups and the pet catch (CatchPetScene) add.
@@ -424,7 +431,12 @@ const MessageSpec kCatalogue[] = {
     {msg::kComposeList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_LIST", 13, sizeof(SNPCComposeToClient),
      composeList},
     {msg::kComposeInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO", 318, 0, composeInfo},
+    // The talents (TalentScene): the raise, its answer, the tech pushes.
+    {msg::kTechUplevel, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_TECH_UPLEVEL", 14, 0, techValue},
+    {msg::kTechUplevelAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_TECH_UPLEVEL", 14, 0, wideResult},
     {msg::kTechList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_TECH_LIST", 190, 0, techList},
+    {msg::kAddTech, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_TECH", 14, 0, techValue},
+    {msg::kUpdateTech, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_TECH", 14, 0, techValue},
     {msg::kBuildingUpgrade, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUILDING_UPLEVEL", 11, 0, building},
     {msg::kBuildingUpgradeAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_BUILDING_UPLEVEL", 11, 0, gameResult},
     {msg::kBuildingInfo, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_BUILDING_INFO", 38, 0, buildingInfo},
@@ -559,6 +571,11 @@ const MessageSpec kCatalogue[] = {
     {msg::kLookGoodDetailAck, "MSG_CLIENT2GAME_TRADE_GAME_ACK_LOOK_GOOD_DETAIL", 10 + sizeof(TradeGoodInfo), 0,
      tradeGoodAt10},
     {msg::kTradeList, "MSG_CLIENT2GAME_TRADE_GAME_NOTIFY_CLIENT_TRADE_LIST", 11, sizeof(TradeGoodInfo), count},
+    // The spirit (SpiritScene): a step and the cooldown cleared.
+    {msg::kUpgradeSpirit, "MSG_CLIENT2GAME_PRASPIRIT_REQUEST_GAME_UPGRADEPRASPIRIT", 10, 0, none},
+    {msg::kUpgradeSpiritAck, "MSG_CLIENT2GAME_PRASPIRIT_GAME_ACK_UPGRADEPRASPIRIT", 11, 0, gameResult},
+    {msg::kClearSpiritCooldown, "MSG_CLIENT2GAME_PRASPIRIT_REQUEST_GAME_CLEARUPGRADEPRASPIRITCD", 10, 0, none},
+    {msg::kClearSpiritCooldownAck, "MSG_CLIENT2GAME_PRASPIRIT_GAME_ACK_CLEARUPGRADEPRASPIRITCD", 11, 0, gameResult},
 };
 
 }  // namespace

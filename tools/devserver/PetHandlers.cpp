@@ -17,14 +17,8 @@
 
 namespace devserver {
 
-namespace {
-
 using coreframework::CFMessageReader;
 
-constexpr std::uint32_t kNpcHandleSuccess = 0;
-constexpr std::uint32_t kNpcHandleFailed = 1;
-
-// The pet result of an operation, with the reason of a refusal in the log.
 void answerPetRequest(ServerContext& server, Session& session, std::uint32_t operation, const char* what,
                       const std::string& refusal) {
     if (!refusal.empty()) server.log(session, std::string(what) + " refused: " + refusal);
@@ -41,6 +35,8 @@ SNPCStateInfoToClient* findPet(CharacterState& c, std::uint16_t key) {
         std::find_if(c.npcs.begin(), c.npcs.end(), [key](const SNPCStateInfoToClient& p) { return p.key == key; });
     return pet == c.npcs.end() ? nullptr : &*pet;
 }
+
+namespace {
 
 bool wearsItems(const CharacterState& c, std::uint16_t key) {
     for (int slot = ITEM_TYPE_WEAPON; slot <= ITEM_TYPE_TALISMAN; ++slot) {
