@@ -17,6 +17,9 @@
 #include "Scenes/Pets/CureScene.h"
 #include "Scenes/Pets/EmbattleScene.h"
 #include "Scenes/Pets/PetScene.h"
+#include "Scenes/Pets/SkillScene.h"
+#include "Scenes/Pets/SpiritScene.h"
+#include "Scenes/Pets/TalentScene.h"
 #include "Scenes/PlaceholderScene.h"
 #include "Scenes/Shops/DiscountMallScene.h"
 #include "Scenes/Shops/FirstChargeScene.h"
@@ -73,7 +76,7 @@ void registerGameScreens() {
         {"MainLineBattleScene", &MainLineBattleScene::sharedScene},
         {"PetScene", &PetScene::sharedScene},
         {"RndBattleScene", placeholder("RndBattleScene")},
-        {"SkillScene", placeholder("SkillScene")},
+        {"SkillScene", &SkillScene::sharedScene},
         {"OnlineScene", &OnlineScene::sharedScene},
         // Through scene: a new scene each time.
         {"ActivityScene", &ActivityScene::scene},
@@ -113,14 +116,14 @@ void registerGameScreens() {
         {"SettingScene", &SettingScene::scene},
         {"ShopScene", &ShopScene::scene},
         {"StrengthenScene", placeholder("StrengthenScene")},
-        {"TalentScene", placeholder("TalentScene")},
+        {"TalentScene", &TalentScene::scene},
         {"TradeEggScene", &TradeEggScene::scene},
         {"TradePetScene", &TradePetScene::scene},
         {"TradeSaleScene", &TradeSaleScene::scene},
         {"UpgradeScene", placeholder("UpgradeScene")},
         {"VipScene", &VipScene::scene},
         {"DiscountMallScene", &DiscountMallScene::scene},
-        {"SpiritScene", placeholder("SpiritScene")},
+        {"SpiritScene", &SpiritScene::scene},
         {"TeamBattleScene", placeholder("TeamBattleScene")},
         {"AlchemyScene", placeholder("AlchemyScene")},
         {"HuntingLifeScene", placeholder("HuntingLifeScene")},
