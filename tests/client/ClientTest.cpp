@@ -495,6 +495,33 @@ TEST_F(ClientTest, TheRechargeTourBuysAPackOnEachRoadAndClaimsTheFirstCharge) {
     EXPECT_EQ(serverLogged("activity 4001 claim: claimed"), 1);
 }
 
+TEST_F(ClientTest, ThePetGrowthTourRaisesATalentChangesSkillsAndCultivatesTheSpiritOnItsWorld) {
+    const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
+    startServer((tours / "pet-growth-world.plist").string());
+    const ClientRun run = playFile((tours / "pet-growth.script").string());
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events,
+                testing::IsSupersetOf({"scene TalentScene", "tip 恭喜,升级成功!", "scene SkillScene",
+                                       "dialog 提示: 打开技能格子成功", "tip 恭喜!技能学习成功!", "dialog 提示: 遗忘技能成功",
+                                       "scene SpiritScene"}));
+    EXPECT_EQ(run.events.back(), "scene MainScene");
+    m_server->stop();  // the store is the server thread's while it runs
+    const devserver::CharacterState* character = nullptr;
+    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
+        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->tech[0], 1001001u);
+    ASSERT_GE(character->npcs.size(), 2u);
+    EXPECT_THAT(character->npcs[1].skill, testing::ElementsAre(1u, 2012u, 2014u, 0u))
+        << "slot 1 forgotten, slot 3 opened and learnt";
+    EXPECT_TRUE(character->items.empty()) << "the book was used";
+    EXPECT_EQ(character->avatar.silver, 200000u - 8000u);
+    EXPECT_EQ(character->buildings.spirit, 110011u);
+    EXPECT_EQ(character->avatar.heroSoul, 5000u - 100u - 100u);
+    EXPECT_EQ(character->spiritCooldownUntil, 0) << "cleared";
+    EXPECT_EQ(std::uint64_t{character->account.giftGold} + character->account.boughtGold, 500u - 50u - 10u - 10u);
+}
+
 TEST_F(ClientTest, TextExpectationsWaitForANamedNode) {
     const ClientRun run = play(
         "expect-scene LoginScene\n"
