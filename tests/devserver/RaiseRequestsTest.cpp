@@ -48,7 +48,7 @@ protected:
         if (m_testClock) {
             // Cooldowns run for minutes: the connection is kept meanwhile.
             startServerOnTestClock(
-                [](devserver::ServerOptions& options) { options.idleTimeout = std::chrono::hours(1); });
+                [](devserver::ServerOptions& options) { options.idleTimeout = std::chrono::hours(48); });
         } else {
             startServer();
         }
@@ -92,6 +92,171 @@ protected:
     bool m_testClock = false;
     std::vector<Bytes> m_entry;  // the game data of the last entry
 };
+
+// ----------------------------------------------------------------- training
+
+class TrainingRequestsTest : public RaiseRequestsTest {
+protected:
+    void SetUp() override {
+        RaiseRequestsTest::SetUp();
+        m_testClock = true;
+    }
+    // Buildings at 20 (1000 silver and 2000 experience a unit), 小青龙 (pet 1)
+    // at level 10, two positions, VIP 5 (24 hours open).
+    void playTraining(std::uint32_t gold = 300, std::uint8_t vip = 5, std::uint32_t freeQuick = 0) {
+        play([=](devserver::CharacterState& c) {
+            c.buildings.trainingHouse = 2001020;
+            c.avatar.silver = 100000;
+            c.avatar.trainingPositions = 2;
+            c.avatar.freeQuickTrainings = freeQuick;
+            c.account.giftGold = gold;
+            c.account.boughtGold = 0;
+            c.account.vipLevel = vip;
+            c.npcs[1].level = 10;
+            c.npcs[1].exp = 0;
+        });
+    }
+    void train(std::uint8_t exp120, std::uint16_t pet, std::uint8_t units) {
+        m_gateway->send(devserver::messageOf(msg::kNpcTrain).u8(exp120).u16(pet).u8(units));
+    }
+    void quick(std::uint16_t pet) { m_gateway->send(devserver::messageOf(msg::kNpcTrainQuick).u16(pet)); }
+    void stop(std::uint16_t pet) { m_gateway->send(devserver::messageOf(msg::kNpcTrainCalcExp).u16(pet)); }
+    void buy() { m_gateway->send(headOnly(msg::kOpenTrainBag)); }
+};
+
+TEST_F(TrainingRequestsTest, ATrainingStartsForItsSilverAndThe120PercentGold) {
+    playTraining();
+    train(1, 1, 6);
+    EXPECT_THAT(next(7),
+                ElementsAre("(21,47) pet 1 type 3 value 1", "(21,47) pet 1 type 4 value 18",
+                            "(21,47) pet 1 type 23 value 86400000", "(21,85) type 0 value 94000",
+                            "(21,86) type 1 value 180", "(21,86) type 2 value 0", "(21,44) result 0 operation 4"))
+        << "24 hours at 120 %: 6000 silver and 6 x 20 gold";
+    train(0, 1, 1);
+    EXPECT_EQ(next(), "(21,44) result 1 operation 4") << "already training";
+    train(0, 0, 3);
+    EXPECT_EQ(next(), "(21,44) result 1 operation 4") << "no such duration";
+    train(0, 9, 1);
+    EXPECT_EQ(next(), "(21,44) result 1 operation 4");
+    train(0, 0, 1);
+    EXPECT_EQ(next(5)[4], "(21,44) result 0 operation 4") << "the main character, below the house, in position 2";
+    EXPECT_TRUE(logHas("training start refused: pet 1 is training"));
+    EXPECT_TRUE(logHas("training start refused: 3 units is no duration"));
+    EXPECT_TRUE(logHas("training start refused: pet 9 is not owned"));
+}
+
+TEST_F(TrainingRequestsTest, TheVipLevelThePositionsTheHouseAndTheGoldLimitATraining) {
+    playTraining(119, 0);
+    train(0, 1, 2);
+    EXPECT_EQ(next(), "(21,44) result 1 operation 4");
+    EXPECT_TRUE(logHas("training start refused: the VIP level allows no 8 hours"));
+    change([](devserver::CharacterState& c) { c.account.vipLevel = 5; });
+    train(1, 1, 6);
+    EXPECT_EQ(next(), "(21,44) result 1 operation 4");
+    EXPECT_TRUE(logHas("training start refused: it costs 120 gold"));
+    change([](devserver::CharacterState& c) { c.npcs[1].level = 20; });
+    train(0, 1, 1);
+    EXPECT_EQ(next(), "(21,44) result 1 operation 4");
+    EXPECT_TRUE(logHas("training start refused: the pet is not below the training house's level"));
+    change([](devserver::CharacterState& c) {
+        c.npcs[1].level = 10;
+        c.avatar.trainingPositions = 1;
+    });
+    train(0, 0, 1);
+    next(5);
+    train(0, 1, 1);
+    EXPECT_EQ(next(), "(21,44) result 1 operation 4");
+    EXPECT_TRUE(logHas("training start refused: no training position is free"));
+}
+
+TEST_F(TrainingRequestsTest, QuickTrainingGivesAFifthOfAUnitFreeFirstThenForGold) {
+    playTraining(20, 5, 1);
+    quick(1);
+    EXPECT_EQ(next(), "(21,44) result 1 operation 5") << "not training";
+    train(0, 1, 1);
+    next(5);
+    quick(1);
+    EXPECT_THAT(next(3), ElementsAre("(21,47) pet 1 type 5 value 400", "(21,85) type 22 value 0",
+                                     "(21,44) result 0 operation 5"));
+    quick(1);
+    EXPECT_THAT(next(4), ElementsAre("(21,47) pet 1 type 5 value 800", "(21,86) type 1 value 0",
+                                     "(21,86) type 2 value 0", "(21,44) result 0 operation 5"));
+    quick(1);
+    EXPECT_EQ(next(), "(21,44) result 1 operation 5");
+    EXPECT_TRUE(logHas("quick training refused: it costs 20 gold"));
+}
+
+TEST_F(TrainingRequestsTest, AStopSettlesTheMinutesTrainedAndFreesThePosition) {
+    playTraining();
+    stop(1);
+    EXPECT_EQ(next(), "(21,44) result 1 operation 6");
+    train(0, 1, 1);
+    next(5);
+    advanceClock(Millis(120 * 60000 + 59000));  // two hours and 59 s
+    stop(1);
+    EXPECT_THAT(next(5), ElementsAre("(21,47) pet 1 type 3 value 0", "(21,47) pet 1 type 4 value 0",
+                                     "(21,47) pet 1 type 23 value 0", "(21,47) pet 1 type 5 value 1000",
+                                     "(21,44) result 0 operation 6"))
+        << "2000 x 120 / 240";
+    train(1, 1, 1);
+    next(7);
+    advanceClock(Millis(10 * 3600000));
+    stop(1);
+    EXPECT_EQ(next(5)[3], "(21,47) pet 1 type 5 value 3400") << "at most the run's 240 minutes, at 120 %";
+}
+
+TEST_F(TrainingRequestsTest, ATrainingIsKeptWithTheCharacterAndItsTimeCountsOn) {
+    playTraining();
+    train(0, 1, 2);
+    next(5);
+    change([](devserver::CharacterState& c) {
+        ASSERT_EQ(c.trainings.size(), 1u);
+        EXPECT_EQ(c.trainings[0].key, 1);
+        EXPECT_EQ(c.trainings[0].units, 2);
+    });
+    EXPECT_NE(readText(accountsFile()).find("training 1 "), std::string::npos);
+    // The pets in the game data: 小青龙 with its time left as it stands.
+    for (const Bytes& body : m_entry) {
+        if (body.size() < 11 || body[0] != 21 || body[1] != 45) continue;
+        const CFMessageReader in(body.data(), body.size());
+        const std::size_t at = 11 + sizeof(SNPCStateInfoToClient);  // pet 1
+        ASSERT_GE(body.size(), at + sizeof(SNPCStateInfoToClient));
+        const std::uint32_t left = in.u32(at + 63);
+        EXPECT_GT(left, 8u * 3600000u - 60000u);
+        EXPECT_LE(left, 8u * 3600000u);
+        EXPECT_EQ(in.u8(at + 11), 1) << "training";
+    }
+}
+
+TEST_F(TrainingRequestsTest, APositionIsBoughtForFiftyTwoHundredAndFiveHundredGoldAtItsVipLevel) {
+    playTraining(800, 1);
+    buy();
+    EXPECT_THAT(next(4), ElementsAre("(21,86) type 1 value 750", "(21,86) type 2 value 0", "(21,85) type 21 value 3",
+                                     "(21,44) result 0 operation 15"));
+    buy();
+    EXPECT_EQ(next(), "(21,44) result 1 operation 15");
+    EXPECT_TRUE(logHas("training position purchase refused: position 4 needs VIP 2"));
+    change([](devserver::CharacterState& c) { c.account.vipLevel = 4; });
+    buy();
+    EXPECT_EQ(next(4)[2], "(21,85) type 21 value 4");
+    buy();
+    EXPECT_EQ(next(4)[2], "(21,85) type 21 value 5");
+    buy();
+    EXPECT_EQ(next(), "(21,44) result 1 operation 15");
+    EXPECT_TRUE(logHas("training position purchase refused: position 6 is not for sale"));
+}
+
+TEST_F(TrainingRequestsTest, ATrainingChangeTheAccountsFileCannotKeepIsRefusedAndUndone) {
+    playTraining();
+    breakSaving();
+    train(0, 1, 1);
+    EXPECT_EQ(next(), "(21,44) result 1 operation 4");
+    buy();
+    EXPECT_EQ(next(), "(21,44) result 1 operation 15");
+    mendSaving();
+    train(0, 1, 1);
+    EXPECT_EQ(next(5)[3], "(21,85) type 0 value 99000") << "the silver was as before";
+}
 
 // ------------------------------------------------------------------- skills
 

@@ -226,6 +226,20 @@ bool AccountStore::parse(const std::string& text, std::string& error) {
             character = nullptr;
         } else {
             if (!character) return fail("\"" + kind + "\" outside a character");
+            if (kind == "training") {
+                // "training KEY START UNITS EXP120"
+                TrainingRun run;
+                std::uint32_t key = 0, units = 0, exp120 = 0;
+                if (f.size() != 5 || !parseUInt32(f[1], key) || key > 0xffff || !parseInt64(f[2], run.startMillis) ||
+                    !parseUInt32(f[3], units) || (units != 1 && units != 2 && units != 6) ||
+                    !parseUInt32(f[4], exp120) || exp120 > 1)
+                    return fail("a broken training");
+                run.key = static_cast<std::uint16_t>(key);
+                run.units = static_cast<std::uint8_t>(units);
+                run.exp120 = exp120 == 1;
+                character->trainings.push_back(run);
+                continue;
+            }
             bool ok = f.size() == 2;
             if (!ok) {
             } else if (kind == "avatar") {
@@ -312,6 +326,9 @@ std::string AccountStore::serialize() const {
             for (const auto& m : c.mails) out << "mail " << hexOf(m) << '\n';
             if (c.hitNameMoneyUntil) out << "hit-name-until " << c.hitNameMoneyUntil << '\n';
             if (c.spiritCooldownUntil) out << "spirit-cooldown-until " << c.spiritCooldownUntil << '\n';
+            for (const TrainingRun& run : c.trainings)
+                out << "training " << run.key << ' ' << run.startMillis << ' ' << unsigned{run.units} << ' '
+                    << (run.exp120 ? 1 : 0) << '\n';
             for (const auto& task : c.dragonBallTasks) out << "dragon-ball-task " << hexOf(task) << '\n';
             out << "dragon-ball-open " << (c.dragonBallOpen ? 1 : 0) << '\n';
             for (const auto& time : c.activityTimes) out << "activity-time " << hexOf(time) << '\n';

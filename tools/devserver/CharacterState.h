@@ -28,6 +28,21 @@ struct __attribute__((packed)) OwnRefining {
     bool running() const { return formulaId != 0; }
 };
 
+// A pet in a training position: from when, for how many 4-hour units, and
+// whether at 120 % (its pet record's training flag and mode bits say so too).
+struct TrainingRun {
+    std::uint16_t key = 0;
+    std::int64_t startMillis = 0;  // the calendar's ms
+    std::uint8_t units = 1;
+    bool exp120 = false;
+
+    std::int64_t endMillis() const { return startMillis + std::int64_t{units} * 4 * 3600 * 1000; }
+    // The ms left at the calendar's `nowMillis`.
+    std::uint32_t leftAt(std::int64_t nowMillis) const {
+        return endMillis() > nowMillis ? static_cast<std::uint32_t>(endMillis() - nowMillis) : 0;
+    }
+};
+
 // One character on one game server, kept as the very records the gateway
 // sends, so that what is stored is what the client mirrors.
 struct CharacterState {
@@ -57,6 +72,7 @@ struct CharacterState {
     std::vector<SSpecialTimeToClient> activityTimes;  // the operations open, with their times
     std::vector<SSpecialInfoToClient> activities;     // their progress and states, and the first-charge gift's (4001)
     OwnRefining refining;                             // the one that runs, if any
+    std::vector<TrainingRun> trainings;  // one per pet in a training position
     // When the spirit cooldown ends, in the calendar's ms (DevServer's calendarMillis); 0 for none.
     std::int64_t spiritCooldownUntil = 0;
 

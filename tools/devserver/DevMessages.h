@@ -225,6 +225,10 @@ constexpr MessageKey kRecoverAck{21, 61};
 constexpr std::uint32_t kNpcHandleRefine = 3;  // (21,44) operation of (21,28) and (21,29)
 
 // The raising screens' requests and answers (TalentScene, SkillScene, UpgradeScene, SpiritScene).
+constexpr MessageKey kNpcTrain{21, 30};
+constexpr MessageKey kNpcTrainQuick{21, 31};
+constexpr MessageKey kNpcTrainCalcExp{21, 32};
+constexpr MessageKey kOpenTrainBag{21, 33};
 constexpr MessageKey kOpenNpcSkill{21, 35};
 constexpr MessageKey kLearnSkill{21, 43};
 constexpr MessageKey kTechUplevel{21, 51};

@@ -479,6 +479,10 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     fields.integer("GiftGold", m_giftGold);
     fields.integer("BoughtGold", m_boughtGold);
     fields.integer("Vigour", m_vigour);
+    m_trainingPositions = 1;
+    fields.integer("TrainingPositions", m_trainingPositions, 1, 5);
+    m_freeQuickTrainings = 0;
+    fields.integer("FreeQuickTrainings", m_freeQuickTrainings);
     fields.integer("Area", m_area);
     fields.integer("StartingPet", m_startingPet);
     fields.integer("Aptitude", m_aptitude);
@@ -1020,6 +1024,8 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
     c.avatar.silver = m_silver;
     c.avatar.heroSoul = m_soul;
     c.avatar.vigour = m_vigour;
+    c.avatar.trainingPositions = static_cast<std::uint8_t>(m_trainingPositions);
+    c.avatar.freeQuickTrainings = m_freeQuickTrainings;
     c.avatar.currentArea = m_area;
     c.avatar.mainLineProgress = m_mainLineProgress;
     c.avatar.manualFinished = m_tutorialFinished ? 1 : 0;

@@ -297,6 +297,8 @@ private:
     std::uint32_t m_giftGold = 0;
     std::uint32_t m_boughtGold = 0;
     std::uint32_t m_vigour = 0;
+    std::uint32_t m_trainingPositions = 1;
+    std::uint32_t m_freeQuickTrainings = 0;
     std::uint32_t m_area = 0;
     std::uint32_t m_startingPet = 0;
     std::uint16_t m_aptitude = 0;

@@ -50,7 +50,12 @@ std::vector<CFMessageWriter> gameDataPushes(const DevWorld& world, const Charact
     for (std::uint32_t value : c.tech) tech.u32(value);
     out.push_back(std::move(tech));
     pushList(out, msg::kItemList, c.items);
-    pushList(out, msg::kNpcList, c.npcs);
+    // A training pet's time left as it stands now.
+    std::vector<SNPCStateInfoToClient> npcs = c.npcs;
+    for (const TrainingRun& run : c.trainings)
+        for (SNPCStateInfoToClient& pet : npcs)
+            if (pet.key == run.key) pet.timedStateLeft = run.leftAt(calendarMillis);
+    pushList(out, msg::kNpcList, npcs);
     pushList(out, msg::kFriendList, c.friends);
     for (const SMailInfoToClent& mail : c.mails) out.push_back(messageOf(msg::kMailInfo).record(mail));
     pushList(out, msg::kMissionList, c.missions);

@@ -172,9 +172,9 @@ GLOBAL_ITEM_INFO GameRules::item(std::uint32_t itemType) const {
     return m_held->store->getItemInfo(itemType);
 }
 
-GLOBAL_BUILDING_DETAIL_INFO GameRules::buildingDetail(std::uint32_t buildingValue) const {
+GLOBAL_BUILDINGTYPE_INFO GameRules::buildingType(std::uint32_t buildingValue) const {
     std::lock_guard<std::mutex> lock(m_held->mutex);
-    return m_held->store->getBuildingDetailInfo(buildingValue);
+    return m_held->store->getBuildingInfo(buildingValue);
 }
 
 GLOBAL_VIP_INFO GameRules::vip(std::uint32_t vipLevel) const {

@@ -99,7 +99,11 @@ const std::vector<HandlerEntry>& handlerTable() {
         // The pet catch after a battle (CatchPetScene).
         {Listener::Gateway, msg::kCatchPet, onCatchPet},
 
-        // The raising screens (SkillScene, TalentScene, SpiritScene).
+        // The raising screens (UpgradeScene, SkillScene, TalentScene, SpiritScene).
+        {Listener::Gateway, msg::kNpcTrain, onNpcTrain},
+        {Listener::Gateway, msg::kNpcTrainQuick, onNpcTrainQuick},
+        {Listener::Gateway, msg::kNpcTrainCalcExp, onNpcTrainCalcExp},
+        {Listener::Gateway, msg::kOpenTrainBag, onOpenTrainBag},
         {Listener::Gateway, msg::kLearnSkill, onLearnSkill},
         {Listener::Gateway, msg::kOpenNpcSkill, onOpenNpcSkill},
         {Listener::Gateway, msg::kTechUplevel, onTechUplevel},

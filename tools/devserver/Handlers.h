@@ -235,7 +235,11 @@ SNPCStateInfoToClient* findPet(CharacterState& character, std::uint16_t key);
 void onSetBattlePos(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onFreeNpc(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onOpenPetBag(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
-// The raising screens (RaiseHandlers.cpp): skills, talents, spirit.
+// The raising screens (RaiseHandlers.cpp): training, skills, talents, spirit.
+void onNpcTrain(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onNpcTrainQuick(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onNpcTrainCalcExp(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onOpenTrainBag(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onLearnSkill(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onOpenNpcSkill(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onTechUplevel(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);

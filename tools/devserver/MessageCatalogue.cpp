@@ -276,6 +276,9 @@ std::string tradePageAck(const CFMessageReader& in) {
 }
 std::string npcKey(const CFMessageReader& in) { return "pet " + num(in.u16(10)); }
 std::string techValue(const CFMessageReader& in) { return "tech " + num(in.u32(10)); }
+std::string npcTrain(const CFMessageReader& in) {
+    return "120 % " + num(in.u8(10)) + ", pet " + num(in.u16(11)) + ", units " + num(in.u8(13));
+}
 std::string learnSkill(const CFMessageReader& in) {
     return "book " + num(in.u16(10)) + ", pet " + num(in.u16(12)) + ", slot " + num(in.u8(14));
 }
@@ -410,6 +413,12 @@ const MessageSpec kCatalogue[] = {
     // The aptitude refining screens (ArtificeInfoScene, ArtificeScene).
     {msg::kNpcRefine, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_NPC_REFINE", 15, 0, npcRefine},
     {msg::kMoneyNpcRefine, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_MONEY_NPC_REFINE", 13, 0, npcKey},
+    // The training (UpgradeScene): a start, a quick training, a stop and a position bought.
+    {msg::kNpcTrain, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_NPC_TRAIN", 14, 0, npcTrain},
+    {msg::kNpcTrainQuick, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_NPC_TRAIN_QUICK", 12, 0, npcKey},
+    {msg::kNpcTrainCalcExp, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_NPC_TRAIN_CALC_EXP", 12, 0, npcKey},
+    {msg::kOpenTrainBag, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_OPEN_TRAIN_BAG", 10, 0, none},
+    // The pet list's slot.
     {msg::kOpenPetBag, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_OPEN_PET_BAG", 10, 0, none},
     // The skills (SkillScene): a slot opened, a skill learnt or forgotten.
     {msg::kOpenNpcSkill, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_OPEN_NPC_SKILL", 12, 0, npcKey},

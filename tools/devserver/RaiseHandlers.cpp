@@ -1,12 +1,13 @@
-// The raising screens' requests: a talent raised with martial soul, and
-// (below, as they come) the skills, the training and the spirit. Each is
-// checked as the client checks it and against what the character holds; the
-// pushes that carry a change come before the answer, and a change the
-// accounts file cannot keep is undone.
+// The raising screens' requests: the training, the skills, the talents and
+// the spirit. Each is checked as the client checks it and against what the
+// character holds; the pushes that carry a change come before the answer,
+// and a change the accounts file cannot keep is undone.
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "Data/GlobalData.h"
 #include "Data/PlayerStateTypes.h"
@@ -56,6 +57,209 @@ void goldPushes(ServerContext& server, Session& session, const CharacterState& c
 std::uint64_t goldOf(const CharacterState& c) { return std::uint64_t{c.account.giftGold} + c.account.boughtGold; }
 
 }  // namespace
+
+// ----------------------------------------------------------------- training
+
+namespace {
+
+constexpr std::uint32_t kMostTrainingPositions = 5;
+constexpr std::uint32_t kQuickTrainingPrice = 20;
+constexpr std::uint32_t kExp120PerUnit = 20;
+constexpr std::uint8_t kMode120 = 2;
+
+std::uint8_t modeBits(std::uint8_t units, bool exp120) {
+    const std::uint8_t length = units == 1 ? 4 : units == 2 ? 8 : 16;
+    return static_cast<std::uint8_t>(length | (exp120 ? kMode120 : 0));
+}
+
+TrainingRun* findRun(CharacterState& c, std::uint16_t key) {
+    const auto run =
+        std::find_if(c.trainings.begin(), c.trainings.end(), [key](const TrainingRun& r) { return r.key == key; });
+    return run == c.trainings.end() ? nullptr : &*run;
+}
+
+coreframework::CFMessageWriter petUpdate(std::uint16_t key, eUPDATE_NPC_DATA_TYPE type, std::uint32_t value) {
+    return messageOf(msg::kUpdateNpc).u16(key).u8(static_cast<std::uint8_t>(type)).u32(value);
+}
+
+// Gives a pet experience and the levels it covers, by the client's rule;
+// appends the pushes of its experience and (when it changed) its level.
+void grantExp(const DevWorld& world, CharacterState& c, std::uint16_t key, std::uint32_t exp,
+              std::vector<coreframework::CFMessageWriter>& pushes) {
+    SNPCStateInfoToClient* pet = findPet(c, key);
+    if (!pet) return;
+    pet->exp += exp;
+    const std::uint32_t before = pet->level;
+    const GameRules& rules = world.rules();
+    for (std::uint32_t needed = rules.levelUpExp(rules.petDetail(c, key)); needed != 0 && pet->exp >= needed;
+         needed = rules.levelUpExp(rules.petDetail(c, key))) {
+        pet->exp -= needed;
+        ++pet->level;
+    }
+    pushes.push_back(petUpdate(key, UPDATE_NPC_EXP, pet->exp));
+    if (pet->level != before) pushes.push_back(petUpdate(key, UPDATE_NPC_LEVEL, pet->level));
+}
+
+std::uint32_t trainingHouseLevel(const CharacterState& c) {
+    return GlobalData::getBuildingLevel(c.buildings.trainingHouse);
+}
+
+}  // namespace
+
+void onNpcTrain(ServerContext& server, Session& session, const CFMessageReader& in) {
+    CharacterState* c = playingCharacter(server, session, "a training start");
+    if (!c) return;
+    auto answer = [&](const std::string& refusal) {
+        answerPetRequest(server, session, kNpcHandleTrain, "training start", refusal);
+    };
+    const bool exp120 = in.u8(10) != 0;
+    const std::uint16_t key = in.u16(11);
+    const std::uint8_t units = in.u8(13);
+    const SNPCStateInfoToClient* pet = findPet(*c, key);
+    if (!pet) return answer("pet " + std::to_string(key) + " is not owned");
+    if (pet->trainingState != 0) return answer("pet " + std::to_string(key) + " is training");
+    if (units != 1 && units != 2 && units != 6) return answer(std::to_string(units) + " units is no duration");
+    if (units > server.world().rules().vip(c->account.vipLevel).TraningTimeLast)
+        return answer("the VIP level allows no " + std::to_string(units * 4) + " hours");
+    if (c->trainings.size() >= c->avatar.trainingPositions) return answer("no training position is free");
+    const GLOBAL_BUILDINGTYPE_INFO house = server.world().rules().buildingType(c->buildings.trainingHouse);
+    const std::uint64_t silver = std::uint64_t{house.TrainingCoinCost} * units;
+    if (c->avatar.silver < silver) return answer("it costs " + std::to_string(silver) + " silver");
+    if (pet->level >= trainingHouseLevel(*c)) return answer("the pet is not below the training house's level");
+    const std::uint32_t gold = exp120 ? units * kExp120PerUnit : 0;
+    if (goldOf(*c) < gold) return answer("it costs " + std::to_string(gold) + " gold");
+
+    const CharacterState before = *c;
+    c->avatar.silver -= static_cast<std::uint32_t>(silver);
+    if (gold) spendGold(*c, gold);
+    TrainingRun run;
+    run.key = key;
+    run.startMillis = server.calendarMillis();
+    run.units = units;
+    run.exp120 = exp120;
+    c->trainings.push_back(run);
+    SNPCStateInfoToClient* trained = findPet(*c, key);
+    trained->trainingState = 1;
+    trained->stateByte = modeBits(units, exp120);
+    trained->timedStateLeft = run.leftAt(run.startMillis);
+    if (!server.accounts().save()) {
+        *c = before;
+        return answer("the accounts file cannot be written");
+    }
+    server.log(session, "pet " + std::to_string(key) + " trains for " + std::to_string(units * 4) + " hours" +
+                            (exp120 ? " at 120 %" : ""));
+    server.send(session, petUpdate(key, UPDATE_NPC_TRAINING, 1));
+    server.send(session, petUpdate(key, UPDATE_NPC_STATE, trained->stateByte));
+    server.send(session, petUpdate(key, UPDATE_NPC_TIME_LEFT, trained->timedStateLeft));
+    server.send(session, avatarUpdate(UPDATE_AVATAR_SILVER, c->avatar.silver));
+    if (gold) goldPushes(server, session, *c);
+    answer(std::string());
+}
+
+void onNpcTrainQuick(ServerContext& server, Session& session, const CFMessageReader& in) {
+    CharacterState* c = playingCharacter(server, session, "a quick training");
+    if (!c) return;
+    auto answer = [&](const std::string& refusal) {
+        answerPetRequest(server, session, kNpcHandleTrainQuick, "quick training", refusal);
+    };
+    const std::uint16_t key = in.u16(10);
+    const SNPCStateInfoToClient* pet = findPet(*c, key);
+    if (!pet || !findRun(*c, key)) return answer("pet " + std::to_string(key) + " is not training");
+    if (pet->level >= trainingHouseLevel(*c)) return answer("the pet is not below the training house's level");
+    const bool free = c->avatar.freeQuickTrainings > 0;
+    if (!free && goldOf(*c) < kQuickTrainingPrice)
+        return answer("it costs " + std::to_string(kQuickTrainingPrice) + " gold");
+
+    const CharacterState before = *c;
+    std::vector<coreframework::CFMessageWriter> pushes;
+    if (free) {
+        --c->avatar.freeQuickTrainings;
+    } else {
+        spendGold(*c, kQuickTrainingPrice);
+    }
+    // A fifth of a 4-hour unit's experience; never a critical one here.
+    const GLOBAL_BUILDINGTYPE_INFO house = server.world().rules().buildingType(c->buildings.trainingHouse);
+    const auto exp = static_cast<std::uint32_t>(std::floor(house.Traning_Exp * 0.2));
+    grantExp(server.world(), *c, key, exp, pushes);
+    if (!server.accounts().save()) {
+        *c = before;
+        return answer("the accounts file cannot be written");
+    }
+    server.log(session, "pet " + std::to_string(key) + " quick-trained for " + std::to_string(exp) + " experience");
+    for (const auto& push : pushes) server.send(session, push);
+    if (free) {
+        server.send(session, avatarUpdate(UPDATE_AVATAR_FREE_QUICK_TRAININGS, c->avatar.freeQuickTrainings));
+    } else {
+        goldPushes(server, session, *c);
+    }
+    answer(std::string());
+}
+
+void onNpcTrainCalcExp(ServerContext& server, Session& session, const CFMessageReader& in) {
+    CharacterState* c = playingCharacter(server, session, "a training stop");
+    if (!c) return;
+    auto answer = [&](const std::string& refusal) {
+        answerPetRequest(server, session, kNpcHandleTrainCalcExp, "training stop", refusal);
+    };
+    const std::uint16_t key = in.u16(10);
+    const TrainingRun* run = findRun(*c, key);
+    if (!findPet(*c, key) || !run) return answer("pet " + std::to_string(key) + " is not training");
+
+    const CharacterState before = *c;
+    // The minutes trained, at most the run's; 4 hours earn the house's Traning_Exp.
+    const std::int64_t now = std::min(server.calendarMillis(), run->endMillis());
+    const std::int64_t minutes = std::max<std::int64_t>(0, now - run->startMillis) / 60000;
+    const GLOBAL_BUILDINGTYPE_INFO house = server.world().rules().buildingType(c->buildings.trainingHouse);
+    std::uint64_t exp = std::uint64_t{house.Traning_Exp} * static_cast<std::uint64_t>(minutes) / 240;
+    if (run->exp120) exp = exp * 12 / 10;
+    c->trainings.erase(c->trainings.begin() + (run - c->trainings.data()));
+    SNPCStateInfoToClient* pet = findPet(*c, key);
+    pet->trainingState = 0;
+    pet->stateByte = 0;
+    pet->timedStateLeft = 0;
+    std::vector<coreframework::CFMessageWriter> pushes;
+    grantExp(server.world(), *c, key, static_cast<std::uint32_t>(std::min<std::uint64_t>(exp, 0xffffffffu)), pushes);
+    if (!server.accounts().save()) {
+        *c = before;
+        return answer("the accounts file cannot be written");
+    }
+    server.log(session, "pet " + std::to_string(key) + " stopped training after " + std::to_string(minutes) +
+                            " minutes, " + std::to_string(exp) + " experience");
+    server.send(session, petUpdate(key, UPDATE_NPC_TRAINING, 0));
+    server.send(session, petUpdate(key, UPDATE_NPC_STATE, 0));
+    server.send(session, petUpdate(key, UPDATE_NPC_TIME_LEFT, 0));
+    for (const auto& push : pushes) server.send(session, push);
+    answer(std::string());
+}
+
+void onOpenTrainBag(ServerContext& server, Session& session, const CFMessageReader&) {
+    CharacterState* c = playingCharacter(server, session, "a training position purchase");
+    if (!c) return;
+    auto answer = [&](const std::string& refusal) {
+        answerPetRequest(server, session, kNpcHandleOpenTrainBag, "training position purchase", refusal);
+    };
+    const std::uint32_t open = c->avatar.trainingPositions;
+    // The second position comes with the main city; the third and fourth need VIP 2 and 4.
+    static constexpr std::uint32_t kPrices[] = {0, 0, 50, 200, 500, 0};
+    static constexpr std::uint32_t kVipNeeded[] = {0, 0, 0, 2, 4, 0};
+    if (open >= kMostTrainingPositions || kPrices[open] == 0)
+        return answer("position " + std::to_string(open + 1) + " is not for sale");
+    if (c->account.vipLevel < kVipNeeded[open])
+        return answer("position " + std::to_string(open + 1) + " needs VIP " + std::to_string(kVipNeeded[open]));
+    if (goldOf(*c) < kPrices[open]) return answer("it costs " + std::to_string(kPrices[open]) + " gold");
+
+    const CharacterState before = *c;
+    spendGold(*c, kPrices[open]);
+    c->avatar.trainingPositions = static_cast<std::uint8_t>(open + 1);
+    if (!server.accounts().save()) {
+        *c = before;
+        return answer("the accounts file cannot be written");
+    }
+    server.log(session, "training position " + std::to_string(open + 1) + " bought");
+    goldPushes(server, session, *c);
+    server.send(session, avatarUpdate(UPDATE_AVATAR_TRAINING_POSITIONS, c->avatar.trainingPositions));
+    answer(std::string());
+}
 
 // ------------------------------------------------------------------- skills
 
