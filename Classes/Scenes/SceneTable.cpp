@@ -20,6 +20,7 @@
 #include "Scenes/Pets/SkillScene.h"
 #include "Scenes/Pets/SpiritScene.h"
 #include "Scenes/Pets/TalentScene.h"
+#include "Scenes/Pets/UpgradeScene.h"
 #include "Scenes/PlaceholderScene.h"
 #include "Scenes/Shops/DiscountMallScene.h"
 #include "Scenes/Shops/FirstChargeScene.h"
@@ -120,7 +121,7 @@ void registerGameScreens() {
         {"TradeEggScene", &TradeEggScene::scene},
         {"TradePetScene", &TradePetScene::scene},
         {"TradeSaleScene", &TradeSaleScene::scene},
-        {"UpgradeScene", placeholder("UpgradeScene")},
+        {"UpgradeScene", &UpgradeScene::scene},
         {"VipScene", &VipScene::scene},
         {"DiscountMallScene", &DiscountMallScene::scene},
         {"SpiritScene", &SpiritScene::scene},
