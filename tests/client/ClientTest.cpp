@@ -495,7 +495,7 @@ TEST_F(ClientTest, TheRechargeTourBuysAPackOnEachRoadAndClaimsTheFirstCharge) {
     EXPECT_EQ(serverLogged("activity 4001 claim: claimed"), 1);
 }
 
-TEST_F(ClientTest, ThePetGrowthTourRaisesATalentChangesSkillsAndCultivatesTheSpiritOnItsWorld) {
+TEST_F(ClientTest, ThePetGrowthTourRaisesATalentChangesSkillsTrainsAPetAndCultivatesTheSpiritOnItsWorld) {
     const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
     startServer((tours / "pet-growth-world.plist").string());
     const ClientRun run = playFile((tours / "pet-growth.script").string());
@@ -503,7 +503,7 @@ TEST_F(ClientTest, ThePetGrowthTourRaisesATalentChangesSkillsAndCultivatesTheSpi
     EXPECT_THAT(run.events,
                 testing::IsSupersetOf({"scene TalentScene", "tip 恭喜,升级成功!", "scene SkillScene",
                                        "dialog 提示: 打开技能格子成功", "tip 恭喜!技能学习成功!", "dialog 提示: 遗忘技能成功",
-                                       "scene SpiritScene"}));
+                                       "scene UpgradeScene", "tip 训练开始!", "scene SpiritScene"}));
     EXPECT_EQ(run.events.back(), "scene MainScene");
     m_server->stop();  // the store is the server thread's while it runs
     const devserver::CharacterState* character = nullptr;
@@ -515,11 +515,14 @@ TEST_F(ClientTest, ThePetGrowthTourRaisesATalentChangesSkillsAndCultivatesTheSpi
     EXPECT_THAT(character->npcs[1].skill, testing::ElementsAre(1u, 2012u, 2014u, 0u))
         << "slot 1 forgotten, slot 3 opened and learnt";
     EXPECT_TRUE(character->items.empty()) << "the book was used";
-    EXPECT_EQ(character->avatar.silver, 200000u - 8000u);
+    EXPECT_EQ(character->avatar.silver, 200000u - 8000u - 1500u);
+    EXPECT_EQ(character->npcs[1].trainingState, 0) << "stopped";
+    EXPECT_TRUE(character->trainings.empty());
+    EXPECT_GE(character->npcs[1].exp, 600u) << "the quick training's, and what the stop settled";
     EXPECT_EQ(character->buildings.spirit, 110011u);
     EXPECT_EQ(character->avatar.heroSoul, 5000u - 100u - 100u);
     EXPECT_EQ(character->spiritCooldownUntil, 0) << "cleared";
-    EXPECT_EQ(std::uint64_t{character->account.giftGold} + character->account.boughtGold, 500u - 50u - 10u - 10u);
+    EXPECT_EQ(std::uint64_t{character->account.giftGold} + character->account.boughtGold, 500u - 50u - 10u - 20u - 10u);
 }
 
 TEST_F(ClientTest, TextExpectationsWaitForANamedNode) {
