@@ -352,17 +352,12 @@ void UpgradeScene::pressedTrainTime(engine::Ref* sender) {
     if (m_lblCoinCost) m_lblCoinCost->setString(engine::formatString("%u", trainingHouse().TrainingCoinCost * units));
 }
 
-const SNPCStateInfoToClient* UpgradeScene::rememberedPet(bool training) const {
-    static thread_local SNPCStateInfoToClient found;
+std::optional<std::uint16_t> UpgradeScene::rememberedPet(bool training) const {
     const std::uint32_t petId = getSelectedPetID();
-    if (petId == kNoPet) return nullptr;
-    for (const SNPCStateInfoToClient& pet : GlobalData::sharedData()->getNPCList()) {
-        if (pet.key != petId) continue;
-        if ((pet.trainingState != 0) != training) return nullptr;
-        found = pet;
-        return &found;
-    }
-    return nullptr;
+    if (petId == kNoPet) return std::nullopt;
+    for (const SNPCStateInfoToClient& pet : GlobalData::sharedData()->getNPCList())
+        if (pet.key == petId && (pet.trainingState != 0) == training) return pet.key;
+    return std::nullopt;
 }
 
 void UpgradeScene::pressedButton(engine::Ref* sender) {
@@ -380,9 +375,9 @@ void UpgradeScene::pressedButton(engine::Ref* sender) {
     } else if (is(m_btnFast)) {
         quickTraining();
     } else if (is(m_btnStop)) {
-        if (const SNPCStateInfoToClient* pet = rememberedPet(true)) {
+        if (const std::optional<std::uint16_t> pet = rememberedPet(true)) {
             raisemsg::MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_NPC_TRAIN_CALC_EXP request;
-            request.petId = pet->key;
+            request.petId = *pet;
             m_request.send(this, request, NPC_HANDLE_TRAIN_CALC_EXP);
         }
     } else if (is(m_btn120Exp)) {
@@ -398,7 +393,7 @@ void UpgradeScene::pressedButton(engine::Ref* sender) {
 
 void UpgradeScene::startTraining() {
     // Only an owned pet out of training can start.
-    const SNPCStateInfoToClient* pet = rememberedPet(false);
+    const std::optional<std::uint16_t> pet = rememberedPet(false);
     if (!pet) return;
     GlobalData* data = GlobalData::sharedData();
     const std::uint8_t units = unitsOf(m_duration);
@@ -406,7 +401,7 @@ void UpgradeScene::startTraining() {
     if (data->getAvatarInfo().silver < price)
         return (void)CFDialog::showAlert(this, engine::formatString("银两不够，该次训练需要%u银两！ ", price));
     const std::uint32_t houseLevel = GlobalData::getBuildingLevel(data->getBuildingInfo().trainingHouse);
-    if (data->getNPCDetailInfo(pet->key).level >= houseLevel)
+    if (data->getNPCDetailInfo(*pet).level >= houseLevel)
         return (void)CFDialog::showAlert(this, "宠物级别超过主城级别，不能训练 ");
     if (m_exp120 && data->getTotalGlod() < std::uint64_t{units} * kExp120PerUnit) {
         showRechargePrompt(this, this, rechargetag::kUpgradeScene, kRechargeText);
@@ -414,17 +409,17 @@ void UpgradeScene::startTraining() {
     }
     raisemsg::MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_NPC_TRAIN request;
     request.exp120 = m_exp120;
-    request.petId = pet->key;
+    request.petId = *pet;
     request.units = units;
     m_request.send(this, request, NPC_HANDLE_TRAIN);
 }
 
 void UpgradeScene::quickTraining() {
-    const SNPCStateInfoToClient* pet = rememberedPet(true);
+    const std::optional<std::uint16_t> pet = rememberedPet(true);
     if (!pet) return;
     GlobalData* data = GlobalData::sharedData();
     const std::uint32_t houseLevel = GlobalData::getBuildingLevel(data->getBuildingInfo().trainingHouse);
-    if (data->getNPCDetailInfo(pet->key).level >= houseLevel)
+    if (data->getNPCDetailInfo(*pet).level >= houseLevel)
         return (void)CFDialog::showAlert(this, "宠物级别必须小于主城级别才能使用！ ");
     if (data->getAvatarInfo().freeQuickTrainings > 0) return sendQuick();
     const SpendQuestion question{kQuickDialogTag, "需要消耗20仙石，确认操作？", "取消", "确定"};
@@ -433,10 +428,10 @@ void UpgradeScene::quickTraining() {
 }
 
 void UpgradeScene::sendQuick() {
-    const SNPCStateInfoToClient* pet = rememberedPet(true);
+    const std::optional<std::uint16_t> pet = rememberedPet(true);
     if (!pet) return;
     raisemsg::MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_NPC_TRAIN_QUICK request;
-    request.petId = pet->key;
+    request.petId = *pet;
     m_request.send(this, request, NPC_HANDLE_TRAIN_QUICK);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,8 +109,8 @@ private:
     void sendQuick();
     void sendBuy();
     void runFastExpAnimation();
-    // The remembered pet when it is owned and, as asked, training or idle.
-    const SNPCStateInfoToClient* rememberedPet(bool training) const;
+    // The key of the remembered pet when it is owned and, as asked, training or idle.
+    std::optional<std::uint16_t> rememberedPet(bool training) const;
     GLOBAL_BUILDINGTYPE_INFO trainingHouse() const;
 
     engine::RefPtr<engine::Sprite> m_spIcon;
