@@ -167,11 +167,6 @@ GLOBAL_SKILL_INFO GameRules::skill(std::uint32_t skillId) const {
     return m_held->store->getSkillInfo(skillId);
 }
 
-GLOBAL_ITEM_INFO GameRules::item(std::uint32_t itemType) const {
-    std::lock_guard<std::mutex> lock(m_held->mutex);
-    return m_held->store->getItemInfo(itemType);
-}
-
 GLOBAL_BUILDINGTYPE_INFO GameRules::buildingType(std::uint32_t buildingValue) const {
     std::lock_guard<std::mutex> lock(m_held->mutex);
     return m_held->store->getBuildingInfo(buildingValue);

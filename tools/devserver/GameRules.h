@@ -57,7 +57,6 @@ public:
     GLOBAL_TECH_INFO tech(std::uint32_t techId) const;
     GLOBAL_SPIRIT_INFO spirit(std::uint32_t spiritId) const;
     GLOBAL_SKILL_INFO skill(std::uint32_t skillId) const;
-    GLOBAL_ITEM_INFO item(std::uint32_t itemType) const;
     GLOBAL_BUILDINGTYPE_INFO buildingType(std::uint32_t buildingValue) const;
     GLOBAL_VIP_INFO vip(std::uint32_t vipLevel) const;
 

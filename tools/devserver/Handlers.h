@@ -229,8 +229,6 @@ void onBattleInfoRequest(ServerContext& server, Session& session, const corefram
 // named by `what`, in the log (PetHandlers.cpp).
 void answerPetRequest(ServerContext& server, Session& session, std::uint32_t operation, const char* what,
                       const std::string& refusal);
-// The character's pet of that key, or nullptr.
-SNPCStateInfoToClient* findPet(CharacterState& character, std::uint16_t key);
 // The pet list and the formation (PetHandlers.cpp).
 void onSetBattlePos(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onFreeNpc(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);

@@ -26,10 +26,6 @@ void answerPetRequest(ServerContext& server, Session& session, std::uint32_t ope
                 messageOf(msg::kNpcResult).u32(refusal.empty() ? kNpcHandleSuccess : kNpcHandleFailed).u32(operation));
 }
 
-std::string petName(std::uint16_t key) { return "pet " + std::to_string(key); }
-
-}  // namespace
-
 SNPCStateInfoToClient* findPet(CharacterState& c, std::uint16_t key) {
     const auto pet =
         std::find_if(c.npcs.begin(), c.npcs.end(), [key](const SNPCStateInfoToClient& p) { return p.key == key; });
@@ -37,6 +33,10 @@ SNPCStateInfoToClient* findPet(CharacterState& c, std::uint16_t key) {
 }
 
 namespace {
+
+std::string petName(std::uint16_t key) { return "pet " + std::to_string(key); }
+
+}  // namespace
 
 bool wearsItems(const CharacterState& c, std::uint16_t key) {
     for (int slot = ITEM_TYPE_WEAPON; slot <= ITEM_TYPE_TALISMAN; ++slot) {

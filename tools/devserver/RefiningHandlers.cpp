@@ -24,8 +24,6 @@ namespace {
 using coreframework::CFMessageReader;
 using coreframework::CFMessageWriter;
 
-constexpr std::uint32_t kNpcHandleSuccess = 0;
-constexpr std::uint32_t kNpcHandleFailed = 1;
 constexpr std::uint32_t kNpcHandleListEnd = 5;
 constexpr std::uint32_t kNpcHandleCompose = 7;
 constexpr std::uint32_t kNpcHandleFinishCompose = 8;
@@ -49,13 +47,6 @@ std::vector<std::string> seated(const OwnRefining& refining) {
     for (const auto& seat : refining.custodians)
         if (seat[0]) names.push_back(recordText(seat));
     return names;
-}
-
-void answerPetRequest(ServerContext& server, Session& session, std::uint32_t operation, const char* what,
-                      const std::string& refusal) {
-    if (!refusal.empty()) server.log(session, std::string(what) + " refused: " + refusal);
-    server.send(session,
-                messageOf(msg::kNpcResult).u32(refusal.empty() ? kNpcHandleSuccess : kNpcHandleFailed).u32(operation));
 }
 
 // Why a pet of the character cannot go into a refining for a required type
