@@ -222,6 +222,17 @@ void DevServerTest::stopServer() {
     m_accounts.reset();
 }
 
+void DevServerTest::editStoredCharacter(std::int64_t accountId, std::uint8_t slot,
+                                        const std::function<void(devserver::CharacterState&)>& edit) {
+    devserver::AccountStore store(accountsFile(), devserver::PasswordHasher(devserver::PasswordHasher::Cost::Minimum));
+    std::string error;
+    ASSERT_TRUE(store.load(error)) << error;
+    devserver::CharacterState* c = store.mutableCharacter(accountId, slot);
+    ASSERT_NE(c, nullptr);
+    edit(*c);
+    ASSERT_TRUE(store.save());
+}
+
 std::vector<std::string> DevServerTest::logLines() const {
     std::lock_guard<std::mutex> lock(m_logMutex);
     return m_log;

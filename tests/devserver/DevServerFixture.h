@@ -127,6 +127,9 @@ protected:
     std::uint16_t gatewayPort() const { return m_server->gatewayPort(); }
     devserver::DevServer& server() { return *m_server; }
     std::string accountsFile() const { return m_dir.file("accounts.txt"); }
+    // Changes a character in the accounts file while the server is stopped.
+    void editStoredCharacter(std::int64_t accountId, std::uint8_t slot,
+                             const std::function<void(devserver::CharacterState&)>& edit);
     const TempDir& dir() const { return m_dir; }
 
     std::vector<std::string> logLines() const;
