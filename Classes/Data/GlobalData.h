@@ -478,6 +478,8 @@ public:
     bool checkAlchemFragmentCanAdd(int count) const;
     // Gold for the next bag cell; -1 when no more can be bought.
     int getOpenBackpackCost() const;
+    // The gold the next bag cell costs after `bought` cells, the level's limit aside.
+    static std::uint32_t getOpenBackpackCostGold(std::uint32_t bought);
     std::uint32_t getItemLevelupCost(const GLOBAL_ITEM_DETAIL_INFO& item) const;
     std::uint32_t getTrainingExp(std::uint32_t duration) const;
     std::uint32_t getTrainingFastExp(bool paid) const;
@@ -524,6 +526,8 @@ public:
     // The name, with "+level" for strengthened equipment.
     static std::string getItemName(const GLOBAL_ITEM_DETAIL_INFO& item);
     static std::string getItemPropertyString(GLOBAL_NATURE_TYPE kind, std::uint32_t value);
+    // A stat's name ("攻击", "SP", "防御", "速度", "HP"); nullptr for any other kind.
+    static const char* getNatureName(std::uint32_t kind);
     // Up to 1000000 the number; above it the number of ten-thousands and "万".
     static std::string getValueChangeDisplay(std::uint32_t value);
     // Index -1 appends; 0 or more inserts before that entry (appends past the

@@ -190,7 +190,11 @@ int GlobalData::getOpenBackpackCost() const {
     const GLOBAL_BUILDING_DETAIL_INFO warehouse =
         getBuildingDetailInfo(BUILDING_TYPE_WAREHOUSE, static_cast<std::uint16_t>(getWarehouseLevel()));
     if (bought >= warehouse.BackpackLattice_Buy) return -1;
-    return bought <= 4 ? 1 << (bought + 1) : 32;
+    return static_cast<int>(getOpenBackpackCostGold(bought));
+}
+
+std::uint32_t GlobalData::getOpenBackpackCostGold(std::uint32_t bought) {
+    return bought <= 4 ? 1u << (bought + 1) : 32;
 }
 
 // ----------------------------------------------------- experience and costs

@@ -134,6 +134,23 @@ std::string GlobalData::getItemName(const GLOBAL_ITEM_DETAIL_INFO& item) {
     return name;
 }
 
+const char* GlobalData::getNatureName(std::uint32_t kind) {
+    switch (kind) {
+        case NATURE_TYPE_ATTACK:
+            return "攻击";
+        case NATURE_TYPE_SP:
+            return "SP";
+        case NATURE_TYPE_DEFENCE:
+            return "防御";
+        case NATURE_TYPE_SPEED:
+            return "速度";
+        case NATURE_TYPE_HP:
+            return "HP";
+        default:
+            return nullptr;
+    }
+}
+
 std::string GlobalData::getItemPropertyString(GLOBAL_NATURE_TYPE kind, std::uint32_t value) {
     const char* label;
     switch (kind) {

@@ -11,8 +11,10 @@
 #include <cstdint>
 
 #include "CoreFramework/CFMessage.h"
+#include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetwork.h"
 #include "engine/base/ByteBuffer.h"
+#include "engine/base/Log.h"
 
 namespace itemmsg {
 
@@ -59,8 +61,40 @@ constexpr std::uint32_t ITEM_HANDLE_SUCCESS = 0;
 
 // The request a (21,17) answers.
 enum ITEM_HANDLE_TYPE : std::uint32_t {
+    ITEM_HANDLE_EQUIP = 1,      // (21,4)
+    ITEM_HANDLE_LEVELUP = 3,    // (21,6)
+    ITEM_HANDLE_INHERIT = 4,    // (21,7)
     ITEM_HANDLE_BUY = 5,        // (21,8)
+    ITEM_HANDLE_SELL = 6,       // (21,9), and the fate stones' (35,8)
+    ITEM_HANDLE_USE = 7,        // (21,10)
+    ITEM_HANDLE_OPEN_BAG = 8,   // (21,11)
     ITEM_HANDLE_BUY_TROOP = 9,  // (21,12)
 };
+
+// Its results besides success; any other value is a plain failure.
+constexpr std::uint32_t ITEM_HANDLE_BAG_FULL = 3;
+constexpr std::uint32_t ITEM_HANDLE_LEVELUP_FAILED = 5;  // with ITEM_HANDLE_LEVELUP: the roll failed
+
+#pragma pack(push, 1)
+struct MSG_CLIENT2GAME_DATA_GAME_REPLY_ITEM_RESULT {
+    coreframework::MSG_BASE_FORWARD head{kDataCategory, kItemResult};
+    std::uint32_t result = ITEM_HANDLE_SUCCESS;
+    std::uint32_t operation = 0;  // an ITEM_HANDLE_TYPE
+};
+#pragma pack(pop)
+static_assert(sizeof(MSG_CLIENT2GAME_DATA_GAME_REPLY_ITEM_RESULT) == kItemResultSize, "(21,17) is 18 bytes");
+
+// Reads a (21,17) into `out`. False for any other message, and for one
+// shorter than its 18 bytes, which is logged with the screen's name and
+// dropped: nothing is read past its end.
+inline bool readItemResult(const coreframework::CFMessageReader& in, const char* screen,
+                           MSG_CLIENT2GAME_DATA_GAME_REPLY_ITEM_RESULT& out) {
+    if (!in.is(kDataCategory, kItemResult)) return false;
+    if (!in.record(0, out)) {
+        engine::log("%s: item result of %zu bytes dropped", screen, in.length());
+        return false;
+    }
+    return true;
+}
 
 }  // namespace itemmsg

@@ -11,11 +11,15 @@
 #include "Scenes/Battles/MainLineBattleScene.h"
 #include "Scenes/Battles/RewardScene.h"
 #include "Scenes/Battles/SelBattleScene.h"
+#include "Scenes/Items/CommodityInfoScene.h"
+#include "Scenes/Items/CommodityScene.h"
+#include "Scenes/Items/EquipInfoScene.h"
 #include "Scenes/Pets/ArtificeInfoScene.h"
 #include "Scenes/Pets/ArtificeScene.h"
 #include "Scenes/Pets/CatchPetScene.h"
 #include "Scenes/Pets/CureScene.h"
 #include "Scenes/Pets/EmbattleScene.h"
+#include "Scenes/Pets/NPCInfoScene.h"
 #include "Scenes/Pets/PetScene.h"
 #include "Scenes/Pets/SkillScene.h"
 #include "Scenes/Pets/SpiritScene.h"
@@ -90,7 +94,7 @@ void registerGameScreens() {
         {"BuildingScene", &BuildingScene::scene},
         {"CatchPetScene", &CatchPetScene::scene},
         {"ChatScene", &ChatScene::scene},
-        {"CommodityScene", placeholder("CommodityScene")},
+        {"CommodityScene", &CommodityScene::scene},
         {"CreateScene", &CreateScene::scene},
         {"CureScene", &CureScene::scene},
         {"CustodianDetailScene", placeholder("CustodianDetailScene")},
@@ -148,7 +152,7 @@ void registerGameScreens() {
     // replaces its placeholder here, e.g. popUps.npcInfoScene = &NPCInfoScene::scene.
     WidgetScreenHooks& popUps = WidgetScreenHooks::shared();
     popUps.explainScene = &ExplainScene::scene;
-    popUps.npcInfoScene = [] { return PlaceholderScene::scene("NPCInfoScene"); };
-    popUps.equipInfoScene = [] { return PlaceholderScene::scene("EquipInfoScene"); };
-    popUps.commodityInfoScene = [] { return PlaceholderScene::scene("CommodityInfoScene"); };
+    popUps.npcInfoScene = &NPCInfoScene::scene;
+    popUps.equipInfoScene = &EquipInfoScene::scene;
+    popUps.commodityInfoScene = &CommodityInfoScene::scene;
 }

@@ -88,6 +88,24 @@ protected:
     ~ItemInfoScreen() = default;
 };
 
+// A screen the item pop-ups sell or use through (the bag, the fate-stone
+// screen): the pop-up's holder is its child. A pop-up calls it only on the
+// host of its kind, so a pop-up opened from an icon elsewhere calls nothing.
+class ItemPopUpHost {
+public:
+    // Whether the host's grid and menu take touches: false before a pop-up
+    // is added, true when it goes.
+    virtual void setForbidTouch(bool enable) = 0;
+    // Sells, or uses, the item last opened in a pop-up.
+    virtual void saleItem() = 0;
+    virtual void useItem() = 0;
+    // The fate-stone screen's items are the fate bag's (positions 196 to 215).
+    virtual bool keepsFateStones() const = 0;
+
+protected:
+    ~ItemPopUpHost() = default;
+};
+
 // Factories of the pop-up holders: a new autoreleased scene node whose first
 // child is the pop-up's layer. An empty factory opens nothing.
 struct WidgetScreenHooks {

@@ -30,22 +30,7 @@ void BuyEquipScene::onPopUpLoaded() {
         if (tier.panel) tier.panel->setVisible(false);
 }
 
-const char* BuyEquipScene::tierStatName(std::uint32_t kind) {
-    switch (kind) {
-        case NATURE_TYPE_ATTACK:
-            return "攻击";
-        case NATURE_TYPE_SP:
-            return "SP";
-        case NATURE_TYPE_DEFENCE:
-            return "防御";
-        case NATURE_TYPE_SPEED:
-            return "速度";
-        case NATURE_TYPE_HP:
-            return "HP";
-        default:
-            return nullptr;
-    }
-}
+const char* BuyEquipScene::tierStatName(std::uint32_t kind) { return GlobalData::getNatureName(kind); }
 
 void BuyEquipScene::readEquipInfo() {
     if (m_goods.itemTypeId == 0) return;
