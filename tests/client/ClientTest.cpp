@@ -525,6 +525,25 @@ TEST_F(ClientTest, ThePetGrowthTourRaisesATalentChangesSkillsTrainsAPetAndCultiv
     EXPECT_EQ(std::uint64_t{character->account.giftGold} + character->account.boughtGold, 500u - 50u - 10u - 20u - 10u);
 }
 
+TEST_F(ClientTest, TheItemsTourUsesTheGiftBoxSellsTheLuckyStoneAndBuysALattice) {
+    const std::string tour = std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "items.script";
+    const ClientRun run = playFile(tour);
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events,
+                testing::IsSupersetOf({"scene CommodityScene", "layer EquipInfoScene", "layer CommodityInfoScene",
+                                       "dialog 提示: 是否消耗2个仙石开启一个背包格子？", "tip 开启背包格子成功!",
+                                       "scene EquipScene"}));
+    EXPECT_EQ(run.events.back(), "scene MainScene");
+    m_server->stop();  // the store is the server thread's while it runs
+    const devserver::CharacterState* character = nullptr;
+    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
+        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->avatar.silver, 25100u) << "the box's 5000 and the stone's 100";
+    EXPECT_EQ(character->avatar.bagCellsBought, 1);
+    EXPECT_EQ(character->account.giftGold, 98u);
+}
+
 TEST_F(ClientTest, TextExpectationsWaitForANamedNode) {
     const ClientRun run = play(
         "expect-scene LoginScene\n"

@@ -302,7 +302,7 @@ TEST_F(IconTest, APlaceholderPopUpStillOpensWithoutItsData) {
     EXPECT_EQ(taps.selected.size(), 2u);
 }
 
-TEST_F(IconTest, UntilThePopUpsExistTheirPlaceholdersOpen) {
+TEST_F(IconTest, TheRegisteredPopUpsOpenOverTheIconsScene) {
     registerGameScreens();
     struct Case {
         std::uint32_t item;

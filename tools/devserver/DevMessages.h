@@ -240,6 +240,11 @@ constexpr MessageKey kUpgradeSpiritAck{36, 1};
 constexpr MessageKey kClearSpiritCooldown{36, 2};
 constexpr MessageKey kClearSpiritCooldownAck{36, 3};
 
+// The bag's requests (CommodityScene): a sale, a use and one more bag cell.
+constexpr MessageKey kSellItem{21, 9};
+constexpr MessageKey kUseItem{21, 10};
+constexpr MessageKey kOpenItemBag{21, 11};
+
 }  // namespace msg
 
 // Results and reasons the client tells apart.
@@ -262,6 +267,9 @@ constexpr std::uint8_t kGameDone = 0;     // (21,17), (21,57), (21,67), (32,10)
 constexpr std::uint8_t kGameRefused = 1;  // any refusal of those
 constexpr std::uint32_t kItemHandleBuy = 5;          // (21,17) operation
 constexpr std::uint32_t kItemHandleBuyTroop = 9;     // (21,17) operation
+constexpr std::uint32_t kItemHandleSell = 6;         // (21,17) operations of the bag
+constexpr std::uint32_t kItemHandleUse = 7;
+constexpr std::uint32_t kItemHandleOpenBag = 8;
 constexpr std::uint8_t kBagFull = 3;                 // (21,17) result: no bag room for a purchase
 constexpr std::uint32_t kNpcHandleComposeInfo = 12;  // (21,44) operation
 constexpr std::uint32_t kNpcHandleNotFound = 6;      // (21,44) result: no refining running

@@ -246,7 +246,8 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
     ConfigTable* dragonBalls = signIn ? table("Dragonball.txt") : nullptr;
     ConfigTable* operations = dragonBalls ? table("operation.txt") : nullptr;
     ConfigTable* offers = operations ? table("nintyone.txt") : nullptr;
-    if (!offers) return false;
+    ConfigTable* boxes = offers ? table("box.txt") : nullptr;
+    if (!boxes) return false;
 
     m_npcs.clear();
     for (const ConfigRow* row : *npc) {
@@ -267,7 +268,21 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
         r.dValue = row->getUInt("D_value");
         r.coinCost = row->getUInt("Coin_cost");
         r.goldCost = row->getUInt("Gold_cost");
+        r.coinReturn = row->getUInt("Coin_return");
+        r.reqLevel = row->getUInt("Req_lv");
+        r.dValue = row->getUInt("D_value");
         m_items.emplace(row->getUInt("Itemtype"), r);
+    }
+    m_boxes.clear();
+    for (const ConfigRow* row : *boxes) {
+        BoxRow box;
+        box.allOrOne = row->getUInt("AllorOne");
+        box.roomNeeded = row->getUInt("BagroomReq");
+        const std::vector<std::uint32_t> items = configcell::uintList(row->text("Itemtype"));
+        const std::vector<std::uint32_t> counts = configcell::uintList(row->text("Itemcounts"));
+        for (std::size_t i = 0; i < items.size(); ++i)
+            box.rewards.push_back({items[i], i < counts.size() ? counts[i] : 0});
+        m_boxes.emplace(row->getUInt("Box_id"), std::move(box));
     }
     m_shopRows.clear();
     for (const ConfigRow* row : *shops) {
@@ -343,6 +358,7 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
         b.vigourMax = row->getUInt("Trop_Store_Max");
         b.silverPerCollect = row->getUInt("Coin_Supply_daily");
         b.petSlotsBuyable = secondValue(row->text("Npc_Store_Max"));
+        b.bagCellsBuyable = secondValue(row->text("BackpackLattice"));
         const std::vector<std::uint32_t> pets = configcell::uintList(row->text("Npc_Store_Max"));
         if (!pets.empty()) b.petsMax = pets.front();
         b.hpCureMax = row->getUInt("HPCureMax");
@@ -1219,6 +1235,11 @@ std::vector<GLOBAL_ITEM_REWARD> DevWorld::missionRewards(const MissionRow& row, 
 const GLOBAL_ITEM_REWARD* DevWorld::signInReward(std::uint32_t signRewardId) const {
     const auto row = m_signIn.find(signRewardId);
     return row == m_signIn.end() ? nullptr : &row->second;
+}
+
+const BoxRow* DevWorld::box(std::uint32_t boxId) const {
+    const auto row = m_boxes.find(boxId);
+    return row == m_boxes.end() ? nullptr : &row->second;
 }
 
 std::uint32_t DevWorld::bagCells(std::uint32_t warehouseValue) const {

@@ -42,6 +42,7 @@ struct BuildingRow {
     std::uint32_t petsMax = 0;           // "Npc_Store_Max": pets held, the main character among them
     std::uint32_t hpCureMax = 0;         // "HPCureMax" (the main city's): the cure building's reserves
     std::uint32_t spCureMax = 0;         // "SPCureMax"
+    std::uint32_t bagCellsBuyable = 0;   // the second "BackpackLattice" value: the bag cells to buy
 };
 
 // A character of the world that no account plays: it chats, can be asked as
@@ -60,6 +61,16 @@ struct ItemRow {
     std::uint32_t dValue = 0;  // "D_value": for a pet card (subtype 101), its npc type
     std::uint32_t coinCost = 0;  // "Coin_cost", silver
     std::uint32_t goldCost = 0;  // "Gold_cost", stones
+    std::uint32_t coinReturn = 0;  // "Coin_return": silver for a sale, 0 not sold
+    std::uint32_t reqLevel = 0;    // "Req_lv": the main-city level its use needs
+    std::uint32_t dValue = 0;      // "D_value": a box's "Box_id", a pet card's npc type
+};
+
+// A box of box.txt: with "AllorOne" 2 it gives every reward, else the first.
+struct BoxRow {
+    std::uint32_t allOrOne = 0;               // "AllorOne"
+    std::uint32_t roomNeeded = 0;             // "BagroomReq"
+    std::vector<GLOBAL_ITEM_REWARD> rewards;  // "Itemtype" with "Itemcounts"
 };
 
 // A row of the goods of a shop (shop.txt, mall.txt, Charmall.txt).
@@ -221,6 +232,8 @@ public:
     bool isItem(std::uint32_t itemType) const { return m_items.count(itemType) != 0; }
     // The item's row, or nullptr.
     const ItemRow* item(std::uint32_t itemType) const;
+    // The box of a "Box_id" (box.txt), or nullptr.
+    const BoxRow* box(std::uint32_t boxId) const;
     // Whether npc.txt has the npc type; its "Series" (10 the main character's), 0 when it has not.
     bool isNpc(std::uint32_t npcType) const { return m_npcs.count(npcType) != 0; }
     std::uint32_t npcSeries(std::uint32_t npcType) const;
@@ -363,6 +376,7 @@ private:
     std::map<std::uint32_t, OnlineAwardRow> m_onlineAwards;  // by "AwardID"
     std::map<std::uint32_t, std::uint32_t> m_bagCells;       // warehouse value -> cells
     std::map<std::uint32_t, ItemRow> m_items;
+    std::map<std::uint32_t, BoxRow> m_boxes;
     std::map<std::uint32_t, GoodsRow> m_shopRows;  // ordered by key, as the client reads them
     std::map<std::uint32_t, GoodsRow> m_mallRows;
     std::map<std::uint32_t, GoodsRow> m_glamourRows;

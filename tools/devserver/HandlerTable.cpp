@@ -109,6 +109,11 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kTechUplevel, onTechUplevel},
         {Listener::Gateway, msg::kUpgradeSpirit, onUpgradeSpirit},
         {Listener::Gateway, msg::kClearSpiritCooldown, onClearSpiritCooldown},
+
+        // The bag (CommodityScene, through its item pop-ups).
+        {Listener::Gateway, msg::kSellItem, onSellItem},
+        {Listener::Gateway, msg::kUseItem, onUseItem},
+        {Listener::Gateway, msg::kOpenItemBag, onOpenItemBag},
     };
     return table;
 }

@@ -243,6 +243,10 @@ void onOpenNpcSkill(ServerContext& server, Session& session, const coreframework
 void onTechUplevel(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onUpgradeSpirit(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onClearSpiritCooldown(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// The bag (ItemHandlers.cpp): a sale, a use and one more bag cell.
+void onSellItem(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onUseItem(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onOpenItemBag(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
 // The refining house (RefiningHandlers.cpp): the look-up of a refining by its
 // owner's name (also the town's, the quick entries' and the dragon-ball

@@ -393,6 +393,10 @@ const MessageSpec kCatalogue[] = {
     {msg::kModifyPasswordAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_GAME_UPDATEA_PASSWORD", 36, 0, modifyPasswordAck},
     // The shops (ShopScene, MallScene, DiscountMallScene, GlamourShopScene): the purchase.
     {msg::kBuyItem, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_ITEM", 17, 0, buyItem},
+    // The bag (CommodityScene): a sale, a use and one more bag cell.
+    {msg::kSellItem, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SELL_ITEM", 12, 0, itemPosition},
+    {msg::kUseItem, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_USE_ITEM", 12, 0, itemPosition},
+    {msg::kOpenItemBag, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_OPEN_ITEM_BAG", 10, 0, none},
     {msg::kBuyTroop, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_TROOP", 10, 0, none},
     // VipScene (and (21,23), (21,25), (21,109), (21,110) below).
     {msg::kSmsOrder, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_GOLD_KESTRUM", 28, 0, offer},
@@ -510,8 +514,8 @@ const MessageSpec kCatalogue[] = {
     {msg::kAddPve, "MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_ADD_PVE", 14, 0, mapId},
     {msg::kAddPveAck, "MSG_CLIENT2GAME_BATTLE_GAME_ACK_GAME_ADD_PVE", 11, 0, gameResult},
     {msg::kBattleInfoRequest, "MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_BATTLEINFO", 10, 0, none},
-    {msg::kBattleInfo, "MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_BATTLEINFO", 10 + sizeof(SPlayerBattleInfoToClient), 0,
-     battleInfo},
+    {msg::kBattleInfo, "MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_BATTLEINFO", 10 + sizeof(SPlayerBattleInfoToClient),
+     0, battleInfo},
     {msg::kRecordBegin, "MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_BEGIN",
      sizeof(MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_BEGIN), 0, recordBegin},
     {msg::kRecordCommands, "MSG_CLIENT2GAME_BATTLE_GAME_NOTIFY_CLIENT_RECORD_COMMAND", 11, sizeof(SCOMMAND),

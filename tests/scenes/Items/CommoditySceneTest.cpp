@@ -340,6 +340,19 @@ TEST_F(CommoditySceneTest, AnswersCountOnlyWhileTheBagsRequestIsOut) {
     EXPECT_THAT(floats(), ElementsAre(std::make_pair(99000000u, 100u)));
 }
 
+TEST_F(CommoditySceneTest, ALostConnectionEndsTheRequestOut) {
+    setItems({item(kLuckyStone, 102)});
+    CommodityScene* bag = runBag();
+    openItem(102);
+    tap(popUpButton(popUp<CommodityInfoScene>(), "m_btnSale"));
+    newItemRequests(1);
+    ASSERT_TRUE(bag->getRequest().isOut(itemmsg::ITEM_HANDLE_SELL));
+    bag->onSocketWillDisconnectWithError(coreframework::NetSocketError());
+    EXPECT_FALSE(bag->getRequest().isOut());
+    answer(itemmsg::ITEM_HANDLE_SELL, 0);
+    EXPECT_THAT(floats(), IsEmpty());
+}
+
 TEST_F(CommoditySceneTest, EachKindOpensItsPopUpAndTheBagWaitsBelow) {
     const struct {
         std::uint32_t item;
