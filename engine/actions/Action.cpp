@@ -70,15 +70,13 @@ void ActionInstant::update(float) {
 ActionManager::~ActionManager() { removeAllActions(); }
 
 ActionManager::Element* ActionManager::find(const Node* target) {
-    for (Element* e : m_elements)
-        if (e->target == target) return e;
-    return nullptr;
+    const auto e = m_byTarget.find(target);
+    return e == m_byTarget.end() ? nullptr : e->second;
 }
 
 const ActionManager::Element* ActionManager::find(const Node* target) const {
-    for (const Element* e : m_elements)
-        if (e->target == target) return e;
-    return nullptr;
+    const auto e = m_byTarget.find(target);
+    return e == m_byTarget.end() ? nullptr : e->second;
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -94,6 +92,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         e = new Element{target, {}, paused};
         target->retain();
         m_elements.push_back(e);
+        m_byTarget.emplace(target, e);
     }
     action->retain();
     e->actions.push_back(action);
@@ -211,6 +210,7 @@ void ActionManager::eraseEmpty() {
     m_elements.erase(std::remove_if(m_elements.begin(), m_elements.end(),
                                     [](Element* e) { return e->actions.empty(); }),
                      m_elements.end());
+    for (const Element* e : gone) m_byTarget.erase(e->target);
     // Releasing a target may destroy it, and its destructor asks us to drop
     // its actions again: only after our own lists are consistent.
     for (Element* e : gone) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -135,6 +136,9 @@ private:
     void eraseEmpty();
 
     std::vector<Element*> m_elements;
+    // The element of each target, so that a node's clean-up finds its actions
+    // without walking every running target.
+    std::unordered_map<const Node*, Element*> m_byTarget;
     int m_passDepth = 0;
 };
 
