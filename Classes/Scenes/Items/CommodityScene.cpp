@@ -1,6 +1,7 @@
 #include "Scenes/Items/CommodityScene.h"
 
 #include <algorithm>
+#include <map>
 
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetwork.h"
@@ -21,6 +22,7 @@
 #include "engine/core/NotificationCenter.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/SpriteFrame.h"
+#include "engine/ui/Texture.h"
 
 using coreframework::CFDialog;
 using coreframework::CFMessageReader;
@@ -202,14 +204,23 @@ void CommodityScene::buildGrid() {
         m_grid->addTouchableChild(menu, kGridZOrder, kLockTag);
     }
 
+    // One file look-up per picture a rebuild, however many items show it.
+    std::map<std::string, engine::Texture2D*> pictures;
+    auto picture = [&pictures](const std::string& file) {
+        auto known = pictures.find(file);
+        if (known == pictures.end())
+            known = pictures.emplace(file, engine::TextureCache::getInstance()->addImage(file)).first;
+        return known->second;
+    };
     std::vector<SItemInfoToClient> fresh = data->getNewItemList();
     for (std::size_t j = 0; j < entries.size() && j < static_cast<std::size_t>(kLatticeCount); ++j) {
         const SItemInfoToClient& item = entries[j];
         if (item.itemType == 0) break;
-        const GLOBAL_ITEM_DETAIL_INFO detail = data->getItemDetailInfo(item);
-        const std::string icon = recordText(detail.Icon_for);
-        engine::MenuItemImage* button =
-            engine::MenuItemImage::create(icon, icon, icon, this, menu_selector(CommodityScene::selectItem));
+        engine::Texture2D* icon = picture(recordText(data->getItemInfo(item.itemType).Icon_for));
+        if (!icon) continue;
+        engine::MenuItemSprite* button = engine::MenuItemSprite::create(
+            engine::Sprite::createWithTexture(icon), engine::Sprite::createWithTexture(icon),
+            engine::Sprite::createWithTexture(icon), this, menu_selector(CommodityScene::selectItem));
         if (!button) continue;
         button->setTag(item.position);
         button->setAnchorPoint(engine::Point(0, 0));
@@ -310,6 +321,7 @@ void CommodityScene::selectItem(engine::Ref* sender) {
                                      [tag](const engine::RefPtr<engine::MenuItem>& b) { return b->getTag() == tag; });
     if (button == m_itemButtons.end()) return;
     const GLOBAL_ITEM_DETAIL_INFO detail = GlobalData::sharedData()->getItemDetailInfo(static_cast<std::uint32_t>(tag));
+    if (detail.itemTypeId == 0) return;
     m_selectedPos = tag;
 
     engine::Scene* holder = nullptr;

@@ -387,6 +387,18 @@ TEST_F(CommoditySceneTest, EachKindOpensItsPopUpAndTheBagWaitsBelow) {
     EXPECT_EQ(itemframe::iconPopUpOf(4), itemframe::PopUp::Equip);
 }
 
+TEST_F(CommoditySceneTest, AButtonWhoseItemIsGoneOpensNothing) {
+    setItems({item(kLuckyStone, 100)});
+    CommodityScene* bag = runBag();
+    // Gone from the store before the grid heard of it.
+    GlobalData::sharedData()->deleteItemInfo(100);
+    openItem(100);
+    EXPECT_EQ(popUp<EquipInfoScene>(), nullptr);
+    EXPECT_EQ(popUp<CommodityInfoScene>(), nullptr);
+    EXPECT_TRUE(bag->isTouchOn());
+    EXPECT_EQ(bag->getSelectedPosition(), -1);
+}
+
 TEST_F(CommoditySceneTest, DuringTheGiftMissionOnlyTheGiftIsTappableAndCannotBeSold) {
     GlobalData* data = GlobalData::sharedData();
     for (const SMissionInfo& m : data->getMissionList()) data->deleteMissionInfo(m.key);
