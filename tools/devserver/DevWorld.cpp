@@ -270,7 +270,6 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
         r.goldCost = row->getUInt("Gold_cost");
         r.coinReturn = row->getUInt("Coin_return");
         r.reqLevel = row->getUInt("Req_lv");
-        r.dValue = row->getUInt("D_value");
         m_items.emplace(row->getUInt("Itemtype"), r);
     }
     m_boxes.clear();

@@ -58,12 +58,11 @@ struct Resident {
 // What the shops need of an item (itemtype.txt).
 struct ItemRow {
     std::uint32_t subtype = 0;
-    std::uint32_t dValue = 0;  // "D_value": for a pet card (subtype 101), its npc type
+    std::uint32_t dValue = 0;  // "D_value": for a pet card (subtype 101) its npc type, for a box its "Box_id"
     std::uint32_t coinCost = 0;  // "Coin_cost", silver
     std::uint32_t goldCost = 0;  // "Gold_cost", stones
     std::uint32_t coinReturn = 0;  // "Coin_return": silver for a sale, 0 not sold
     std::uint32_t reqLevel = 0;    // "Req_lv": the main-city level its use needs
-    std::uint32_t dValue = 0;      // "D_value": a box's "Box_id", a pet card's npc type
 };
 
 // A box of box.txt: with "AllorOne" 2 it gives every reward, else the first.
