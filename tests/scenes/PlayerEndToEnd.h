@@ -166,6 +166,18 @@ protected:
         if (!m_gatewayConnection && m_gatewayRelay) m_gatewayConnection = m_gatewayRelay->awaitConnection();
         return m_gatewayConnection ? bodies(*m_gatewayConnection) : std::vector<Bytes>();
     }
+    // A packed record as it goes on the wire; a list of them, record by record.
+    template <class Record>
+    static Bytes bytesOf(const Record& record) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(&record);
+        return Bytes(p, p + sizeof record);
+    }
+    template <class Record>
+    static std::vector<Bytes> bytesOf(const std::vector<Record>& records) {
+        std::vector<Bytes> out;
+        for (const Record& record : records) out.push_back(bytesOf(record));
+        return out;
+    }
     std::string toast() const {
         for (TipsDialog* tip : findAll<TipsDialog>())
             if (tip->getParent()) return tip->getTipsLabel()->getString();

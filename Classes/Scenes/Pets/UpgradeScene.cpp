@@ -245,11 +245,13 @@ void UpgradeScene::createPetList() {
         layer->setVisible(shown);
         if (layer->getParent()) layer->getParent()->reorderChild(layer, z);
     }
-    const std::uint32_t step = ManualManager::sharedManager()->getCurStepManualID();
-    if (step >= kGuideFirst && step < kGuideFirst + kGuideSpan) {
-        if (m_btnStop) m_btnStop->setEnabled(false);
-        if (m_btnSelClose) m_btnSelClose->setEnabled(false);
-    }
+    // The training guide keeps the pet in its position and the choice open
+    // while it runs; a finished guide keeps its last step, which holds nothing.
+    ManualManager* manual = ManualManager::sharedManager();
+    const std::uint32_t step = manual->getCurStepManualID();
+    const bool guided = !manual->isManualCompleted() && step >= kGuideFirst && step < kGuideFirst + kGuideSpan;
+    if (m_btnStop) m_btnStop->setEnabled(!guided);
+    if (m_btnSelClose) m_btnSelClose->setEnabled(!guided);
 }
 
 void UpgradeScene::onPetScrollViewSelected(unsigned long petId) {

@@ -9,10 +9,12 @@
 #include "Scenes/PetItemFrame.h"
 #include "Scenes/Pets/EmbattleScene.h"
 #include "Scenes/Pets/PetScene.h"
+#include "Tutorial/ManualBase.h"
 #include "Widgets/IconBase.h"
 #include "Widgets/WidgetScreens.h"
 #include "engine/ui/ScrollView.h"
 #include "scenes/Town/TownFixture.h"
+#include "widgets/WidgetFixture.h"
 
 // The area hub as the pet screens see it: it records the areas handed to it.
 class TestAreaHub : public engine::Layer, public AreaHubScreen {
@@ -126,6 +128,58 @@ protected:
         GlobalData::sharedData()->setFunctionEnterID(0);
         GlobalData::sharedData()->setBattleEnterAreaID(0);
         TownTest::TearDown();
+        if (m_ownGuideTable) GlobalData::releaseData();  // the next test reads the shipped tables
+    }
+
+    // The guide on `steps` of the player's main mission, their rows ("ID Name
+    // Type Stage Button Text Resource Save FlashType", tab-separated, CR LF
+    // ended) from a step table of the test's own. The tables are read anew;
+    // the player's records stay as the test set them.
+    void guideThrough(const std::vector<std::uint32_t>& steps, const std::string& rows) {
+        GlobalData* data = GlobalData::sharedData();
+        const SAvatarInfoToClient avatar = data->getAvatarInfo();
+        const SPlayerAccountInfoToClient account = data->getAccountInfo();
+        const SAvatarCDInfoToClient cooldowns = data->getAvatarCDInfo();
+        const SBuildingInfoToClient buildings = data->getBuildingInfo();
+        const std::vector<SNPCStateInfoToClient> pets = data->getNPCList();
+        const std::vector<SItemInfoToClient> items = data->getItemList();
+        const std::vector<SMissionInfo> missions = data->getMissionList();
+        int techCount = 0;
+        const std::uint32_t* techList = data->getTechList(techCount);
+        const std::vector<std::uint32_t> techs(techList, techList + techCount);
+
+        installTable(tempDir(), "manual.txt",
+                     "ID\tName\tType\tStage\tButton\tText\tResource\tSave\tFlashType\r\n" + rows);
+        m_ownGuideTable = true;
+        data = GlobalData::sharedData();
+        data->setAvatarInfo(avatar);
+        data->setAccountInfo(account);
+        data->setAvatarCDInfo(cooldowns);
+        data->setBuildingInfo(buildings);
+        for (const SNPCStateInfoToClient& p : pets) data->addNPCStateInfo(p);
+        for (const SItemInfoToClient& item : items) data->addItemInfo(item);
+        for (const SMissionInfo& mission : missions) data->addMissionInfo(mission);
+        data->setTechList(techs.data(), static_cast<int>(techs.size()));
+        data->updateAllNPCDetailCacheInfo();
+        data->setGameDataLoaded(true);
+        ManualManager::sharedManager()->setManualList(steps, kMission);
+    }
+    static std::uint32_t guideStep() { return ManualManager::sharedManager()->getCurStepManualID(); }
+    // A hint for a step, as a layout holds one: a hidden node tagged with the
+    // step id and its text child, put on the screen.
+    static engine::Node* addHint(engine::Node* screen, std::uint32_t step) {
+        engine::Node* hint = engine::Node::create();
+        hint->setTag(static_cast<int>(step));
+        hint->setVisible(false);
+        engine::LabelTTF* text = engine::LabelTTF::create("", "Helvetica", 12);
+        text->setTag(ManualBase::kHintTextTag);
+        hint->addChild(text);
+        screen->addChild(hint);
+        return hint;
+    }
+    static std::string hintText(engine::Node* hint) {
+        auto* text = hint ? dynamic_cast<engine::LabelTTF*>(hint->getChildByTag(ManualBase::kHintTextTag)) : nullptr;
+        return text ? text->getString() : "";
     }
 
     static SNPCStateInfoToClient pet(std::uint16_t key, std::uint32_t npcType, std::uint8_t position) {
@@ -189,4 +243,6 @@ protected:
     static Bytes formationRequest(std::uint16_t front, std::uint16_t middle, std::uint16_t back) {
         return game(21, 26).u16(front).u16(middle).u16(back);
     }
+
+    bool m_ownGuideTable = false;
 };

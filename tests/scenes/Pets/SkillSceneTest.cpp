@@ -468,4 +468,41 @@ TEST_F(SkillSceneTest, TheTabsAndTheWayBack) {
     EXPECT_EQ(GlobalData::sharedData()->getFunctionEnterID(), 0u);
 }
 
+TEST_F(SkillSceneTest, TheGuideMovesOnWithThePetTheSlotAndTheBookChosenAndThenWithStudy) {
+    giveBook(kDragonBook, 100);
+    guideThrough({18004, 18005, 18006, 18007},
+                 "18004\t选宠\t2\tSkillScene\t0\t选择宠物\t0\t0\t0\r\n"
+                 "18005\t选格\t2\tSkillScene\t0\t选择技能格\t0\t0\t0\r\n"
+                 "18006\t选书\t2\tSkillScene\t0\t选择技能书\t0\t0\t0\r\n"
+                 "18007\t学习\t2\tSkillScene\t1131\t点击学习\t0\t0\t0\r\n");
+    runSkills();
+    engine::Node* slotHint = addHint(skills(), 18005);
+    engine::Node* bookHint = addHint(skills(), 18006);
+    engine::Node* studyHint = addHint(skills(), 18007);
+
+    choosePet(kDragon);
+    EXPECT_EQ(guideStep(), 18005u);
+    EXPECT_TRUE(slotHint->isVisible()) << "the next hint is shown";
+    EXPECT_EQ(hintText(slotHint), "选择技能格");
+    choosePet(kDragon);
+    EXPECT_EQ(guideStep(), 18005u) << "a pet chosen again is no slot";
+
+    tap(slotButton(2));
+    EXPECT_EQ(guideStep(), 18006u);
+    EXPECT_TRUE(bookHint->isVisible());
+    EXPECT_FALSE(slotHint->isVisible());
+
+    skills()->selectItemListItem(100);
+    EXPECT_EQ(guideStep(), 18007u);
+    EXPECT_TRUE(studyHint->isVisible());
+    // The slot buttons move on only their own step; Study its own by its tag.
+    tap(slotButton(2));
+    EXPECT_EQ(guideStep(), 18007u);
+    skills()->selectItemListItem(100);
+    tap(item("m_btnStudy"));
+    EXPECT_TRUE(ManualManager::sharedManager()->isManualCompleted());
+    EXPECT_FALSE(studyHint->isVisible());
+    EXPECT_THAT(newSkillRequests(1), ElementsAre(learnRequest(100, kDragon, 1)));
+}
+
 }  // namespace

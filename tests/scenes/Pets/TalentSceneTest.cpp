@@ -219,4 +219,31 @@ TEST_F(TalentSceneTest, CloseAndBackGoToTheTown) {
     EXPECT_TRUE(awaitScreen("MainScene"));
 }
 
+TEST_F(TalentSceneTest, TheGuideMovesOnWithARaiseSentAndThenWithClose) {
+    guideThrough({20003, 20004},
+                 "20003\t天赋\t2\tTalentScene\t0\t点击升级\t0\t0\t0\r\n"
+                 "20004\t离开\t2\tTalentScene\t1410\t点击关闭\t0\t0\t0\r\n");
+    changeAvatar([](SAvatarInfoToClient& a) { a.heroSoul = 99; });
+    runTalents();
+    engine::Node* closeHint = addHint(talents(), 20004);
+    tap(talents()->getRaiseButtons()[0]);
+    EXPECT_THAT(dialogMessages(), ElementsAre("武魂不够"));
+    EXPECT_EQ(guideStep(), 20003u) << "nothing was sent";
+    tap(dialogs()[0]->getButton(0));
+    stepSeconds(0.5);
+
+    changeAvatar([](SAvatarInfoToClient& a) { a.heroSoul = 100; });
+    tap(talents()->getRaiseButtons()[0]);
+    EXPECT_THAT(newBodies(1), ElementsAre(raiseRequest(1001001)));
+    EXPECT_EQ(guideStep(), 20004u);
+    EXPECT_TRUE(closeHint->isVisible());
+    EXPECT_EQ(hintText(closeHint), "点击关闭");
+
+    raiseAnswer(0);
+    stepSeconds(0.5);
+    tap(item("m_btnClose"));
+    EXPECT_TRUE(ManualManager::sharedManager()->isManualCompleted());
+    EXPECT_TRUE(awaitScreen("MainScene"));
+}
+
 }  // namespace

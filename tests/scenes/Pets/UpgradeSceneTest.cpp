@@ -506,4 +506,71 @@ TEST_F(UpgradeSceneTest, TheWayBackAndToRefining) {
     EXPECT_THAT(TestAreaHub::areas, ElementsAre(1002u));
 }
 
+TEST_F(UpgradeSceneTest, AtTheGuidesSavePointEveryTrainingPetIsSelectedTheLastOneStays) {
+    const std::string rows =
+        "14005\t训练中\t2\tUpgradeScene\t0\t查看训练\t0\t0\t0\r\n"
+        "14006\t加速\t2\tUpgradeScene\t1311\t点击突飞\t0\t0\t0\r\n";
+    train(kDragon, 4, 3600000);
+    train(kRedDragon, 8, 7200000);
+    setPositions(3);
+    guideThrough({14005, 14006}, rows);
+    runTraining();
+    EXPECT_EQ(guideStep(), 14006u) << "the save point is passed on entry";
+    EXPECT_EQ(training()->getSelectedPetID(), kRedDragon);
+    EXPECT_EQ(labelText("m_lblName"), std::string(kRedDragonName) + "   LV 14");
+    EXPECT_TRUE(findByName("m_lyrTrainingMsg")->isVisible());
+
+    // Past it, the screen opens with nothing selected.
+    guideThrough({14006}, rows);
+    runTraining();
+    EXPECT_EQ(guideStep(), 14006u);
+    EXPECT_EQ(training()->getSelectedPetID(), UpgradeScene::kNoPet);
+    EXPECT_FALSE(findByName("m_lyrTrainingMsg")->isVisible());
+}
+
+TEST_F(UpgradeSceneTest, ThreeGuideStepsMoveOnWithAnyPetChosen) {
+    train(kDragon, 4, 3600000);
+    for (std::uint32_t step : {14003u, 27001u, 31001u, 14004u}) {
+        SCOPED_TRACE(step);
+        const std::string id = std::to_string(step);
+        guideThrough({step, 40000}, id + "\t选宠\t2\tUpgradeScene\t0\t选择宠物\t0\t0\t0\r\n" +
+                                        "40000\t开始\t2\tUpgradeScene\t1317\t开始训练\t0\t0\t0\r\n");
+        runTraining();
+        engine::Node* next = addHint(training(), 40000);
+        selectPet<UpgradeScene>(kDragon);
+        const bool moves = step != 14004;
+        EXPECT_EQ(guideStep(), moves ? 40000u : step);
+        EXPECT_EQ(next->isVisible(), moves) << "the next hint is shown";
+        EXPECT_EQ(labelText("m_lblName"), std::string(kDragonName) + "   LV 13") << "and the pet is shown";
+    }
+}
+
+TEST_F(UpgradeSceneTest, WhileTheGuideIsOnItsTrainingStepsStopAndTheChoicesCloseAreOff) {
+    train(kDragon, 4, 3600000);
+    setPositions(2);
+    const struct {
+        std::uint32_t step;
+        bool off;
+    } cases[] = {{13999, false}, {14000, true}, {14999, true}, {15000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        guideThrough({c.step, 40000}, std::to_string(c.step) + "\t训练\t2\tMainScene\t0\t训练\t0\t0\t0\r\n");
+        runTraining();
+        EXPECT_EQ(item("m_btnStop")->isEnabled(), !c.off);
+        openChoice();
+        EXPECT_EQ(item("m_btnSelClose")->isEnabled(), !c.off);
+    }
+
+    // The guide ends on its last step here: both come back with the list built after it.
+    guideThrough({14003}, "14003\t选位\t2\tUpgradeScene\t0\t选择空位\t0\t0\t0\r\n");
+    runTraining();
+    EXPECT_FALSE(item("m_btnStop")->isEnabled());
+    openChoice();
+    EXPECT_TRUE(ManualManager::sharedManager()->isManualCompleted());
+    EXPECT_TRUE(item("m_btnSelClose")->isEnabled());
+    tap(item("m_btnSelClose"));
+    EXPECT_FALSE(training()->isChoosing());
+    EXPECT_TRUE(item("m_btnStop")->isEnabled());
+}
+
 }  // namespace

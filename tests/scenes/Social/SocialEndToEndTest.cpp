@@ -30,11 +30,6 @@ protected:
             if (body.size() >= 2 && body[0] == category && body[1] == id) out.push_back(body);
         return out;
     }
-    template <class Record>
-    static Bytes bytesOf(const Record& record) {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(&record);
-        return Bytes(p, p + sizeof record);
-    }
     ChatScene* openChat() {
         tap(item("m_chatBtn"));
         EXPECT_TRUE(awaitScreen("ChatScene"));
