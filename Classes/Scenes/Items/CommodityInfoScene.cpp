@@ -4,7 +4,6 @@
 #include "Scenes/Items/ItemFrame.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
-#include "engine/ui/Sprite.h"
 
 engine::SEL_MenuHandler CommodityInfoScene::onResolveMenuSelector(engine::Ref* target, const std::string& name) {
     LAYOUT_MENU_SELECTOR(this, "pressedButton", CommodityInfoScene::pressedButton);
@@ -39,19 +38,7 @@ void CommodityInfoScene::setItemInfo(GLOBAL_ITEM_DETAIL_INFO info) {
 
 void CommodityInfoScene::readItemInfo() {
     if (m_item.itemTypeId == 0) return;
-    if (m_spIcon) {
-        m_spIcon->removeAllChildrenWithCleanup(true);
-        const std::string file = recordText(m_item.Icon_for);
-        if (engine::Sprite* icon = file.empty() ? nullptr : engine::Sprite::create(file)) {
-            const engine::Size holder = m_spIcon->getContentSize();
-            icon->setPosition(holder.width / 2, holder.height / 2);
-            m_spIcon->addChild(icon);
-        }
-    }
-    if (m_lblName) {
-        m_lblName->setString(recordText(m_item.Name));
-        m_lblName->setColor(GlobalData::getQualityColor(static_cast<std::uint16_t>(m_item.Qual)));
-    }
+    itemframe::showIconAndName(m_spIcon.get(), m_lblName.get(), m_item);
     if (m_lblLevel) m_lblLevel->setString(engine::formatString("%d", static_cast<int>(m_item.Req_lv)));
     if (m_lblExplain) m_lblExplain->setString(recordText(m_item.Overview));
     if (m_btnUse) m_btnUse->setEnabled(itemframe::isUsable(m_item.Subtype));

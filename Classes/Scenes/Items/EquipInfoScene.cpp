@@ -1,6 +1,7 @@
 #include "Scenes/Items/EquipInfoScene.h"
 
 #include "Data/GlobalData.h"
+#include "Scenes/Items/ItemFrame.h"
 #include "Shell/SceneManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
@@ -57,19 +58,7 @@ void EquipInfoScene::setEquipInfo(GLOBAL_ITEM_DETAIL_INFO info) {
 
 void EquipInfoScene::readEquipInfo() {
     if (m_item.itemTypeId == 0) return;
-    if (m_spIcon) {
-        m_spIcon->removeAllChildrenWithCleanup(true);
-        const std::string file = recordText(m_item.Icon_for);
-        if (engine::Sprite* icon = file.empty() ? nullptr : engine::Sprite::create(file)) {
-            const engine::Size holder = m_spIcon->getContentSize();
-            icon->setPosition(holder.width / 2, holder.height / 2);
-            m_spIcon->addChild(icon);
-        }
-    }
-    if (m_lblName) {
-        m_lblName->setString(recordText(m_item.Name));
-        m_lblName->setColor(GlobalData::getQualityColor(static_cast<std::uint16_t>(m_item.Qual)));
-    }
+    itemframe::showIconAndName(m_spIcon.get(), m_lblName.get(), m_item);
     if (m_lblLevel)
         m_lblLevel->setString(m_item.strengthenLevel != 0 ? engine::formatString("+%u", m_item.strengthenLevel)
                                                           : std::string());

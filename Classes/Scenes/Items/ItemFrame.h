@@ -8,6 +8,11 @@
 
 #include "Data/DetailRecords.h"
 
+namespace engine {
+class LabelTTF;
+class Node;
+}  // namespace engine
+
 namespace itemframe {
 
 // Item kinds by "Subtype": 0 to 4 equipment (its main stat in the order of
@@ -53,5 +58,10 @@ enum class PopUp { None, Equip, Commodity };
 PopUp bagPopUpOf(std::uint32_t subtype);
 // From an item icon elsewhere: equipment its pop-up, any other kind the item pop-up.
 inline PopUp iconPopUpOf(std::uint32_t subtype) { return isEquipment(subtype) ? PopUp::Equip : PopUp::Commodity; }
+
+// The head both item pop-ups draw: the item's picture centred in its holder
+// (replacing what was there) and its name in its quality's colour; either
+// node may be missing from a layout.
+void showIconAndName(engine::Node* iconHolder, engine::LabelTTF* name, const GLOBAL_ITEM_DETAIL_INFO& item);
 
 }  // namespace itemframe
