@@ -49,7 +49,7 @@ GlobalData* fullRoster() {
         data->addNPCStateInfo(pet);
     }
     for (std::uint16_t position = 100; position <= 195; ++position) data->addItemInfo(item(11400106, position, 0));
-    for (std::uint16_t position = 196; position <= 219; ++position) data->addItemInfo(item(13000001, position, 0));
+    for (std::uint16_t position = 196; position <= 219; ++position) data->addItemInfo(item(13010001, position, 0));
     std::uint32_t techs[kTechListCount];
     for (int i = 0; i < kTechListCount; ++i) techs[i] = 1000000u + (i % 5 + 1) * 1000u + 10u;
     data->setTechList(techs, kTechListCount);

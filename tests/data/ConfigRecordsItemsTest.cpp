@@ -100,7 +100,7 @@ TEST_F(ItemRecords, RecipesAndHunters) {
 
     const GLOBAL_HUNTFATE_INFO hunter = m_data->getHuntFateInfo(1);
     EXPECT_STREQ(hunter.HunterName, "凡人");
-    EXPECT_EQ(hunter.Fatein, (std::vector<std::uint32_t>{13000001, 13000002, 13000003, 13000004}));
+    EXPECT_EQ(hunter.Fatein, (std::vector<std::uint32_t>{13010001, 13020001, 13030001, 13040001}));
     EXPECT_EQ(hunter.FateRate, (std::vector<std::uint32_t>{4000, 3000, 2000, 1000}));
     EXPECT_EQ(hunter.CoinSpent, 1000u);
     EXPECT_EQ(hunter.SoulSpent, 10u);

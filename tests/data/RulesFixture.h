@@ -57,9 +57,9 @@ constexpr std::uint32_t kSilverPendant = 10120004;  // accessory, "SP" 50, bonus
 constexpr std::uint32_t kSilverHelmet = 10221004;   // helmet, "Def" 100, bonuses: def .15, spd .2, ...
 constexpr std::uint32_t kSilverArmour = 10320004;   // armour, "Spd" 50
 constexpr std::uint32_t kBronzeSword = 10010004;    // weapon, "Att" 35
-constexpr std::uint32_t kWoodFate = 13000002;       // fate stone, "Att" 30
-constexpr std::uint32_t kEarthFate = 13000005;      // fate stone, "HP" 60
-constexpr std::uint32_t kThunderFate = 13000007;    // fate stone, "Att" 60
+constexpr std::uint32_t kWoodFate = 13020001;       // fate stone, "Att" 30
+constexpr std::uint32_t kEarthFate = 13050001;      // fate stone, "HP" 60
+constexpr std::uint32_t kThunderFate = 13070001;    // fate stone, "Att" 60
 constexpr std::uint32_t kPotion = 11400106;         // "Subtype" 7
 
 }  // namespace rulesfixture

@@ -160,7 +160,7 @@ TEST_F(ShopSceneTest, ATapOpensThePopUpOfTheGoodsKindOverTheShop) {
         {11302011, "BuyCommodityScene"},  // 8
         {12110001, "BuyCommodityScene"},  // 101
         {12300001, "BuyCommodityScene"},  // 102
-        {13000001, nullptr},              // 10, a fate stone
+        {13010001, nullptr},              // 10, a fate stone
     };
     std::vector<std::uint32_t> ids;
     for (const Case& c : cases) ids.push_back(c.good);
