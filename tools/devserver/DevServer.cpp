@@ -84,7 +84,7 @@ struct DevServer::Connection {
 };
 
 DevServer::DevServer(const DevWorld& world, AccountStore& accounts, ServerOptions options)
-    : m_world(world), m_accounts(accounts), m_options(std::move(options)) {
+    : m_world(world), m_accounts(accounts), m_options(std::move(options)), m_random(m_options.seed) {
     m_gatewayHost = m_options.gatewayHost.empty() ? m_options.host : m_options.gatewayHost;
     for (const HandlerEntry& entry : handlerTable()) {
         if (!findMessage(entry.key))

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +51,9 @@ struct ServerOptions {
     // How many times faster than the clock online time counts (the timed
     // gifts): as fast as the clients run.
     unsigned onlineTimeSpeed = 1;
+    // The seed of the server's draws (the fate stones refined): runs with one
+    // seed draw alike.
+    std::uint32_t seed = 1;
 };
 
 // The account server and the game gateway of the development server, each
@@ -126,6 +130,7 @@ private:
     void runAfter(std::chrono::milliseconds delay, std::function<void()> task) override;
     Session* gameSession(std::int64_t accountId, std::uint16_t serverId) override;
     std::vector<RunningRefining>& refinings() override { return m_refinings; }
+    std::mt19937& random() override { return m_random; }
 
     // Runs the tasks that are due; the time of the next one.
     TimePoint runDueTasks();
@@ -167,6 +172,7 @@ private:
     std::map<std::int64_t, PendingAdmission> m_admissions;
     std::vector<TradeOffer> m_market;
     std::vector<RunningRefining> m_refinings;
+    std::mt19937 m_random;
     std::uint64_t m_nextGoodsId = 1;
     // The calendar: the wall clock's ms and the server's clock at the start.
     std::int64_t m_calendarStart = 0;

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,8 @@ public:
     virtual Session* gameSession(std::int64_t accountId, std::uint16_t serverId) = 0;
     // The others' running refinings: the world's, as they stand.
     virtual std::vector<RunningRefining>& refinings() = 0;
+    // The server's draws, seeded by ServerOptions::seed.
+    virtual std::mt19937& random() = 0;
 
 protected:
     ~ServerContext() = default;

@@ -39,6 +39,7 @@ constexpr const char* kUsage =
     "                               (each timeout: 0 for none; --heartbeat stays below --idle-timeout)\n"
     "  --speed N            online time counts N times real time, as a client run at that speed counts it\n"
     "                       (1 to 100, default 1)\n"
+    "  --seed N             the seed of the server's draws, so that runs draw alike (default 1)\n"
     "  --fast-hash          hash passwords at the smallest cost (scripted runs)\n"
     "  --verbose            log every message received and sent\n";
 
@@ -107,6 +108,8 @@ bool parseArguments(int argc, char** argv, Arguments& a) {
             a.server.admissionTimeout = std::chrono::seconds(number);
         } else if (option == "--speed" && parseNumber(value, 1, 100, number)) {
             a.server.onlineTimeSpeed = static_cast<unsigned>(number);
+        } else if (option == "--seed" && parseNumber(value, 0, 4294967295L, number)) {
+            a.server.seed = static_cast<std::uint32_t>(number);
         } else {
             std::fprintf(stderr, "fc-devserver: bad option %s %s\n%s", option.c_str(), value, kUsage);
             return false;
