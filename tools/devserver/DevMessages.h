@@ -71,6 +71,7 @@ constexpr MessageKey kDataLoaded{21, 84};
 // The town's requests, their answers and the pushes that come with them.
 constexpr MessageKey kBuyTroop{21, 12};
 constexpr MessageKey kItemResult{21, 17};
+constexpr MessageKey kUpdateItem{21, 19};
 constexpr MessageKey kAddItem{21, 20};
 constexpr MessageKey kDeleteItem{21, 21};
 constexpr MessageKey kSearchCompose{21, 41};
@@ -245,6 +246,20 @@ constexpr MessageKey kSellItem{21, 9};
 constexpr MessageKey kUseItem{21, 10};
 constexpr MessageKey kOpenItemBag{21, 11};
 
+// The fate stones (AlchemyScene, HuntingLifeScene, SmeltScene): a refine, a
+// smelting, a stone set and taken out, a sale (answered by (21,17)) and the
+// jump to the next alchemist (answered by the push (21,85) of type 39).
+constexpr MessageKey kRefiningDiamond{35, 0};
+constexpr MessageKey kRefiningDiamondAck{35, 1};
+constexpr MessageKey kUpgradeDiamond{35, 2};
+constexpr MessageKey kUpgradeDiamondAck{35, 3};
+constexpr MessageKey kEquipDiamond{35, 4};
+constexpr MessageKey kEquipDiamondAck{35, 5};
+constexpr MessageKey kUnequipDiamond{35, 6};
+constexpr MessageKey kUnequipDiamondAck{35, 7};
+constexpr MessageKey kSellDiamond{35, 8};
+constexpr MessageKey kJumpGrid{35, 9};
+
 }  // namespace msg
 
 // Results and reasons the client tells apart.
@@ -271,6 +286,12 @@ constexpr std::uint32_t kItemHandleSell = 6;         // (21,17) operations of th
 constexpr std::uint32_t kItemHandleUse = 7;
 constexpr std::uint32_t kItemHandleOpenBag = 8;
 constexpr std::uint8_t kBagFull = 3;                 // (21,17) result: no bag room for a purchase
+constexpr std::uint8_t kRefiningDataError = 1;  // (35,1): also a refused jump
+constexpr std::uint8_t kRefiningSilverShort = 2;
+constexpr std::uint8_t kRefiningBagFull = 3;
+constexpr std::uint8_t kRefiningSoulShort = 4;
+constexpr std::uint8_t kUpgradeMainInvalid = 1;  // (35,3): no stone below its top level at the main position
+constexpr std::uint8_t kUpgradeFailed = 2;       // any other refusal of a smelting
 constexpr std::uint32_t kNpcHandleComposeInfo = 12;  // (21,44) operation
 constexpr std::uint32_t kNpcHandleNotFound = 6;      // (21,44) result: no refining running
 constexpr std::uint8_t kTradeRequestPlayer = 3;      // (32,10) request id of (32,3)

@@ -24,6 +24,9 @@ constexpr std::size_t kCharacterNameMaxBytes = 36;  // a 37-byte field with its 
 constexpr int kCharacterNameMaxUnits = 12;          // six Chinese characters or twelve letters
 constexpr std::uint16_t kFirstBagPosition = 100;
 constexpr std::size_t kBagCells = 96;  // positions 100 to 195
+constexpr std::uint16_t kFirstFateBagPosition = 196;
+constexpr std::size_t kFateBagCells = 20;  // positions 196 to 215
+constexpr std::uint32_t kFateStoneSubtype = 10;
 constexpr std::uint32_t kFirstMainLineMission = 100000;
 constexpr std::uint32_t kLastMainLineMission = 199999;
 constexpr std::uint32_t kFirstDailyMission = 200000;
@@ -247,7 +250,8 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
     ConfigTable* operations = dragonBalls ? table("operation.txt") : nullptr;
     ConfigTable* offers = operations ? table("nintyone.txt") : nullptr;
     ConfigTable* boxes = offers ? table("box.txt") : nullptr;
-    if (!boxes) return false;
+    ConfigTable* hunters = boxes ? table("HuntFate.txt") : nullptr;
+    if (!hunters) return false;
 
     m_npcs.clear();
     for (const ConfigRow* row : *npc) {
@@ -270,7 +274,19 @@ bool DevWorld::readTables(const std::string& resourcesDir, Tables& tables, std::
         r.goldCost = row->getUInt("Gold_cost");
         r.coinReturn = row->getUInt("Coin_return");
         r.reqLevel = row->getUInt("Req_lv");
+        r.upExp = row->getUInt("UpExp");
         m_items.emplace(row->getUInt("Itemtype"), r);
+    }
+    m_hunters.clear();
+    for (const ConfigRow* row : *hunters) {
+        HunterRow r;
+        r.id = row->getUInt("HunterID");
+        r.stones = configcell::uintList(row->text("Fatein"));
+        r.rates = configcell::uintList(row->text("FateRate"));
+        r.upRate = row->getUInt("UpRate");
+        r.silver = row->getUInt("CoinSpent");
+        r.soul = row->getUInt("SoulSpent");
+        m_hunters.push_back(std::move(r));
     }
     m_boxes.clear();
     for (const ConfigRow* row : *boxes) {
@@ -503,6 +519,9 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     fields.integer("Aptitude", m_aptitude);
     fields.integer("AptitudeLimit", m_aptitudeLimit);
     fields.integers("BagItems", m_bagItems);
+    fields.integers("FateStones", m_fateStones);
+    m_hunter = 0;
+    fields.integer("Hunter", m_hunter);
     m_firstMission = tables.firstMission;
     fields.integer("FirstMission", m_firstMission);
     fields.integer("MainLineProgress", m_mainLineProgress);
@@ -598,6 +617,12 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
             fields.fail("BagItems", "names item " + std::to_string(item) + ", not in itemtype.txt");
     for (std::uint32_t egg : m_petEggs)
         if (!m_items.count(egg)) fields.fail("PetEggs", "names item " + std::to_string(egg) + ", not in itemtype.txt");
+    if (m_fateStones.size() > kFateBagCells) fields.fail("FateStones", "holds more than the fate-stone bag's 20 cells");
+    for (std::uint32_t stone : m_fateStones)
+        if (!m_items.count(stone) || m_items.at(stone).subtype != kFateStoneSubtype)
+            fields.fail("FateStones", "names item " + std::to_string(stone) + ", not a fate stone of itemtype.txt");
+    if (m_hunter && !hunter(m_hunter))
+        fields.fail("Hunter", std::to_string(m_hunter) + " is not in HuntFate.txt");
     if (fields.ok() && !readSparePets(start, error)) return false;
     if (m_sparePets.size() + (m_startingPet ? 1 : 0) > kMostPets) fields.fail("SparePets", "holds more than 99 pets");
     if (m_firstMission && !tables.missions.count(m_firstMission))
@@ -1081,6 +1106,13 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
         item.position = static_cast<std::uint16_t>(kFirstBagPosition + i);
         c.items.push_back(item);
     }
+    for (std::size_t i = 0; i < m_fateStones.size(); ++i) {
+        SItemInfoToClient stone{};
+        stone.itemType = m_fateStones[i];
+        stone.position = static_cast<std::uint16_t>(kFirstFateBagPosition + i);
+        c.items.push_back(stone);
+    }
+    c.avatar.fateHunter = static_cast<std::uint16_t>(m_hunter ? m_hunter : m_hunters.empty() ? 0 : m_hunters.front().id);
     if (m_firstMission) {
         SMissionInfo mission{};
         mission.missionId = m_firstMission;
@@ -1188,6 +1220,19 @@ const std::vector<std::uint32_t>* DevWorld::luckyEggItems(std::uint32_t eggId) c
 const ItemRow* DevWorld::item(std::uint32_t itemType) const {
     const auto row = m_items.find(itemType);
     return row == m_items.end() ? nullptr : &row->second;
+}
+
+const HunterRow* DevWorld::hunter(std::uint32_t hunterId) const {
+    const auto row =
+        std::find_if(m_hunters.begin(), m_hunters.end(), [hunterId](const HunterRow& h) { return h.id == hunterId; });
+    return row == m_hunters.end() ? nullptr : &*row;
+}
+
+const HunterRow* DevWorld::nextHunter(std::uint32_t hunterId) const {
+    const auto row =
+        std::find_if(m_hunters.begin(), m_hunters.end(), [hunterId](const HunterRow& h) { return h.id == hunterId; });
+    if (row == m_hunters.end()) return nullptr;
+    return row + 1 == m_hunters.end() ? &*row : &*(row + 1);
 }
 
 namespace {

@@ -62,7 +62,19 @@ struct ItemRow {
     std::uint32_t coinCost = 0;  // "Coin_cost", silver
     std::uint32_t goldCost = 0;  // "Gold_cost", stones
     std::uint32_t coinReturn = 0;  // "Coin_return": silver for a sale, 0 not sold
-    std::uint32_t reqLevel = 0;    // "Req_lv": the main-city level its use needs
+    std::uint32_t reqLevel = 0;    // "Req_lv": the main-city level its use needs (a fate stone's: the main character's to wear it)
+    std::uint32_t upExp = 0;       // "UpExp": a fate stone's experience to its next level, 0 at its top
+};
+
+// A fate-stone alchemist (HuntFate.txt): the stones it refines and their
+// chances (of 10000), its chance of handing over to the next one, its prices.
+struct HunterRow {
+    std::uint32_t id = 0;               // "HunterID"
+    std::vector<std::uint32_t> stones;  // "Fatein"
+    std::vector<std::uint32_t> rates;   // "FateRate"
+    std::uint32_t upRate = 0;           // "UpRate"
+    std::uint32_t silver = 0;           // "CoinSpent"
+    std::uint32_t soul = 0;             // "SoulSpent"
 };
 
 // A box of box.txt: with "AllorOne" 2 it gives every reward, else the first.
@@ -231,6 +243,10 @@ public:
     bool isItem(std::uint32_t itemType) const { return m_items.count(itemType) != 0; }
     // The item's row, or nullptr.
     const ItemRow* item(std::uint32_t itemType) const;
+    // The alchemists in table order; one by "HunterID" (nullptr for none) and the one after it (itself at the end).
+    const std::vector<HunterRow>& hunters() const { return m_hunters; }
+    const HunterRow* hunter(std::uint32_t hunterId) const;
+    const HunterRow* nextHunter(std::uint32_t hunterId) const;
     // The box of a "Box_id" (box.txt), or nullptr.
     const BoxRow* box(std::uint32_t boxId) const;
     // Whether npc.txt has the npc type; its "Series" (10 the main character's), 0 when it has not.
@@ -316,6 +332,8 @@ private:
     std::uint16_t m_aptitude = 0;
     std::uint16_t m_aptitudeLimit = 0;
     std::vector<std::uint32_t> m_bagItems;
+    std::vector<std::uint32_t> m_fateStones;  // from position 196
+    std::uint32_t m_hunter = 0;               // 0: the first alchemist
     std::uint32_t m_firstMission = 0;
     std::uint32_t m_mainLineProgress = 0;
     std::uint32_t m_buildingLevel = 1;
@@ -375,6 +393,7 @@ private:
     std::map<std::uint32_t, OnlineAwardRow> m_onlineAwards;  // by "AwardID"
     std::map<std::uint32_t, std::uint32_t> m_bagCells;       // warehouse value -> cells
     std::map<std::uint32_t, ItemRow> m_items;
+    std::vector<HunterRow> m_hunters;
     std::map<std::uint32_t, BoxRow> m_boxes;
     std::map<std::uint32_t, GoodsRow> m_shopRows;  // ordered by key, as the client reads them
     std::map<std::uint32_t, GoodsRow> m_mallRows;

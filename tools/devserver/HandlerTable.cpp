@@ -114,6 +114,14 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kSellItem, onSellItem},
         {Listener::Gateway, msg::kUseItem, onUseItem},
         {Listener::Gateway, msg::kOpenItemBag, onOpenItemBag},
+
+        // The fate stones (AlchemyScene, HuntingLifeScene, SmeltScene).
+        {Listener::Gateway, msg::kRefiningDiamond, onRefiningDiamond},
+        {Listener::Gateway, msg::kUpgradeDiamond, onUpgradeDiamond},
+        {Listener::Gateway, msg::kEquipDiamond, onEquipDiamond},
+        {Listener::Gateway, msg::kUnequipDiamond, onUnequipDiamond},
+        {Listener::Gateway, msg::kSellDiamond, onSellDiamond},
+        {Listener::Gateway, msg::kJumpGrid, onJumpGrid},
     };
     return table;
 }

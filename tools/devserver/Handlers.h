@@ -251,6 +251,14 @@ void onSellItem(ServerContext& server, Session& session, const coreframework::CF
 void onUseItem(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onOpenItemBag(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
+// The fate stones (FateHandlers.cpp).
+void onRefiningDiamond(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onUpgradeDiamond(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onEquipDiamond(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onUnequipDiamond(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onSellDiamond(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onJumpGrid(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+
 // The refining house (RefiningHandlers.cpp): the look-up of a refining by its
 // owner's name (also the town's, the quick entries' and the dragon-ball
 // screen's), a start by a formula or a formula page, the quick finish and the

@@ -283,6 +283,27 @@ std::string learnSkill(const CFMessageReader& in) {
     return "book " + num(in.u16(10)) + ", pet " + num(in.u16(12)) + ", slot " + num(in.u8(14));
 }
 std::string itemPosition(const CFMessageReader& in) { return "position " + num(in.u16(10)); }
+std::string updateItem(const CFMessageReader& in) {
+    return "position " + num(in.u16(10)) + ", type " + num(in.u8(12)) + ", value " + num(in.u16(13));
+}
+std::string bytePositions(const CFMessageReader& in, std::size_t from, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i)
+        if (const std::uint8_t p = in.u8(from + i)) out += (out.empty() ? "" : " ") + num(p);
+    return out.empty() ? "none" : out;
+}
+std::string refining(const CFMessageReader& in) {
+    return std::string(in.u8(10) ? "every lattice" : "one stone") + ", paid in " + (in.u8(11) ? "silver" : "martial soul");
+}
+std::string smelting(const CFMessageReader& in) {
+    return "main stone at " + num(in.u8(10)) + ", materials " + bytePositions(in, 11, 20);
+}
+std::string smeltingResult(const CFMessageReader& in) {
+    return "result " + num(in.u8(10)) + ", stone at " + num(in.u8(11));
+}
+std::string stoneMove(const CFMessageReader& in) { return "from " + num(in.u8(10)) + " to " + num(in.u8(11)); }
+std::string stoneSlot(const CFMessageReader& in) { return "slot " + num(in.u8(10)); }
+std::string stoneSale(const CFMessageReader& in) { return "positions " + bytePositions(in, 10, 20); }
 std::string npcRefine(const CFMessageReader& in) {
     return "pet " + num(in.u16(10)) + ", code " + num(in.u8(12)) + ", material at " + num(in.u16(13));
 }
@@ -403,6 +424,8 @@ const MessageSpec kCatalogue[] = {
     {msg::kSmsSent, "MSG_CLIENT2GAME_DATA_CLIENT_NOTIFY_SEND_KESTRUM", 27, 0, smsTail},
     {msg::kItemResult, "MSG_CLIENT2GAME_DATA_GAME_REPLY_ITEM_RESULT", 18, 0, handleResult},
     {msg::kItemList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ITEM_LIST", 11, sizeof(SItemInfoToClient), itemList},
+    // The fate stones' moves and experience (HuntingLifeScene, SmeltScene).
+    {msg::kUpdateItem, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_ITEM", 15, 0, updateItem},
     // The timed gifts' rewards (the town's and the welfare panel's claims) and their count's reset, what
     // the shops' purchases add and the battle screen's win.
     {msg::kAddItem, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ADD_ITEM", 10 + sizeof(SItemInfoToClient), 0, addItem},
@@ -584,6 +607,17 @@ const MessageSpec kCatalogue[] = {
     {msg::kLookGoodDetailAck, "MSG_CLIENT2GAME_TRADE_GAME_ACK_LOOK_GOOD_DETAIL", 10 + sizeof(TradeGoodInfo), 0,
      tradeGoodAt10},
     {msg::kTradeList, "MSG_CLIENT2GAME_TRADE_GAME_NOTIFY_CLIENT_TRADE_LIST", 11, sizeof(TradeGoodInfo), count},
+    // The fate stones (AlchemyScene, HuntingLifeScene, SmeltScene).
+    {msg::kRefiningDiamond, "MSG_CLIENT2GAME_DIAMOND_REQUEST_GAME_REFINING_DIAMOND", 12, 0, refining},
+    {msg::kRefiningDiamondAck, "MSG_CLIENT2GAME_DIAMOND_GAME_ACK_REFINING_DIAMOND", 11, 0, gameResult},
+    {msg::kUpgradeDiamond, "MSG_CLIENT2GAME_DIAMOND_REQUEST_GAME_UPGRADEDIAMOND", 32, 0, smelting},
+    {msg::kUpgradeDiamondAck, "MSG_CLIENT2GAME_DIAMOND_GAME_ACK_UPGRADEDIAMOND", 12, 0, smeltingResult},
+    {msg::kEquipDiamond, "MSG_CLIENT2GAME_DIAMOND_REQUEST_GAME_EQUIPDIAMOND", 12, 0, stoneMove},
+    {msg::kEquipDiamondAck, "MSG_CLIENT2GAME_DIAMOND_GAME_ACK_EQUIPDIAMOND", 11, 0, gameResult},
+    {msg::kUnequipDiamond, "MSG_CLIENT2GAME_DIAMOND_REQUEST_GAME_UNEQUIPDIAMOND", 11, 0, stoneSlot},
+    {msg::kUnequipDiamondAck, "MSG_CLIENT2GAME_DIAMOND_GAME_ACK_UNEQUIPDIAMOND", 11, 0, gameResult},
+    {msg::kSellDiamond, "MSG_CLIENT2GAME_DIAMOND_NOTIFY_GAME_SELLDIAMOND", 30, 0, stoneSale},
+    {msg::kJumpGrid, "MSG_CLIENT2GAME_DIAMOND_NOTIFY_GAME_JUMMPGRID", 10, 0, none},
     // The spirit (SpiritScene): a step and the cooldown cleared.
     {msg::kUpgradeSpirit, "MSG_CLIENT2GAME_PRASPIRIT_REQUEST_GAME_UPGRADEPRASPIRIT", 10, 0, none},
     {msg::kUpgradeSpiritAck, "MSG_CLIENT2GAME_PRASPIRIT_GAME_ACK_UPGRADEPRASPIRIT", 11, 0, gameResult},
