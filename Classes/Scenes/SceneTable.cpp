@@ -11,6 +11,7 @@
 #include "Scenes/Battles/MainLineBattleScene.h"
 #include "Scenes/Battles/RewardScene.h"
 #include "Scenes/Battles/SelBattleScene.h"
+#include "Scenes/Items/AlchemyScene.h"
 #include "Scenes/Items/CommodityInfoScene.h"
 #include "Scenes/Items/CommodityScene.h"
 #include "Scenes/Items/EquipInfoScene.h"
@@ -130,7 +131,7 @@ void registerGameScreens() {
         {"DiscountMallScene", &DiscountMallScene::scene},
         {"SpiritScene", &SpiritScene::scene},
         {"TeamBattleScene", placeholder("TeamBattleScene")},
-        {"AlchemyScene", placeholder("AlchemyScene")},
+        {"AlchemyScene", &AlchemyScene::scene},
         {"HuntingLifeScene", placeholder("HuntingLifeScene")},
         {"SmeltScene", placeholder("SmeltScene")},
         {"LoginScene", &LoginScene::scene},
