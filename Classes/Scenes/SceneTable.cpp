@@ -15,6 +15,7 @@
 #include "Scenes/Items/CommodityInfoScene.h"
 #include "Scenes/Items/CommodityScene.h"
 #include "Scenes/Items/EquipInfoScene.h"
+#include "Scenes/Items/HuntingLifeScene.h"
 #include "Scenes/Pets/ArtificeInfoScene.h"
 #include "Scenes/Pets/ArtificeScene.h"
 #include "Scenes/Pets/CatchPetScene.h"
@@ -132,7 +133,7 @@ void registerGameScreens() {
         {"SpiritScene", &SpiritScene::scene},
         {"TeamBattleScene", placeholder("TeamBattleScene")},
         {"AlchemyScene", &AlchemyScene::scene},
-        {"HuntingLifeScene", placeholder("HuntingLifeScene")},
+        {"HuntingLifeScene", &HuntingLifeScene::scene},
         {"SmeltScene", placeholder("SmeltScene")},
         {"LoginScene", &LoginScene::scene},
         {"GlamourShopScene", &GlamourShopScene::scene},
