@@ -16,6 +16,7 @@
 #include "Scenes/Items/CommodityScene.h"
 #include "Scenes/Items/EquipInfoScene.h"
 #include "Scenes/Items/HuntingLifeScene.h"
+#include "Scenes/Items/SmeltScene.h"
 #include "Scenes/Pets/ArtificeInfoScene.h"
 #include "Scenes/Pets/ArtificeScene.h"
 #include "Scenes/Pets/CatchPetScene.h"
@@ -134,7 +135,7 @@ void registerGameScreens() {
         {"TeamBattleScene", placeholder("TeamBattleScene")},
         {"AlchemyScene", &AlchemyScene::scene},
         {"HuntingLifeScene", &HuntingLifeScene::scene},
-        {"SmeltScene", placeholder("SmeltScene")},
+        {"SmeltScene", &SmeltScene::scene},
         {"LoginScene", &LoginScene::scene},
         {"GlamourShopScene", &GlamourShopScene::scene},
     };
