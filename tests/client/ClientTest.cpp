@@ -532,6 +532,28 @@ TEST_F(ClientTest, ThePetGrowthTourRaisesATalentChangesSkillsTrainsAPetAndCultiv
     EXPECT_EQ(std::uint64_t{character->account.giftGold} + character->account.boughtGold, 500u - 50u - 10u - 20u - 10u);
 }
 
+TEST_F(ClientTest, TheFateStoneTourRefinesSellsJumpsSetsAStoneAndSmeltsOnItsWorld) {
+    const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
+    startServer((tours / "fate-stones-world.plist").string());
+    const ClientRun run = playFile((tours / "fate-stones.script").string());
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events,
+                testing::IsSupersetOf({"scene AlchemyScene", "tip 炼丹成功!", "layer CommodityInfoScene",
+                                       "dialog 提示: 是否消耗200仙石进行禅师相助？", "scene HuntingLifeScene",
+                                       "scene SmeltScene", "tip 请在列表中选择要被熔炼的物品"}));
+    EXPECT_EQ(run.events.back(), "scene MainScene");
+    m_server->stop();  // the store is the server thread's while it runs
+    const devserver::CharacterState* character = nullptr;
+    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
+        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->avatar.silver, 50000u - 1000u + 200u) << "a refine, and 金之命格 sold";
+    EXPECT_EQ(std::uint64_t{character->account.giftGold} + character->account.boughtGold, 100u) << "the jump";
+    const auto slotted = std::count_if(character->items.begin(), character->items.end(),
+                                       [](const SItemInfoToClient& i) { return i.position == 216; });
+    EXPECT_EQ(slotted, 1) << "a stone in slot 1";
+}
+
 TEST_F(ClientTest, TheItemsTourUsesTheGiftBoxSellsTheLuckyStoneAndBuysALattice) {
     const std::string tour = std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "items.script";
     const ClientRun run = playFile(tour);
