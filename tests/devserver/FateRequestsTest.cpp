@@ -18,19 +18,18 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr std::uint32_t kGold1 = 13010001;   // UpExp 100, sells for 200, level 1 to wear
-constexpr std::uint32_t kGold2 = 13010002;   // UpExp 200, level 6 to wear
-constexpr std::uint32_t kGold9 = 13010009;   // UpExp 900
-constexpr std::uint32_t kGoldTop = 13010010; // UpExp 0
-constexpr std::uint32_t kWood1 = 13020001;   // sells for 400
-constexpr std::uint32_t kWood4 = 13020004;   // level 16 to wear
+constexpr std::uint32_t kGold1 = 13010001;    // UpExp 100, sells for 200, level 1 to wear
+constexpr std::uint32_t kGold2 = 13010002;    // UpExp 200, level 6 to wear
+constexpr std::uint32_t kGold9 = 13010009;    // UpExp 900
+constexpr std::uint32_t kGoldTop = 13010010;  // UpExp 0
+constexpr std::uint32_t kWood1 = 13020001;    // sells for 400
+constexpr std::uint32_t kWood4 = 13020004;    // level 16 to wear
 
 class FateRequestsTest : public DevServerTest {
 protected:
     // A new character of the shipped world in the game (20000 silver, 100
     // gift and 50 bought gold, the first alchemist), changed first as a test needs it.
-    void play(const std::function<void(devserver::CharacterState&)>& edit = nullptr,
-              const Adjust& adjust = nullptr) {
+    void play(const std::function<void(devserver::CharacterState&)>& edit = nullptr, const Adjust& adjust = nullptr) {
         m_adjust = adjust;
         startServer(shippedWorldText(), Millis(0), m_adjust);
         m_gateway = gatewaySession("alice", &m_id);
@@ -82,7 +81,8 @@ protected:
         if (in.is(21, 21)) return key + " at " + std::to_string(in.u16(10));
         if (in.is(21, 85) || in.is(21, 86))
             return key + " type " + std::to_string(in.u8(10)) + " value " + std::to_string(in.u32(11));
-        if (in.is(21, 17)) return key + " result " + std::to_string(in.u32(10)) + " operation " + std::to_string(in.u32(14));
+        if (in.is(21, 17))
+            return key + " result " + std::to_string(in.u32(10)) + " operation " + std::to_string(in.u32(14));
         if (in.is(35, 3))
             return key + " result " + std::to_string(in.u8(10)) + " at " + std::to_string(in.u8(11)) + size;
         if (in.category() == 35) return key + " result " + std::to_string(in.u8(10)) + size;
@@ -113,9 +113,9 @@ TEST_F(FateRequestsTest, ARefineForSilverPutsOneOfTheAlchemistsStonesInTheFirstF
     refine(false, true);
     const std::vector<std::string> got = untilAnswer();
     ASSERT_GE(got.size(), 3u);
-    const std::set<std::string> firstAlchemists = {"(21,20) item 13010001 at 197 exp 0", "(21,20) item 13020001 at 197 exp 0",
-                                                   "(21,20) item 13030001 at 197 exp 0",
-                                                   "(21,20) item 13040001 at 197 exp 0"};
+    const std::set<std::string> firstAlchemists = {
+        "(21,20) item 13010001 at 197 exp 0", "(21,20) item 13020001 at 197 exp 0",
+        "(21,20) item 13030001 at 197 exp 0", "(21,20) item 13040001 at 197 exp 0"};
     EXPECT_EQ(firstAlchemists.count(got[0]), 1u) << got[0];
     EXPECT_EQ(got[1], "(21,85) type 0 value 19000");
     EXPECT_EQ(got.back(), "(35,1) result 0, 11 bytes");
@@ -168,8 +168,8 @@ TEST_F(FateRequestsTest, RefinesAreRefusedForEachShortfall) {
         const char* answer;
         const char* log;
     } cases[] = {
-        {"silver", [](devserver::CharacterState& c) { c.avatar.silver = 999; }, false, true, "(35,1) result 2, 11 bytes",
-         "fate-stone refine refused: it costs 1000 silver"},
+        {"silver", [](devserver::CharacterState& c) { c.avatar.silver = 999; }, false, true,
+         "(35,1) result 2, 11 bytes", "fate-stone refine refused: it costs 1000 silver"},
         {"every lattice", [](devserver::CharacterState& c) { c.avatar.silver = 19999; }, true, true,
          "(35,1) result 2, 11 bytes", "it costs 20000 silver"},
         {"soul", [](devserver::CharacterState& c) { c.avatar.heroSoul = 9; }, false, false, "(35,1) result 4, 11 bytes",
@@ -200,7 +200,10 @@ TEST_F(FateRequestsTest, RefinesAreRefusedForEachShortfall) {
 }
 
 TEST_F(FateRequestsTest, AJumpForTwoHundredGoldBringsTheNextAlchemistAndTheLastStays) {
-    play([](devserver::CharacterState& c) { c.account.giftGold = 150; c.account.boughtGold = 100; });
+    play([](devserver::CharacterState& c) {
+        c.account.giftGold = 150;
+        c.account.boughtGold = 100;
+    });
     send(9, {}, 10);
     EXPECT_THAT(next(3), ElementsAre("(21,86) type 1 value 0", "(21,86) type 2 value 50", "(21,85) type 39 value 2"));
     EXPECT_EQ(stored().avatar.fateHunter, 2);

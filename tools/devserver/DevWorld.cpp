@@ -621,8 +621,7 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     for (std::uint32_t stone : m_fateStones)
         if (!m_items.count(stone) || m_items.at(stone).subtype != kFateStoneSubtype)
             fields.fail("FateStones", "names item " + std::to_string(stone) + ", not a fate stone of itemtype.txt");
-    if (m_hunter && !hunter(m_hunter))
-        fields.fail("Hunter", std::to_string(m_hunter) + " is not in HuntFate.txt");
+    if (m_hunter && !hunter(m_hunter)) fields.fail("Hunter", std::to_string(m_hunter) + " is not in HuntFate.txt");
     if (fields.ok() && !readSparePets(start, error)) return false;
     if (m_sparePets.size() + (m_startingPet ? 1 : 0) > kMostPets) fields.fail("SparePets", "holds more than 99 pets");
     if (m_firstMission && !tables.missions.count(m_firstMission))
@@ -1112,7 +1111,8 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
         stone.position = static_cast<std::uint16_t>(kFirstFateBagPosition + i);
         c.items.push_back(stone);
     }
-    c.avatar.fateHunter = static_cast<std::uint16_t>(m_hunter ? m_hunter : m_hunters.empty() ? 0 : m_hunters.front().id);
+    const std::uint32_t firstHunter = m_hunters.empty() ? 0 : m_hunters.front().id;
+    c.avatar.fateHunter = static_cast<std::uint16_t>(m_hunter ? m_hunter : firstHunter);
     if (m_firstMission) {
         SMissionInfo mission{};
         mission.missionId = m_firstMission;

@@ -62,7 +62,7 @@ struct ItemRow {
     std::uint32_t coinCost = 0;  // "Coin_cost", silver
     std::uint32_t goldCost = 0;  // "Gold_cost", stones
     std::uint32_t coinReturn = 0;  // "Coin_return": silver for a sale, 0 not sold
-    std::uint32_t reqLevel = 0;    // "Req_lv": the main-city level its use needs (a fate stone's: the main character's to wear it)
+    std::uint32_t reqLevel = 0;    // "Req_lv": the main-city level its use needs; a fate stone's wearer's level
     std::uint32_t upExp = 0;       // "UpExp": a fate stone's experience to its next level, 0 at its top
 };
 

@@ -59,8 +59,10 @@ std::uint32_t levelOf(std::uint32_t stone) { return stone % 100; }
 std::uint32_t pushedExp(std::uint32_t exp) { return std::min<std::uint32_t>(exp, 0xffff); }
 
 CFMessageWriter itemUpdate(std::uint16_t position, eUPDATE_ITEM_DATA_TYPE type, std::uint32_t value) {
-    return messageOf(msg::kUpdateItem).u16(position).u8(static_cast<std::uint8_t>(type)).u16(
-        static_cast<std::uint16_t>(value));
+    return messageOf(msg::kUpdateItem)
+        .u16(position)
+        .u8(static_cast<std::uint8_t>(type))
+        .u16(static_cast<std::uint16_t>(value));
 }
 
 // A stone the alchemist refines: one of its stones by their chances.
@@ -105,7 +107,8 @@ void onRefiningDiamond(ServerContext& server, Session& session, const CFMessageR
     const std::size_t count = all ? free.size() : 1;
     // Every stone at the price of the alchemist the player saw.
     const std::uint64_t price = std::uint64_t{silver ? hunter->silver : hunter->soul} * count;
-    if (silver && c->avatar.silver < price) return answer(kRefiningSilverShort, "it costs " + number(price) + " silver");
+    if (silver && c->avatar.silver < price)
+        return answer(kRefiningSilverShort, "it costs " + number(price) + " silver");
     if (!silver && c->avatar.heroSoul < price)
         return answer(kRefiningSoulShort, "it costs " + number(price) + " martial soul");
 
@@ -117,7 +120,8 @@ void onRefiningDiamond(ServerContext& server, Session& session, const CFMessageR
         const std::uint32_t stone = now ? drawStone(server, *now) : 0;
         if (!world.item(stone)) {
             *c = before;
-            return answer(kRefiningDataError, "alchemist " + number(c->avatar.fateHunter) + " refines no stone of itemtype.txt");
+            return answer(kRefiningDataError,
+                          "alchemist " + number(c->avatar.fateHunter) + " refines no stone of itemtype.txt");
         }
         SItemInfoToClient item{};
         item.itemType = stone;
@@ -192,7 +196,8 @@ void onSellDiamond(ServerContext& server, Session& session, const CFMessageReade
     if (positions.empty()) return answer(kGameRefused, "no stone named");
 
     const CharacterState before = *c;
-    for (std::uint16_t position : positions) c->items.erase(c->items.begin() + (itemAt(*c, position) - c->items.data()));
+    for (std::uint16_t position : positions)
+        c->items.erase(c->items.begin() + (itemAt(*c, position) - c->items.data()));
     c->avatar.silver = static_cast<std::uint32_t>(std::min<std::uint64_t>(c->avatar.silver + proceeds, UINT32_MAX));
     if (!saved(server, *c, before)) return answer(kGameRefused, "the accounts file cannot be written");
     server.log(session, "sold " + number(positions.size()) + " fate stones for " + number(proceeds) + " silver");
@@ -217,13 +222,13 @@ void onEquipDiamond(ServerContext& server, Session& session, const CFMessageRead
     const ItemRow* row = server.world().item(stone->itemType);
     const SNPCStateInfoToClient* hero = findPet(*c, 0);
     if (!row || !hero || hero->level < row->reqLevel)
-        return answer(kGameRefused, "stone " + number(stone->itemType) + " needs level " +
-                                        number(row ? row->reqLevel : 0));
+        return answer(kGameRefused,
+                      "stone " + number(stone->itemType) + " needs level " + number(row ? row->reqLevel : 0));
     const CharacterState before = *c;
     stone->position = to;
     if (!saved(server, *c, before)) return answer(kGameRefused, "the accounts file cannot be written");
-    server.log(session, "fate stone " + number(itemAt(*c, to)->itemType) + " set from " + number(from) + " into " +
-                            number(to));
+    server.log(session,
+               "fate stone " + number(itemAt(*c, to)->itemType) + " set from " + number(from) + " into " + number(to));
     server.send(session, itemUpdate(from, UPDATE_ITEM_POSITION, to));
     answer(kGameDone, std::string());
 }

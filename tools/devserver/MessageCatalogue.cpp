@@ -293,7 +293,8 @@ std::string bytePositions(const CFMessageReader& in, std::size_t from, std::size
     return out.empty() ? "none" : out;
 }
 std::string refining(const CFMessageReader& in) {
-    return std::string(in.u8(10) ? "every lattice" : "one stone") + ", paid in " + (in.u8(11) ? "silver" : "martial soul");
+    return std::string(in.u8(10) ? "every lattice" : "one stone") + ", paid in " +
+           (in.u8(11) ? "silver" : "martial soul");
 }
 std::string smelting(const CFMessageReader& in) {
     return "main stone at " + num(in.u8(10)) + ", materials " + bytePositions(in, 11, 20);

@@ -90,9 +90,8 @@ bool AlchemyScene::onAssignMember(engine::Ref* target, const std::string& name, 
 void AlchemyScene::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     engine::log("loading.....successed!");
     setKeypadEnabled(true);
-    for (const engine::RefPtr<engine::MenuItem>* button :
-         {&m_btnClose, &m_btnHuntingLife, &m_btnSale, &m_btnAlchemAll, &m_btnGoldAlchem, &m_btnSoulAlchem,
-          &m_btnCoinAlchem})
+    for (const engine::RefPtr<engine::MenuItem>* button : {&m_btnClose, &m_btnHuntingLife, &m_btnSale, &m_btnAlchemAll,
+                                                           &m_btnGoldAlchem, &m_btnSoulAlchem, &m_btnCoinAlchem})
         if (*button) m_buttons.push_back(*button);
     updateAvatarData();
     updateAlchemFragmentList();

@@ -202,8 +202,7 @@ void HuntingLifeScene::absorb() {
 
 void HuntingLifeScene::unload() {
     if (m_selectedSlot >= kSlotCount) return;
-    if (!GlobalData::sharedData()->checkAlchemFragmentCanAdd(1))
-        return (void)CFDialog::showAlert(this, "猎命石已满！");
+    if (!GlobalData::sharedData()->checkAlchemFragmentCanAdd(1)) return (void)CFDialog::showAlert(this, "猎命石已满！");
     MSG_CLIENT2GAME_DIAMOND_REQUEST_GAME_UNEQUIPDIAMOND request;
     request.slotPosition = static_cast<std::uint8_t>(itemframe::ITEM_POS_FATE_SLOT_FIRST + m_selectedSlot);
     m_request.send(this, request, kUnequipAck);

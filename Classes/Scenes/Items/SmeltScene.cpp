@@ -156,8 +156,9 @@ void SmeltScene::updateFragmentList() {
     for (int i = 0; i < kLatticeCount; ++i) {
         engine::Sprite* lattice = engine::Sprite::createWithSpriteFrameName(kLatticeFrame);
         engine::MenuItemSprite* button =
-            lattice ? engine::MenuItemSprite::create(lattice, nullptr, this, menu_selector(SmeltScene::onFragmentClicked))
-                    : nullptr;
+            lattice
+                ? engine::MenuItemSprite::create(lattice, nullptr, this, menu_selector(SmeltScene::onFragmentClicked))
+                : nullptr;
         if (!button) continue;
         m_cells.emplace_back(button);
         if (engine::Sprite* marker = engine::Sprite::createWithSpriteFrameName(kMarkerFrame)) {
@@ -326,9 +327,7 @@ void SmeltScene::start() {
     m_request.send(this, request, kUpgradeAck);
 }
 
-void SmeltScene::keyBackClicked() {
-    SceneManager::sharedManager()->replaceScene("HuntingLifeScene", false, nullptr);
-}
+void SmeltScene::keyBackClicked() { SceneManager::sharedManager()->replaceScene("HuntingLifeScene", false, nullptr); }
 
 // ------------------------------------------------------------------- answers
 

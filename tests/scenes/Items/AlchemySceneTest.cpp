@@ -98,8 +98,11 @@ TEST_F(AlchemySceneTest, RefineAllNeedsRoomAndSilverForEveryFreeLattice) {
         int stones;
         std::uint32_t silver;
         const char* refusal;  // nullptr: sent
-    } cases[] = {{20, 1000000, "命石背包已满"}, {19, 999, "银两不足"},  {19, 1000, nullptr},
-                 {0, 19999, "银两不足"},        {0, 20000, nullptr}};
+    } cases[] = {{20, 1000000, "命石背包已满"},
+                 {19, 999, "银两不足"},
+                 {19, 1000, nullptr},
+                 {0, 19999, "银两不足"},
+                 {0, 20000, nullptr}};
     setHunter(1);  // 1000 silver a stone
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.stones) + " stones, " + std::to_string(c.silver) + " silver");
@@ -235,8 +238,8 @@ TEST_F(AlchemySceneTest, RefusedJumpIsEndedByTheRefiningAnswer) {
 }
 
 TEST_F(AlchemySceneTest, StripShowsTheFateBagsItemsInListOrderWhateverTheirPositions) {
-    setItems({stone(kWood1, 210), item(items::kSword, 100), stone(kGold1, 196), stone(kEarth1, 216),
-              stone(kWater1, 201)});
+    setItems(
+        {stone(kWood1, 210), item(items::kSword, 100), stone(kGold1, 196), stone(kEarth1, 216), stone(kWater1, 201)});
     AlchemyScene* alchemy = runAlchemy();
     ASSERT_EQ(alchemy->getStones().size(), 3u);
     EXPECT_EQ(alchemy->getStones()[0].position, 210);

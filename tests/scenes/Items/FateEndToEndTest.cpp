@@ -17,7 +17,9 @@ constexpr const char* kThreeStones =
 
 class FateEndToEndTest : public PlayerEndToEndTest {
 protected:
-    static std::string worldFile() { return std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/fate-stones-world.plist"; }
+    static std::string worldFile() {
+        return std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/fate-stones-world.plist";
+    }
     // The tour's player (three stones, or twenty: 金之命格 at 196 and 19
     // 木之命格) in the refining screen.
     void openRefining(bool twenty = false) {

@@ -11,14 +11,14 @@
 
 // Fate stones of the shipped item table: 13kk00ll, kind kk, level ll.
 namespace fate {
-constexpr std::uint32_t kGold1 = 13010001;   // 金之命格 level 1: SP 30, UpExp 100, sells for 200, level 1 to wear
-constexpr std::uint32_t kGold2 = 13010002;   // level 2: SP 60, UpExp 200, sells for 400, level 6 to wear
-constexpr std::uint32_t kGold3 = 13010003;   // level 3: UpExp 300, level 11 to wear
-constexpr std::uint32_t kGold4 = 13010004;   // level 4: level 16 to wear
-constexpr std::uint32_t kGoldTop = 13010010; // level 10: UpExp 0
-constexpr std::uint32_t kWood1 = 13020001;   // 木之命格 level 1: Att 30, sells for 400
-constexpr std::uint32_t kWater1 = 13030001;  // 水之命格 level 1: Def 30
-constexpr std::uint32_t kEarth1 = 13050001;  // 土之命格 level 1: HP 60
+constexpr std::uint32_t kGold1 = 13010001;    // 金之命格 level 1: SP 30, UpExp 100, sells for 200, level 1 to wear
+constexpr std::uint32_t kGold2 = 13010002;    // level 2: SP 60, UpExp 200, sells for 400, level 6 to wear
+constexpr std::uint32_t kGold3 = 13010003;    // level 3: UpExp 300, level 11 to wear
+constexpr std::uint32_t kGold4 = 13010004;    // level 4: level 16 to wear
+constexpr std::uint32_t kGoldTop = 13010010;  // level 10: UpExp 0
+constexpr std::uint32_t kWood1 = 13020001;    // 木之命格 level 1: Att 30, sells for 400
+constexpr std::uint32_t kWater1 = 13030001;   // 水之命格 level 1: Def 30
+constexpr std::uint32_t kEarth1 = 13050001;   // 土之命格 level 1: HP 60
 }  // namespace fate
 
 // The town's player (5000 silver, 30 martial soul, 150 gold, a level-12

@@ -46,8 +46,8 @@ protected:
 };
 
 TEST_F(HuntingLifeSceneTest, FindsTheMainCharacterAndShowsItsSlotsAndTheFateBag) {
-    setItems({stone(kWater1, 216), stone(kGold1, 199), item(items::kSword, 100), stone(kEarth1, 218),
-              stone(kWood1, 197)});
+    setItems(
+        {stone(kWater1, 216), stone(kGold1, 199), item(items::kSword, 100), stone(kEarth1, 218), stone(kWood1, 197)});
     HuntingLifeScene* slots = runSlots();
     EXPECT_EQ(slots->getHero().level, 12);
     EXPECT_EQ(slots->getHero().Series, 10u);
@@ -77,9 +77,9 @@ TEST_F(HuntingLifeSceneTest, BonusLabelShowsTheLastColumnThatIsNotZero) {
     const struct {
         std::uint32_t hp, sp, att, def, spd;
         const char* text;
-    } cases[] = {{0, 0, 0, 7, 0, "防御+7"},   {5, 0, 0, 0, 0, "HP+5"},  {0, 6, 0, 0, 0, "SP+6"},
-                 {0, 0, 8, 0, 0, "攻击+8"},   {0, 0, 0, 0, 9, "速度+9"}, {5, 0, 7, 0, 9, "速度+9"},
-                 {5, 6, 7, 0, 0, "攻击+7"},   {0, 0, 0, 0, 0, ""}};
+    } cases[] = {{0, 0, 0, 7, 0, "防御+7"}, {5, 0, 0, 0, 0, "HP+5"},   {0, 6, 0, 0, 0, "SP+6"},
+                 {0, 0, 8, 0, 0, "攻击+8"}, {0, 0, 0, 0, 9, "速度+9"}, {5, 0, 7, 0, 9, "速度+9"},
+                 {5, 6, 7, 0, 0, "攻击+7"}, {0, 0, 0, 0, 0, ""}};
     for (const auto& c : cases) {
         GLOBAL_ITEM_DETAIL_INFO stone;
         stone.HP = c.hp;

@@ -188,7 +188,8 @@ TEST_F(SmeltSceneTest, SecondMainStoneTakesThePlaceOfTheFirst) {
     EXPECT_EQ(smelt->getMainItem(), 1);
     engine::Node* place = findByName("m_btnMainItem");
     int icons = 0;
-    for (std::size_t i = 0; i < place->getChildrenCount(); ++i) icons += place->getChildAt(i)->getTag() == SmeltScene::kIconTag;
+    for (std::size_t i = 0; i < place->getChildrenCount(); ++i)
+        icons += place->getChildAt(i)->getTag() == SmeltScene::kIconTag;
     EXPECT_EQ(icons, 1);
     EXPECT_EQ(labelText("m_lblMainItemExp"), "EXP:35/200");
     EXPECT_EQ(labelText("m_lblMainItemLevel"), "LV:2");
