@@ -65,6 +65,8 @@ TEST_F(WorldTest, WithoutTheirKeysANewCharactersTimedGiftsStartAtTheDaysFirst) {
 
 TEST_F(WorldTest, AWorldNamingWhatTheTablesLackIsRefused) {
     const std::string world = shippedWorldText();
+    std::string twentyOneStones;
+    for (int i = 0; i < 21; ++i) twentyOneStones += "<integer>13010001</integer>";
     const struct {
         std::string from;
         std::string to;
@@ -125,6 +127,12 @@ TEST_F(WorldTest, AWorldNamingWhatTheTablesLackIsRefused) {
          "OnlineMinutes lies outside 0 to 71582"},
         {"<key>SparePets</key>\n\t\t<array/>", "<key>SparePets</key><array><integer>2004001</integer></array>",
          "SparePets names npc type 2004001, not a pet of npc.txt"},
+        {"<key>BagItems</key>", "<key>FateStones</key><array><integer>10010004</integer></array><key>BagItems</key>",
+         "FateStones names item 10010004, not a fate stone of itemtype.txt"},
+        {"<key>BagItems</key>", "<key>FateStones</key><array>" + twentyOneStones + "</array><key>BagItems</key>",
+         "FateStones holds more than the fate-stone bag's 20 cells"},
+        {"<key>BagItems</key>", "<key>Hunter</key><integer>9</integer><key>BagItems</key>",
+         "Hunter 9 is not in HuntFate.txt"},
         {"<key>Good</key>\n\t\t\t<integer>12110001</integer>", "<key>Good</key><integer>42</integer>",
          "offer 1: Good 42 is not in itemtype.txt"},
         {"<key>Good</key>\n\t\t\t<integer>12110001</integer>", "<key>Pet</key><integer>2004001</integer>",

@@ -519,6 +519,7 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
     fields.integer("Aptitude", m_aptitude);
     fields.integer("AptitudeLimit", m_aptitudeLimit);
     fields.integers("BagItems", m_bagItems);
+    m_fateStones.clear();
     fields.integers("FateStones", m_fateStones);
     m_hunter = 0;
     fields.integer("Hunter", m_hunter);
