@@ -289,42 +289,37 @@ const char* ConfigTable::columnAt(std::size_t index) const {
 
 namespace {
 
-using KeyEntry = std::pair<std::int64_t, std::uint32_t>;
-
-// Orders (key, position) entries by key, equal keys by descending position:
-// a stable byte-wise radix sort of the entries read from the back, over the
-// bytes in which the keys differ, all counted in one pass. Tables are sorted
-// once at start-up, and large ones may come in any order.
-void orderByKey(std::vector<KeyEntry>& entries, bool descending) {
+// Puts in `order` the positions of `keys` ordered by key, equal keys by
+// descending position: a stable byte-wise radix sort of the positions read
+// from the back, over the bytes in which the keys differ, all counted in one
+// pass. Tables are sorted once at start-up, and large ones may come in any order.
+void orderByKey(const std::int64_t* keys, std::size_t n, bool descending, std::uint32_t* order) {
     auto radixKey = [descending](std::int64_t key) {
         const std::uint64_t u = static_cast<std::uint64_t>(key) ^ (std::uint64_t{1} << 63);
         return descending ? ~u : u;
     };
-    const std::size_t n = entries.size();
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(n - 1 - i);
     if (n < 64) {
-        std::reverse(entries.begin(), entries.end());
-        std::stable_sort(entries.begin(), entries.end(),
-                         [&](const KeyEntry& a, const KeyEntry& b) { return radixKey(a.first) < radixKey(b.first); });
+        std::stable_sort(order, order + n,
+                         [&](std::uint32_t a, std::uint32_t b) { return radixKey(keys[a]) < radixKey(keys[b]); });
         return;
     }
     std::uint64_t anyBits = 0;
     std::uint64_t allBits = ~std::uint64_t{0};
-    for (const KeyEntry& e : entries) {
-        anyBits |= radixKey(e.first);
-        allBits &= radixKey(e.first);
+    for (std::size_t i = 0; i < n; ++i) {
+        anyBits |= radixKey(keys[i]);
+        allBits &= radixKey(keys[i]);
     }
     unsigned shifts[8];
     std::size_t passes = 0;
     for (unsigned shift = 0; shift < 64; shift += 8)
         if (((anyBits ^ allBits) >> shift) & 0xFF) shifts[passes++] = shift;  // a byte the same in every key is no pass
-    if (passes == 0) {
-        std::reverse(entries.begin(), entries.end());
-        return;
-    }
+    // All keys equal: the order from the back as it stands.
+    if (passes == 0) return;
     std::uint32_t start[8][256];
     std::memset(start, 0, passes * sizeof start[0]);
-    for (const KeyEntry& e : entries) {
-        const std::uint64_t key = radixKey(e.first);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t key = radixKey(keys[i]);
         for (std::size_t p = 0; p < passes; ++p) ++start[p][(key >> shifts[p]) & 0xFF];
     }
     for (std::size_t p = 0; p < passes; ++p) {
@@ -332,42 +327,32 @@ void orderByKey(std::vector<KeyEntry>& entries, bool descending) {
         for (std::uint32_t& c : start[p]) sum += std::exchange(c, sum);
     }
     // Keys that differ only in their low 32 bits (nearly every table's) go
-    // through the passes as one word with the entry's index: half the bytes
-    // moved of the entries themselves.
-    if (shifts[passes - 1] < 32 && n <= 0xFFFFFFFFu) {
-        std::vector<std::uint64_t> words(n);
-        std::vector<std::uint64_t> buffer(n);
-        for (std::size_t i = 0; i < n; ++i)
-            words[i] = (radixKey(entries[i].first) << 32) | static_cast<std::uint32_t>(i);
+    // through the passes as one word with their position; others as a key
+    // and a position.
+    if (shifts[passes - 1] < 32) {
+        std::unique_ptr<std::uint64_t[]> words(new std::uint64_t[n]);
+        std::unique_ptr<std::uint64_t[]> buffer(new std::uint64_t[n]);
+        for (std::size_t i = 0; i < n; ++i) words[i] = (radixKey(keys[order[i]]) << 32) | order[i];
         for (std::size_t p = 0; p < passes; ++p) {
             std::uint32_t* next = start[p];
             const unsigned shift = shifts[p] + 32;
-            if (p == 0) {  // from the back: equal keys end in reverse file order
-                for (std::size_t i = n; i-- > 0;) buffer[next[(words[i] >> shift) & 0xFF]++] = words[i];
-            } else {
-                for (const std::uint64_t w : words) buffer[next[(w >> shift) & 0xFF]++] = w;
-            }
+            for (std::size_t i = 0; i < n; ++i) buffer[next[(words[i] >> shift) & 0xFF]++] = words[i];
             words.swap(buffer);
         }
-        std::vector<KeyEntry> ordered(n);
-        for (std::size_t i = 0; i < n; ++i) ordered[i] = entries[static_cast<std::uint32_t>(words[i])];
-        entries.swap(ordered);
+        for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(words[i]);
         return;
     }
-    std::vector<KeyEntry> buffer(n);
+    using Entry = std::pair<std::uint64_t, std::uint32_t>;
+    std::unique_ptr<Entry[]> entries(new Entry[n]);
+    std::unique_ptr<Entry[]> buffer(new Entry[n]);
+    for (std::size_t i = 0; i < n; ++i) entries[i] = {radixKey(keys[order[i]]), order[i]};
     for (std::size_t p = 0; p < passes; ++p) {
         std::uint32_t* next = start[p];
         const unsigned shift = shifts[p];
-        if (p == 0) {  // from the back: equal keys end in reverse file order
-            for (std::size_t i = n; i-- > 0;) {
-                const KeyEntry& e = entries[i];
-                buffer[next[(radixKey(e.first) >> shift) & 0xFF]++] = e;
-            }
-        } else {
-            for (const KeyEntry& e : entries) buffer[next[(radixKey(e.first) >> shift) & 0xFF]++] = e;
-        }
+        for (std::size_t i = 0; i < n; ++i) buffer[next[(entries[i].first >> shift) & 0xFF]++] = entries[i];
         entries.swap(buffer);
     }
+    for (std::size_t i = 0; i < n; ++i) order[i] = entries[i].second;
 }
 
 }  // namespace
@@ -430,26 +415,32 @@ ConfigTable* ConfigTable::sortedBy(std::string_view keyColumn, bool descending) 
     if (n == 0) return nullptr;
     const std::int64_t column = m_data->columnIndex(keyColumn);
 
-    // (key, position) pairs; equal keys put the later row first, as an
-    // insertion from the back leaves them.
-    std::vector<std::pair<std::int64_t, std::uint32_t>> order(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = {keyOf(i, column), static_cast<std::uint32_t>(i)};
-    auto before = [descending](const std::pair<std::int64_t, std::uint32_t>& a,
-                               const std::pair<std::int64_t, std::uint32_t>& b) {
-        if (a.first != b.first) return descending ? a.first > b.first : a.first < b.first;
-        return a.second > b.second;
-    };
-    if (!std::is_sorted(order.begin(), order.end(), before)) orderByKey(order, descending);
+    // Keys in file order; the table keeps them in its own order. Already in
+    // order (each key beyond the one before) is left as it is; equal keys put
+    // the later row first, as an insertion from the back leaves them.
+    std::unique_ptr<std::int64_t[]> keys(new std::int64_t[n]);
+    bool inOrder = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        keys[i] = keyOf(i, column);
+        if (i > 0) inOrder &= descending ? keys[i - 1] > keys[i] : keys[i - 1] < keys[i];
+    }
 
     ConfigTable* table = engine::createAutoreleased<ConfigTable>();
     table->m_data = m_data;
     table->m_keyColumn.assign(keyColumn.data(), keyColumn.size());
     table->m_keyColumnIndex = column;
-    table->m_rows.reserve(n);
-    table->m_keys.reserve(n);
-    for (const auto& entry : order) {
-        table->m_rows.push_back(m_rows[entry.second]);
-        table->m_keys.push_back(entry.first);
+    if (inOrder) {
+        table->m_rows = m_rows;
+        table->m_keys.assign(keys.get(), keys.get() + n);
+    } else {
+        std::unique_ptr<std::uint32_t[]> order(new std::uint32_t[n]);
+        orderByKey(keys.get(), n, descending, order.get());
+        table->m_rows.resize(n);
+        table->m_keys.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            table->m_rows[i] = m_rows[order[i]];
+            table->m_keys[i] = keys[order[i]];
+        }
     }
 
     // One box per earlier row of the same key.
