@@ -7,6 +7,13 @@
 #include <emmintrin.h>
 #endif
 
+// Inlined: the masks stay in registers rather than coming back through memory.
+#if defined(__GNUC__)
+#define FC_SCAN_INLINE inline __attribute__((always_inline))
+#else
+#define FC_SCAN_INLINE inline
+#endif
+
 // Where the bytes that matter to the table scanner lie among 64 bytes, as bit
 // masks: bit i for byte i; NULs only when asked (kNul), since a file seldom
 // has any. Three ways to the same masks: SSE2 (every x86-64),
@@ -71,7 +78,7 @@ inline std::uint64_t laneBits(Bytes16 lanes) {
 }
 
 template <bool kNul = true>
-Masks scanMasksVector(const char* p) {
+FC_SCAN_INLINE Masks scanMasksVector(const char* p) {
     Masks m;
     for (int i = 0; i < 4; ++i) {
         Bytes16 x;
@@ -88,7 +95,7 @@ Masks scanMasksVector(const char* p) {
 
 #if defined(__SSE2__)
 template <bool kNul = true>
-Masks scanMasksSse2(const char* p) {
+FC_SCAN_INLINE Masks scanMasksSse2(const char* p) {
     Masks m;
     const __m128i tab = _mm_set1_epi8('\t');
     const __m128i lineFeed = _mm_set1_epi8('\n');
@@ -109,7 +116,7 @@ Masks scanMasksSse2(const char* p) {
 #endif
 
 template <bool kNul = true>
-Masks scanMasks(const char* p) {
+FC_SCAN_INLINE Masks scanMasks(const char* p) {
 #if defined(__SSE2__)
     return scanMasksSse2<kNul>(p);
 #elif defined(__GNUC__)
