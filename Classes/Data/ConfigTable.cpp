@@ -66,11 +66,12 @@ inline unsigned bitCount(std::uint64_t x) {
 //
 // Two passes. The first cuts the cells and notes where each line ends, 64
 // bytes at a time from masks of their TABs, line ends and NULs: a block with
-// neither a NUL nor a doubled TAB (every block of a well-formed table) goes
-// cell end by cell end with no test of a byte; any other block byte by byte.
-// Cutting a cell writes only at or before the byte looked at, never into the
-// bytes the masks were taken of ahead. The second makes the header and the
-// rows of the lines.
+// neither a NUL nor a doubled TAB (every block of a well-formed table) has
+// its separators made NUL by one store per 16 bytes and its cell starts
+// written from a table of bit places, with no branch per cell; any other
+// block goes byte by byte. Cutting writes only into the block looked at (or
+// before it), never into the bytes ahead. The second makes the header and
+// the rows of the lines.
 struct ConfigTableParser {
     ConfigTableData& data;
     char* buf;
@@ -162,31 +163,31 @@ struct ConfigTableParser {
                 const std::uint64_t nextIsLineFeed = buf[block + 64] == '\n';
                 const std::uint64_t crlf = m.carriageReturn & ((m.lineFeed >> 1) | (nextIsLineFeed << 63));
                 const std::uint64_t lineEnds = ((m.carriageReturn & ~crlf) | m.lineFeed) & open;
-                std::uint64_t ends = (m.tab & open) | lineEnds;
-                for (std::uint64_t cr = m.carriageReturn; cr; cr &= cr - 1)
-                    buf[block + static_cast<std::size_t>(__builtin_ctzll(cr))] = '\0';
-                const std::size_t before = count;
+                const std::uint64_t ends = (m.tab & open) | lineEnds;
+                // Every separator but a first byte that is not open ends a cell
+                // or is the CR of a CR LF; the bytes past the last block's end are
+                // the slack's NULs, which stay NULs.
+                const char first = buf[block];
+                configscan::cutSeparators(buf + block);
+                if (!(open & 1)) buf[block] = first;
                 // Only the cell that began before the block may be too long.
                 if (ends && block + 64 - s > kConfigCellMaxBytes) {
                     const std::size_t p = block + static_cast<unsigned>(__builtin_ctzll(ends));
-                    buf[p] = '\0';
                     if (p - s > kConfigCellMaxBytes) cutText(buf + s, p - s, kConfigCellMaxBytes);
-                    cellOut[count++] = static_cast<std::uint32_t>(s);
-                    s = p + 1;
-                    ends &= ends - 1;
                 }
-                for (; ends; ends &= ends - 1) {
-                    const std::size_t p = block + static_cast<unsigned>(__builtin_ctzll(ends));
-                    buf[p] = '\0';
-                    cellOut[count++] = static_cast<std::uint32_t>(s);
-                    s = p + 1;
-                }
+                // Cell starts: the current one, then the byte after each end
+                // (the room holds 65 past the count).
+                cellOut[count] = static_cast<std::uint32_t>(s);
+                const std::size_t cellsHere =
+                    configscan::placesAfterBits(cellOut + count + 1, ends, static_cast<std::uint32_t>(block));
+                if (ends) s = block + 64 - static_cast<unsigned>(__builtin_clzll(ends));
+                const std::size_t before = count;
+                count += cellsHere;
                 // Each line ends with the cells of the block up to its end.
-                const std::uint64_t all = (m.tab & open) | lineEnds;
                 for (std::uint64_t l = lineEnds; l; l &= l - 1) {
                     const unsigned bit = static_cast<unsigned>(__builtin_ctzll(l));
                     const std::uint64_t upTo = ~std::uint64_t{0} >> (63 - bit);
-                    lineOut[lines++] = static_cast<std::uint32_t>(before + bitCount(all & upTo));
+                    lineOut[lines++] = static_cast<std::uint32_t>(before + bitCount(ends & upTo));
                 }
                 // A TAB across the block's end makes the next block's first byte cell text.
                 if (((m.tab >> 63) & 1) && buf[block + 64] == '\t') resume = block + 65;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -12,6 +13,16 @@
 #define FC_SCAN_INLINE inline __attribute__((always_inline))
 #else
 #define FC_SCAN_INLINE inline
+#endif
+
+// Loops of a few rounds unrolled whole: each round's shifts and offsets
+// become constants (the default optimisation keeps them loops).
+#if defined(__clang__)
+#define FC_SCAN_UNROLL _Pragma("unroll")
+#elif defined(__GNUC__)
+#define FC_SCAN_UNROLL _Pragma("GCC unroll 8")
+#else
+#define FC_SCAN_UNROLL
 #endif
 
 // Where the bytes that matter to the table scanner lie among 64 bytes, as bit
@@ -80,6 +91,7 @@ inline std::uint64_t laneBits(Bytes16 lanes) {
 template <bool kNul = true>
 FC_SCAN_INLINE Masks scanMasksVector(const char* p) {
     Masks m;
+    FC_SCAN_UNROLL
     for (int i = 0; i < 4; ++i) {
         Bytes16 x;
         std::memcpy(&x, p + 16 * i, 16);
@@ -101,6 +113,7 @@ FC_SCAN_INLINE Masks scanMasksSse2(const char* p) {
     const __m128i lineFeed = _mm_set1_epi8('\n');
     const __m128i carriageReturn = _mm_set1_epi8('\r');
     const __m128i zero = _mm_setzero_si128();
+    FC_SCAN_UNROLL
     for (int i = 0; i < 4; ++i) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
         auto bits = [&](__m128i c) {
@@ -115,6 +128,53 @@ FC_SCAN_INLINE Masks scanMasksSse2(const char* p) {
 }
 #endif
 
+// Every TAB, LF and CR among the 64 bytes at p made NUL, every other byte
+// kept: the cut of a block whose every separator ends a cell, as one store
+// per 16 bytes rather than one per separator. The same three ways as the masks.
+inline void cutSeparatorsScalar(char* p) {
+    for (int i = 0; i < 64; ++i)
+        if (p[i] == '\t' || p[i] == '\n' || p[i] == '\r') p[i] = '\0';
+}
+
+#if defined(__GNUC__)
+FC_SCAN_INLINE void cutSeparatorsVector(char* p) {
+    FC_SCAN_UNROLL
+    for (int i = 0; i < 4; ++i) {
+        Bytes16 x;
+        std::memcpy(&x, p + 16 * i, 16);
+        const Bytes16 separator = (Bytes16)((x == splat16('\t')) | (x == splat16('\n')) | (x == splat16('\r')));
+        x &= ~separator;
+        std::memcpy(p + 16 * i, &x, 16);
+    }
+}
+#endif
+
+#if defined(__SSE2__)
+FC_SCAN_INLINE void cutSeparatorsSse2(char* p) {
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    FC_SCAN_UNROLL
+    for (int i = 0; i < 4; ++i) {
+        __m128i* at = reinterpret_cast<__m128i*>(p + 16 * i);
+        const __m128i x = _mm_loadu_si128(at);
+        const __m128i separator = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, tab), _mm_cmpeq_epi8(x, lineFeed)),
+                                               _mm_cmpeq_epi8(x, carriageReturn));
+        _mm_storeu_si128(at, _mm_andnot_si128(separator, x));
+    }
+}
+#endif
+
+FC_SCAN_INLINE void cutSeparators(char* p) {
+#if defined(__SSE2__)
+    cutSeparatorsSse2(p);
+#elif defined(__GNUC__)
+    cutSeparatorsVector(p);
+#else
+    cutSeparatorsScalar(p);
+#endif
+}
+
 template <bool kNul = true>
 FC_SCAN_INLINE Masks scanMasks(const char* p) {
 #if defined(__SSE2__)
@@ -123,6 +183,65 @@ FC_SCAN_INLINE Masks scanMasks(const char* p) {
     return scanMasksVector<kNul>(p);
 #else
     return scanMasksScalar<kNul>(p);
+#endif
+}
+
+// The byte after each set bit of a mask, as offsets from `base`: bit i gives
+// base + i + 1, in bit order, at out[0], out[1] and on; the count is returned.
+// Eight bits at a time from a table of their bits' places, each eight written
+// whole whatever their count, so nothing branches on the mask; out needs room
+// for 64 entries whatever the count.
+struct BitPlaces {
+    alignas(8) unsigned char after[256][8] = {};  // bit i of the index as i + 1, in order, then zeros
+    unsigned char count[256] = {};
+    constexpr BitPlaces() {
+        for (int byte = 0; byte < 256; ++byte) {
+            int n = 0;
+            for (int i = 0; i < 8; ++i)
+                if (byte & (1 << i)) after[byte][n++] = static_cast<unsigned char>(i + 1);
+            count[byte] = static_cast<unsigned char>(n);
+        }
+    }
+};
+inline constexpr BitPlaces kBitPlaces{};
+
+inline std::size_t placesAfterBitsScalar(std::uint32_t* out, std::uint64_t mask, std::uint32_t base) {
+    std::size_t written = 0;
+    for (int k = 0; k < 8; ++k, base += 8) {
+        const unsigned byte = static_cast<unsigned>(mask >> (8 * k)) & 0xFF;
+        for (int j = 0; j < 8; ++j) out[written + j] = base + kBitPlaces.after[byte][j];
+        written += kBitPlaces.count[byte];
+    }
+    return written;
+}
+
+#if defined(__SSE2__)
+FC_SCAN_INLINE std::size_t placesAfterBitsSse2(std::uint32_t* out, std::uint64_t mask, std::uint32_t base) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i bases = _mm_set1_epi32(static_cast<int>(base));
+    const __m128i eight = _mm_set1_epi32(8);
+    std::size_t written = 0;
+    FC_SCAN_UNROLL
+    for (int k = 0; k < 8; ++k) {
+        const unsigned byte = static_cast<unsigned>(mask >> (8 * k)) & 0xFF;
+        const __m128i places =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(kBitPlaces.after[byte])), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written),
+                         _mm_add_epi32(_mm_unpacklo_epi16(places, zero), bases));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + written + 4),
+                         _mm_add_epi32(_mm_unpackhi_epi16(places, zero), bases));
+        written += kBitPlaces.count[byte];
+        bases = _mm_add_epi32(bases, eight);
+    }
+    return written;
+}
+#endif
+
+FC_SCAN_INLINE std::size_t placesAfterBits(std::uint32_t* out, std::uint64_t mask, std::uint32_t base) {
+#if defined(__SSE2__)
+    return placesAfterBitsSse2(out, mask, base);
+#else
+    return placesAfterBitsScalar(out, mask, base);
 #endif
 }
 
