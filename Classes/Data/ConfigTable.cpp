@@ -290,17 +290,60 @@ const char* ConfigTable::columnAt(std::size_t index) const {
 
 namespace {
 
+// One stable counting pass of a radix sort: `from` to `to` by the digit of
+// `width` bits at `shift`. The words go as four streams, each a quarter of
+// them with counts of its own, the streams' places for a digit one after
+// another: a run of one digit then makes four chains of counter updates,
+// not one that waits on each store. `counts` holds 4 * 2^width zeros, and
+// is left so.
+void radixPass(const std::uint64_t* from, std::uint64_t* to, std::size_t n, unsigned shift, unsigned width,
+               std::uint32_t* counts) {
+    const std::uint64_t digit = (std::uint64_t{1} << width) - 1;
+    const std::size_t digits = std::size_t{1} << width;
+    std::uint32_t* const c0 = counts;
+    std::uint32_t* const c1 = c0 + digits;
+    std::uint32_t* const c2 = c1 + digits;
+    std::uint32_t* const c3 = c2 + digits;
+    const std::size_t q = n / 4;  // the last stream also takes the n % 4 after the others
+    const std::uint64_t* const f1 = from + q;
+    const std::uint64_t* const f2 = from + 2 * q;
+    const std::uint64_t* const f3 = from + 3 * q;
+    auto d = [&](std::uint64_t word) { return (word >> shift) & digit; };
+    for (std::size_t i = 0; i < q; ++i) {
+        ++c0[d(from[i])];
+        ++c1[d(f1[i])];
+        ++c2[d(f2[i])];
+        ++c3[d(f3[i])];
+    }
+    for (std::size_t i = 4 * q; i < n; ++i) ++c3[d(from[i])];
+    std::uint32_t sum = 0;
+    for (std::size_t k = 0; k < digits; ++k) {
+        sum += std::exchange(c0[k], sum);
+        sum += std::exchange(c1[k], sum);
+        sum += std::exchange(c2[k], sum);
+        sum += std::exchange(c3[k], sum);
+    }
+    for (std::size_t i = 0; i < q; ++i) {
+        to[c0[d(from[i])]++] = from[i];
+        to[c1[d(f1[i])]++] = f1[i];
+        to[c2[d(f2[i])]++] = f2[i];
+        to[c3[d(f3[i])]++] = f3[i];
+    }
+    for (std::size_t i = 4 * q; i < n; ++i) to[c3[d(from[i])]++] = from[i];
+    std::memset(counts, 0, 4 * digits * sizeof counts[0]);
+}
+
 // Puts in `order` the positions of `keys` ordered by key, equal keys by
-// descending position: a stable byte-wise radix sort of the positions read
-// from the back, over the bytes in which the keys differ, all counted in one
-// pass. Tables are sorted once at start-up, and large ones may come in any order.
+// descending position: a stable radix sort of the positions read from the
+// back, over the bits in which the keys differ. Tables are sorted once at
+// start-up, and large ones may come in any order.
 void orderByKey(const std::int64_t* keys, std::size_t n, bool descending, std::uint32_t* order) {
     auto radixKey = [descending](std::int64_t key) {
         const std::uint64_t u = static_cast<std::uint64_t>(key) ^ (std::uint64_t{1} << 63);
         return descending ? ~u : u;
     };
-    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(n - 1 - i);
     if (n < 64) {
+        for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(n - 1 - i);
         std::stable_sort(order, order + n,
                          [&](std::uint32_t a, std::uint32_t b) { return radixKey(keys[a]) < radixKey(keys[b]); });
         return;
@@ -308,52 +351,53 @@ void orderByKey(const std::int64_t* keys, std::size_t n, bool descending, std::u
     std::uint64_t anyBits = 0;
     std::uint64_t allBits = ~std::uint64_t{0};
     for (std::size_t i = 0; i < n; ++i) {
-        anyBits |= radixKey(keys[i]);
-        allBits &= radixKey(keys[i]);
-    }
-    unsigned shifts[8];
-    std::size_t passes = 0;
-    for (unsigned shift = 0; shift < 64; shift += 8)
-        if (((anyBits ^ allBits) >> shift) & 0xFF) shifts[passes++] = shift;  // a byte the same in every key is no pass
-    // All keys equal: the order from the back as it stands.
-    if (passes == 0) return;
-    std::uint32_t start[8][256];
-    std::memset(start, 0, passes * sizeof start[0]);
-    for (std::size_t i = 0; i < n; ++i) {
         const std::uint64_t key = radixKey(keys[i]);
-        for (std::size_t p = 0; p < passes; ++p) ++start[p][(key >> shifts[p]) & 0xFF];
+        anyBits |= key;
+        allBits &= key;
     }
-    for (std::size_t p = 0; p < passes; ++p) {
-        std::uint32_t sum = 0;
-        for (std::uint32_t& c : start[p]) sum += std::exchange(c, sum);
+    const std::uint64_t differ = anyBits ^ allBits;
+    // The bits the keys differ in, cut into digits of at most 11 bits and no
+    // more than the table has rows for (each pass goes through every digit's
+    // count, so a table of 200 rows pays less for two passes of 7 bits than
+    // for one of 14).
+    const unsigned low = differ ? static_cast<unsigned>(__builtin_ctzll(differ)) : 0;
+    const unsigned bits = differ ? 64 - static_cast<unsigned>(__builtin_clzll(differ)) - low : 0;
+    const unsigned widest = std::min(11u, 63u - static_cast<unsigned>(__builtin_clzll(n)));
+    const unsigned passes = (bits + widest - 1) / widest;
+    if (passes == 0) {  // all keys equal: the order from the back
+        for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(n - 1 - i);
+        return;
     }
-    // Keys that differ only in their low 32 bits (nearly every table's) go
-    // through the passes as one word with their position; others as a key
-    // and a position.
-    if (shifts[passes - 1] < 32) {
+    const unsigned width = (bits + passes - 1) / passes;
+    std::unique_ptr<std::uint32_t[]> counts(new std::uint32_t[4 * (std::size_t{1} << width)]());
+    if (bits <= 32) {
         std::unique_ptr<std::uint64_t[]> words(new std::uint64_t[n]);
         std::unique_ptr<std::uint64_t[]> buffer(new std::uint64_t[n]);
-        for (std::size_t i = 0; i < n; ++i) words[i] = (radixKey(keys[order[i]]) << 32) | order[i];
-        for (std::size_t p = 0; p < passes; ++p) {
-            std::uint32_t* next = start[p];
-            const unsigned shift = shifts[p] + 32;
-            for (std::size_t i = 0; i < n; ++i) buffer[next[(words[i] >> shift) & 0xFF]++] = words[i];
+        // The bits that differ and the position in one word, digits from bit 32.
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t at = n - 1 - i;
+            words[i] = (((radixKey(keys[at]) >> low) & 0xFFFFFFFFu) << 32) | at;
+        }
+        for (unsigned p = 0; p < passes; ++p) {
+            radixPass(words.get(), buffer.get(), n, 32 + p * width, width, counts.get());
             words.swap(buffer);
         }
         for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(words[i]);
         return;
     }
-    using Entry = std::pair<std::uint64_t, std::uint32_t>;
-    std::unique_ptr<Entry[]> entries(new Entry[n]);
-    std::unique_ptr<Entry[]> buffer(new Entry[n]);
-    for (std::size_t i = 0; i < n; ++i) entries[i] = {radixKey(keys[order[i]]), order[i]};
-    for (std::size_t p = 0; p < passes; ++p) {
-        std::uint32_t* next = start[p];
-        const unsigned shift = shifts[p];
-        for (std::size_t i = 0; i < n; ++i) buffer[next[(entries[i].first >> shift) & 0xFF]++] = entries[i];
-        entries.swap(buffer);
+    // Wider keys: the positions, moved by the keys they index.
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(n - 1 - i);
+    std::unique_ptr<std::uint32_t[]> spare(new std::uint32_t[n]);
+    const std::uint64_t digit = (std::uint64_t{1} << width) - 1;
+    for (unsigned p = 0; p < passes; ++p) {
+        const unsigned shift = low + p * width;
+        for (std::size_t i = 0; i < n; ++i) ++counts[(radixKey(keys[order[i]]) >> shift) & digit];
+        std::uint32_t sum = 0;
+        for (std::size_t d = 0; d <= digit; ++d) sum += std::exchange(counts[d], sum);
+        for (std::size_t i = 0; i < n; ++i) spare[counts[(radixKey(keys[order[i]]) >> shift) & digit]++] = order[i];
+        std::memset(counts.get(), 0, (digit + 1) * sizeof counts[0]);
+        std::memcpy(order, spare.get(), n * sizeof order[0]);
     }
-    for (std::size_t i = 0; i < n; ++i) order[i] = entries[i].second;
 }
 
 }  // namespace

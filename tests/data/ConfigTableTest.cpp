@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,54 @@ TEST(ConfigTableSort, LargeShuffledTablesOrderLikeAnInsertionSort) {
                 EXPECT_EQ(sorted->rowAt(i)->getInt("No."), expected[i].second) << i;
             }
             for (const auto& e : expected) EXPECT_EQ(sorted->findByKey("ID", e.first)->getInt64("ID"), e.first);
+        }
+    }
+}
+
+TEST(ConfigTableSort, LargeTablesOfEveryKeySpreadOrderLikeAnInsertionSort) {
+    // Sizes on both sides of the digit widths the radix passes take, keys
+    // spread over few or many bits, low bits shared or not, below and above
+    // 32 bits and across the sign; some keys repeat.
+    struct Case {
+        int rows;
+        long long spread;  // keys drawn below it, times `step`, plus `offset`
+        long long step;
+        long long offset;
+    };
+    const Case cases[] = {
+        {64, 3, 1, 0},
+        {65, 100, 1, 0},
+        {700, 1 << 20, 1, 5},
+        {2047, 5000, 1000, 0},
+        {2048, 5000, 1000, 0},
+        {2049, 1LL << 31, 1, 0},
+        {3001, 1LL << 32, 3, -7},
+        {2500, 1LL << 40, 1, -(1LL << 39)},
+        {300, 12, 1LL << 33, 0},
+        {1000, 60000, 1, 9223372036854000000LL},
+    };
+    std::mt19937_64 random(23);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows << " rows, spread " << c.spread << " step " << c.step);
+        std::vector<std::string> keys;
+        for (int i = 0; i < c.rows; ++i) {
+            const long long drawn = static_cast<long long>(random() % static_cast<unsigned long long>(c.spread));
+            keys.push_back(std::to_string(drawn * c.step + c.offset));
+        }
+        BoxRecorder boxes;
+        engine::RefPtr<ConfigTable> table = tableOfKeys(keys);
+        for (bool descending : {false, true}) {
+            std::vector<std::pair<long long, int>> expected;
+            for (int i = 0; i < c.rows; ++i) expected.push_back({std::stoll(keys[i]), i + 1});
+            std::sort(expected.begin(), expected.end(), [&](const auto& a, const auto& b) {
+                if (a.first != b.first) return descending ? a.first > b.first : a.first < b.first;
+                return a.second > b.second;
+            });
+            engine::RefPtr<ConfigTable> sorted = GlobalData::sortTable(table.get(), "ID", descending);
+            ASSERT_EQ(sorted->count(), static_cast<std::size_t>(c.rows));
+            std::vector<std::pair<long long, int>> got;
+            for (const ConfigRow* row : *sorted) got.push_back({row->getInt64("ID"), row->getInt("No.")});
+            EXPECT_EQ(got, expected) << (descending ? "descending" : "ascending");
         }
     }
 }
