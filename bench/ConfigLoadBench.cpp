@@ -206,6 +206,28 @@ void BM_LoadTablesUnordered(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadTablesUnordered)->Unit(benchmark::kMillisecond);
 
+// The ordering alone: the keyed tables of the catalogue, loaded once, each
+// ordered by its key.
+void BM_OrderTables(benchmark::State& state) {
+    world();
+    std::vector<engine::RefPtr<ConfigTable>> tables;
+    for (int i = 0; i < CONFIG_TABLE_COUNT; ++i)
+        tables.push_back(
+            kConfigCatalogue[i].keyColumn ? GlobalData::loadTableFromExcelTextFile(kConfigCatalogue[i].file) : nullptr);
+    for (auto _ : state) {
+        std::vector<engine::RefPtr<ConfigTable>> ordered;
+        for (int i = 0; i < CONFIG_TABLE_COUNT; ++i)
+            if (tables[i])
+                ordered.push_back(GlobalData::sortTable(tables[i].get(), kConfigCatalogue[i].keyColumn, false));
+        state.PauseTiming();
+        ordered.clear();
+        engine::AutoreleasePool::shared().drain();
+        state.ResumeTiming();
+    }
+    reportSize(state);
+}
+BENCHMARK(BM_OrderTables)->Unit(benchmark::kMillisecond);
+
 // One key lookup in the largest ordered table.
 void BM_FindByKey(benchmark::State& state) {
     world();
