@@ -62,7 +62,9 @@ inline unsigned bitCount(std::uint64_t x) {
 // a line end there still ends the line, and nothing after a line end is
 // dropped, so files with bare LF line ends or a TAB before the line end keep
 // every byte of the next line. A cell ends at its first NUL byte. The first
-// line that is not empty is the header; empty lines are no rows.
+// line that is not empty is the header; empty lines are no rows. A line is
+// empty when it is one cell that is empty once cut to the longest a column
+// name (before the header) or a cell may be.
 //
 // Two passes. The first cuts the cells and notes where each line ends, 64
 // bytes at a time from masks of their TABs, line ends and NULs: a block with
@@ -229,7 +231,12 @@ struct ConfigTableParser {
     // The line of cells [first, end): the header, a row or nothing (an empty line).
     void addLine(std::size_t first, std::size_t end, bool& haveHeader) {
         const std::uint32_t* cells = data.cells.get();
-        if (end - first == 1 && buf[cells[first]] == '\0') return;
+        if (end - first == 1) {
+            // One cell, empty once cut to the longest a name (before the header) or a cell may be.
+            char* only = buf + cells[first];
+            if (!haveHeader) cutText(only, std::strlen(only), kConfigColumnNameMaxBytes);
+            if (*only == '\0') return;
+        }
         if (!haveHeader) {
             haveHeader = true;
             data.header.assign(cells + first, cells + end);

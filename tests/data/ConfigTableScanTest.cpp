@@ -181,6 +181,9 @@ TEST(ConfigTableScan, LongCellsAndNamesAcrossBlocks) {
         const std::string pad(shift, 'p');
         expectAsTheOracle(pad + name + "\tb\r\n" + cell + "\t" + std::string(2100, 'y') + "\r\n1\t2\r\n");
         expectAsTheOracle(pad + "a\tb\n" + cell + "\t\t" + cell + "\n");
+        // A lone name or cell that its cut leaves empty.
+        expectAsTheOracle(pad + "\xff" + std::string(300, '\x85') + "\n" + name + "\r\n1\r\n");
+        expectAsTheOracle("a\r\n" + pad + "\xff" + std::string(2100, '\x85') + "\n1\r\n");
     }
 }
 

@@ -89,6 +89,16 @@ TEST(ConfigTableLoad, ByteLevelCases) {
         {"no byte-order mark handling", "\xEF\xBB\xBF" "a\tb\r\n1\t2\r\n", {"\xEF\xBB\xBF" "a", "b"}, {{"1", "2"}}},
         {"only line has TABs but no line end", "a\tb", {"a", "b"}, {}},
         {"UTF-8 text", "名字\t说明\r\n剑侠\t魔武双修\r\n", {"名字", "说明"}, {{"剑侠", "魔武双修"}}},
+        // A line whose one cell its cut leaves empty (nothing but bytes that
+        // continue a character after its first) is an empty line, header or row.
+        {"a lone name cut to nothing",
+         "\xff" + std::string(300, '\x85') + "\r\na\tb\r\n1\t2\r\n",
+         {"a", "b"},
+         {{"1", "2"}}},
+        {"a lone cell cut to nothing",
+         "a\tb\r\n\xff" + std::string(2100, '\x85') + "\r\n1\t2\r\n",
+         {"a", "b"},
+         {{"1", "2"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
