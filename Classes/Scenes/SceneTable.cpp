@@ -22,8 +22,13 @@
 #include "Scenes/Pets/CatchPetScene.h"
 #include "Scenes/Pets/CureScene.h"
 #include "Scenes/Pets/EmbattleScene.h"
+#include "Scenes/Pets/MyCustodianScene.h"
 #include "Scenes/Pets/NPCInfoScene.h"
+#include "Scenes/Pets/OgreDetailScene.h"
+#include "Scenes/Pets/OgreFormulaScene.h"
+#include "Scenes/Pets/OgrePutScene.h"
 #include "Scenes/Pets/PetScene.h"
+#include "Scenes/Pets/SelectPetScene.h"
 #include "Scenes/Pets/SkillScene.h"
 #include "Scenes/Pets/SpiritScene.h"
 #include "Scenes/Pets/TalentScene.h"
@@ -112,14 +117,14 @@ void registerGameScreens() {
         {"MailScene", &MailScene::scene},
         {"MallScene", &MallScene::scene},
         {"MissionScene", &MissionScene::scene},
-        {"MyCustodianScene", placeholder("MyCustodianScene")},
-        {"OgreDetailScene", placeholder("OgreDetailScene")},
-        {"OgreFormulaScene", placeholder("OgreFormulaScene")},
-        {"OgrePutScene", placeholder("OgrePutScene")},
+        {"MyCustodianScene", &MyCustodianScene::scene},
+        {"OgreDetailScene", &OgreDetailScene::scene},
+        {"OgreFormulaScene", &OgreFormulaScene::scene},
+        {"OgrePutScene", &OgrePutScene::scene},
         {"RewardScene", &RewardScene::scene},
         {"ResBattleScene", placeholder("ResBattleScene")},
         {"SelBattleScene", &SelBattleScene::scene},
-        {"SelectPetScene", placeholder("SelectPetScene")},
+        {"SelectPetScene", &SelectPetScene::scene},
         {"SelectServerScene", &SelectServerScene::scene},
         {"SettingScene", &SettingScene::scene},
         {"ShopScene", &ShopScene::scene},

@@ -57,6 +57,17 @@ protected:
     ~RefiningDetailScreen() = default;
 };
 
+// The detail of another player's running refining ("CustodianDetailScene").
+class CustodianDetailScreen {
+public:
+    // The whole (21,50) record of the refining, as the server sent it, and the owner looked up.
+    virtual void setCustodianInfo(MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO info,
+                                  const std::string& owner) = 0;
+
+protected:
+    ~CustodianDetailScreen() = default;
+};
+
 // The explanation pop-up ("ExplainScene").
 class ExplainScreen {
 public:

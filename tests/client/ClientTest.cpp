@@ -248,6 +248,24 @@ TEST_F(ClientTest, TheEventsTourPlaysTheDragonBallsAnActivityAndTheDragonLandOnI
     EXPECT_EQ(character->avatar.dragonBalls, 49u) << "30, stage 1's 20, the first map's 1";
 }
 
+TEST_F(ClientTest, TheRefiningTourStartsFollowsAndFinishesARefiningOnItsWorld) {
+    startServer(std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/pet-refining-world.plist");
+    const ClientRun run = playFile(std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "pet-refining.script");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    for (const char* line : {"scene OgreFormulaScene", "scene OgrePutScene", "scene OgreDetailScene",
+                             "scene MyCustodianScene", "scene SelectPetScene"})
+        EXPECT_THAT(run.events, testing::Contains(line));
+    m_server->stop();
+    const devserver::CharacterState* character = nullptr;
+    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
+        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    ASSERT_NE(character, nullptr);
+    EXPECT_FALSE(character->refining.running()) << "finished at once";
+    EXPECT_EQ(character->avatar.silver, 50000u - 2000u);
+    EXPECT_EQ(character->avatar.heroSoul, 500u - 50u);
+    EXPECT_EQ(character->npcs.size(), 2u) << "both spare pets went into the refining";
+}
+
 TEST_F(ClientTest, TheWelfareTourClaimsEveryGiftTheSignInAndAMissionOnItsWorld) {
     startServer(std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/rewards-world.plist");
     const ClientRun run = playFile(std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "rewards.script");

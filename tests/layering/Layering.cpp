@@ -141,6 +141,8 @@ const std::vector<CrossFamilyInclude>& allowedCrossFamilyIncludes() {
         // The dragon-ball screen and the activities send the town's records of
         // the requests they share with it.
         {"Social", "Scenes/Town/TownMessages.h"},
+        // The refining detail calls for custodians with the chat window's world line.
+        {"Pets", "Scenes/Social/SocialMessages.h"},
     };
     return allowed;
 }
