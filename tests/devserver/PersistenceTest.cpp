@@ -95,6 +95,8 @@ TEST_F(PersistenceTest, EveryKindOfRecordRoundTrips) {
     c.discountMallOpened = true;
     c.tech[44] = 1045001;
     c.cooldowns.spiritCooldown = 77;
+    c.worldBossDamage = 123456;
+    c.worldBossCooldownUntil = 1700000060000;
     devserver::TradeSlot sale{};
     sale.good.goodsId = 12;
     sale.good.slot = 2;
@@ -125,6 +127,8 @@ TEST_F(PersistenceTest, EveryKindOfRecordRoundTrips) {
     ASSERT_EQ(back->trades.size(), 2u);
     for (std::size_t i = 0; i < c.trades.size(); ++i) EXPECT_TRUE(same(back->trades[i], c.trades[i]));
     EXPECT_TRUE(back->discountMallOpened);
+    EXPECT_EQ(back->worldBossDamage, 123456u);
+    EXPECT_EQ(back->worldBossCooldownUntil, 1700000060000);
     EXPECT_TRUE(again.characterNameTaken(3, "名字 with space"));
     EXPECT_FALSE(again.characterNameTaken(4, "名字 with space"));
 }

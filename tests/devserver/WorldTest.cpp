@@ -146,6 +146,14 @@ TEST_F(WorldTest, AWorldNamingWhatTheTablesLackIsRefused) {
         {"<key>SaleSeconds</key>\n\t<integer>86400</integer>", "<key>SaleSeconds</key><integer>0</integer>",
          "SaleSeconds lies outside 1 to 2147483"},
         {"<key>TradeHouse</key>", "<key>TradeHouse</key><dict/><key>Unused</key>", "TradeHouse is not an array"},
+        {"<key>OpenWorldBoss</key>\n\t<integer>1001</integer>", "<key>OpenWorldBoss</key><integer>1005</integer>",
+         "OpenWorldBoss 1005 is not a BossType of worldboss.txt"},
+        {"<string>剑影</string>", "<string>" + std::string(41, 'a') + "</string>",
+         "WorldBossDamage 0: Name must have 1 to 40 bytes"},
+        {"<key>Damage</key>\n\t\t\t<integer>52340</integer>", "<key>Damage</key><integer>-1</integer>",
+         "WorldBossDamage 0: Damage lies outside 0 to 4294967295"},
+        {"<key>WorldBossDamage</key>", "<key>WorldBossDamage</key><dict/><key>Unused</key>",
+         "WorldBossDamage is not an array"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -155,6 +163,27 @@ TEST_F(WorldTest, AWorldNamingWhatTheTablesLackIsRefused) {
     std::string error;
     EXPECT_FALSE(load(world, error, "/nonexistent"));
     EXPECT_NE(error.find("cannot read the table /nonexistent/Config/npc.txt"), std::string::npos) << error;
+}
+
+TEST_F(WorldTest, TheWorldBossOfTheShippedAndTheVeteranWorlds) {
+    for (const std::string& file :
+         {std::string(FC_DEVSERVER_WORLD), std::string(FC_DEVSERVER_RESOURCES "/../tools/demo/veteran-world.plist")}) {
+        SCOPED_TRACE(file);
+        std::string error;
+        ASSERT_TRUE(load(readText(file), error)) << error;
+        EXPECT_EQ(m_world.openWorldBoss(), 1001u);
+        ASSERT_EQ(m_world.worldBossDamage().size(), 3u);
+        EXPECT_EQ(m_world.worldBossDamage()[0].name, "剑影");
+        EXPECT_EQ(m_world.worldBossDamage()[0].damage, 52340u);
+    }
+    // Without the keys: boss 1001 open, nobody else has hit it.
+    std::string error;
+    ASSERT_TRUE(load(replaced(replaced(shippedWorldText(), "<key>OpenWorldBoss</key>", "<key>Other</key>"),
+                              "<key>WorldBossDamage</key>", "<key>Elsewhere</key>"),
+                     error))
+        << error;
+    EXPECT_EQ(m_world.openWorldBoss(), 1001u);
+    EXPECT_TRUE(m_world.worldBossDamage().empty());
 }
 
 TEST_F(WorldTest, TheTradeWorldsOffersSparePetAndSales) {

@@ -278,6 +278,10 @@ bool AccountStore::parse(const std::string& text, std::string& error) {
                 ok = fromHex(f[1], character->mails.back());
             } else if (kind == "spirit-cooldown-until") {
                 ok = parseInt64(f[1], character->spiritCooldownUntil);
+            } else if (kind == "world-boss-damage") {
+                ok = parseUInt32(f[1], character->worldBossDamage);
+            } else if (kind == "world-boss-cooldown-until") {
+                ok = parseInt64(f[1], character->worldBossCooldownUntil);
             } else if (kind == "hit-name-until") {
                 ok = parseInt64(f[1], character->hitNameMoneyUntil);
             } else if (kind == "dragon-ball-task") {
@@ -326,6 +330,8 @@ std::string AccountStore::serialize() const {
             for (const auto& m : c.mails) out << "mail " << hexOf(m) << '\n';
             if (c.hitNameMoneyUntil) out << "hit-name-until " << c.hitNameMoneyUntil << '\n';
             if (c.spiritCooldownUntil) out << "spirit-cooldown-until " << c.spiritCooldownUntil << '\n';
+            if (c.worldBossDamage) out << "world-boss-damage " << c.worldBossDamage << '\n';
+            if (c.worldBossCooldownUntil) out << "world-boss-cooldown-until " << c.worldBossCooldownUntil << '\n';
             for (const TrainingRun& run : c.trainings)
                 out << "training " << run.key << ' ' << run.startMillis << ' ' << unsigned{run.units} << ' '
                     << (run.exp120 ? 1 : 0) << '\n';

@@ -80,6 +80,7 @@ void onAddPve(ServerContext& server, Session& session, const CFMessageReader& in
     CharacterState* c = playingCharacter(server, session, "a battle request");
     if (!c) return;
     session.battleMap = 0;
+    session.worldBossBattle = 0;
     const std::uint32_t mapId = in.u32(10);
     auto answer = [&](std::uint8_t result, const std::string& why) {
         if (result != kGameDone) server.log(session, "battle on map " + std::to_string(mapId) + " refused: " + why);
@@ -135,6 +136,7 @@ void onAddPve(ServerContext& server, Session& session, const CFMessageReader& in
 void onBattleInfoRequest(ServerContext& server, Session& session, const CFMessageReader&) {
     CharacterState* c = playingCharacter(server, session, "a battle record request");
     if (!c) return;
+    if (session.worldBossBattle != 0) return fightWorldBoss(server, session, *c);
     if (session.battleMap == 0) {
         server.log(session, "dropped a battle record request: no battle was accepted");
         return;

@@ -125,7 +125,10 @@ BattleRecord makeBattle(const GameRules& rules, const BattleSide& left, const Ba
                 own.lose(place, effect.spCost, own.sp);
                 if (own.hp[place] <= 0) own.up[place] = false;
                 const auto hit = static_cast<std::size_t>(target);
+                const std::int64_t before = other.hp[hit];
                 other.lose(hit, -static_cast<std::int64_t>(effect.hpChange), other.hp);
+                if (s == 0 && other.hp[hit] < before)
+                    record.rightDamage += static_cast<std::uint64_t>(before - other.hp[hit]);
                 if (other.hp[hit] <= 0) other.up[hit] = false;
                 over = own.fallen() || other.fallen();
             }

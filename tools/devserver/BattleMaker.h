@@ -30,6 +30,8 @@ struct BattleRecord {
     // The places whose unit fell, per side.
     std::array<bool, 3> leftFallen{};
     std::array<bool, 3> rightFallen{};
+    // The HP the left side's hits took from the right side.
+    std::uint64_t rightDamage = 0;
 };
 
 // What a battle gives the left side, for the result header.

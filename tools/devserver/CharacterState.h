@@ -75,6 +75,10 @@ struct CharacterState {
     std::vector<TrainingRun> trainings;  // one per pet in a training position
     // When the spirit cooldown ends, in the calendar's ms (DevServer's calendarMillis); 0 for none.
     std::int64_t spiritCooldownUntil = 0;
+    // The world boss: the damage dealt to it so far, and the calendar's ms
+    // until which a new challenge is refused.
+    std::uint32_t worldBossDamage = 0;
+    std::int64_t worldBossCooldownUntil = 0;
 
     // Whole seconds of the spirit cooldown left at the calendar's `nowMillis`, the last one begun counted.
     std::uint32_t spiritCooldown(std::int64_t nowMillis) const {

@@ -141,6 +141,15 @@ constexpr MessageKey kGetDragonBallAck{28, 6};
 constexpr MessageKey kDragonLandToFirstMap{28, 7};
 constexpr MessageKey kDragonLandToFirstMapAck{28, 8};
 
+// The world-boss hall and detail (BossBattleScene, BossDetailScene): the open
+// boss, the damage list and the challenge; its record is the battle's (22,2).
+constexpr MessageKey kWorldBossInfo{31, 0};
+constexpr MessageKey kWorldBossInfoAck{31, 1};
+constexpr MessageKey kWorldBossHurtList{31, 2};
+constexpr MessageKey kWorldBossHurtListAck{31, 3};
+constexpr MessageKey kWorldBossBattle{31, 4};
+constexpr MessageKey kWorldBossBattleAck{31, 5};
+
 constexpr MessageKey kOpenedActivities{30, 0};
 constexpr MessageKey kOpenedActivitiesAck{30, 1};
 // A new activity state (the first recharge's gift).

@@ -50,6 +50,7 @@ constexpr std::size_t kMailTextMaxBytes = 240;
 constexpr std::uint8_t kLastMailType = 12;
 constexpr std::size_t kMaxFriends = 100;
 constexpr std::size_t kRefiningNameMaxBytes = 36;  // a name field of 37 bytes with its terminator
+constexpr std::size_t kWorldBossNameMaxBytes = 40;  // the damage list's name field of 41 bytes
 constexpr std::size_t kRefiningSeats = 8;          // custodians of one refining
 
 bool readFile(const std::string& path, std::string& out) {
@@ -646,7 +647,7 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
         if (!tables.buildings.count(type * 1000000u + 1000u + m_buildingLevel))
             fields.fail("BuildingLevel", std::to_string(m_buildingLevel) + " is not a level of every building");
     if (!fields.ok()) return false;
-    return readTradeHouse(root, error) && readRefinings(root, error);
+    return readTradeHouse(root, error) && readRefinings(root, error) && readWorldBoss(root, error);
 }
 
 bool DevWorld::readSparePets(const engine::Dictionary* start, std::string& error) {
@@ -732,6 +733,42 @@ bool DevWorld::readRefinings(const engine::Dictionary* root, std::string& error)
         }
         if (!fields.ok()) return false;
         m_refinings.push_back(std::move(refining));
+    }
+    return true;
+}
+
+bool DevWorld::readWorldBoss(const engine::Dictionary* root, std::string& error) {
+    WorldFields top(root, "world", error);
+    m_openWorldBoss = kDefaultWorldBossType;
+    top.integer("OpenWorldBoss", m_openWorldBoss);
+    if (!top.ok()) return false;
+    // 0 opens none.
+    if (m_openWorldBoss != 0 && !m_rules.worldBoss(m_openWorldBoss).Found) {
+        top.fail("OpenWorldBoss", std::to_string(m_openWorldBoss) + " is not a BossType of worldboss.txt");
+        return false;
+    }
+    m_worldBossDamage.clear();
+    const engine::Ref* object = root->objectForKey("WorldBossDamage");
+    if (!object) return true;
+    const auto* list = dynamic_cast<const engine::Array*>(object);
+    if (!list) {
+        top.fail("WorldBossDamage", "is not an array");
+        return false;
+    }
+    for (std::size_t i = 0; i < list->count(); ++i) {
+        const auto* dict = list->at<engine::Dictionary>(i);
+        if (!dict) {
+            top.fail("WorldBossDamage", "entry " + std::to_string(i) + " is not a dictionary");
+            return false;
+        }
+        WorldBossHit hit;
+        WorldFields fields(dict, "WorldBossDamage " + std::to_string(i), error);
+        fields.text("Name", hit.name);
+        fields.integer("Damage", hit.damage);
+        if (fields.ok() && (hit.name.empty() || hit.name.size() > kWorldBossNameMaxBytes))
+            fields.fail("Name", "must have 1 to 40 bytes");
+        if (!fields.ok()) return false;
+        m_worldBossDamage.push_back(std::move(hit));
     }
     return true;
 }

@@ -154,6 +154,13 @@ struct WorldRefining {
     std::vector<std::string> custodians;  // at most 8, each at most 36 bytes
 };
 
+// A player of the world that has hit the world boss (the world's
+// "WorldBossDamage"), ranked with the characters in the damage list.
+struct WorldBossHit {
+    std::string name;  // at most 40 bytes: the list's field is 41 with its terminator
+    std::uint32_t damage = 0;
+};
+
 // What the gateway's character-creation check says of a name.
 enum class NameVerdict {
     Accepted,
@@ -258,6 +265,9 @@ public:
                                 const std::uint16_t (&aptitudeLimit)[5], std::uint32_t level = 0) const;
     // The others' running refinings as the server starts.
     const std::vector<WorldRefining>& refinings() const { return m_refinings; }
+    // The world boss open now (a worldboss.txt "BossType", 0 none) and the others' damage to it.
+    std::uint32_t openWorldBoss() const { return m_openWorldBoss; }
+    const std::vector<WorldBossHit>& worldBossDamage() const { return m_worldBossDamage; }
     // The trading house: the others' offers as the server starts, and how long a sale runs.
     const std::vector<TradeOffer>& tradeOffers() const { return m_tradeOffers; }
     std::uint32_t saleSeconds() const { return m_saleSeconds; }
@@ -312,6 +322,7 @@ private:
     bool readActivities(const engine::Dictionary* start, std::string& error);
     bool readSparePets(const engine::Dictionary* start, std::string& error);
     bool readRefinings(const engine::Dictionary* root, std::string& error);
+    bool readWorldBoss(const engine::Dictionary* root, std::string& error);
 
     std::vector<ServerEntry> m_servers;
     std::uint32_t m_serverListVersion = 1;
@@ -348,6 +359,8 @@ private:
     std::vector<SparePet> m_sparePets;
     std::uint8_t m_custodianTurns = 0;  // custodian turns left today
     std::vector<WorldRefining> m_refinings;
+    std::uint32_t m_openWorldBoss = 1001;
+    std::vector<WorldBossHit> m_worldBossDamage;
     bool m_tutorialFinished = false;
     std::uint32_t m_onlineGift = 101;
     std::uint32_t m_onlineMinutes = 0;

@@ -109,6 +109,11 @@ GLOBAL_MAP_INFO GameRules::map(std::uint32_t mapType) const {
     return store->getMapInfo(mapType);
 }
 
+GLOBAL_WORLDBOSS_INFO GameRules::worldBoss(std::uint32_t bossType) const {
+    std::lock_guard<std::mutex> lock(m_held->mutex);
+    return m_held->store->getWorldBossInfo(bossType);
+}
+
 GLOBAL_FOMULA_INFO GameRules::formula(std::uint32_t formulaId) const {
     std::lock_guard<std::mutex> lock(m_held->mutex);
     return m_held->store->getFomulaInfo(formulaId);

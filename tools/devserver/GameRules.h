@@ -39,6 +39,8 @@ public:
     std::uint32_t attackSkill(std::uint32_t npcType) const;
     GLOBAL_NPC_INFO npc(std::uint32_t npcType) const;
     GLOBAL_MAP_INFO map(std::uint32_t mapType) const;
+    // A worldboss.txt row by its "BossType" (`Found` false when there is none).
+    GLOBAL_WORLDBOSS_INFO worldBoss(std::uint32_t bossType) const;
     // A formula.txt row ("FormulaID" 0 when there is none), an itemtype.txt
     // row (Itemtype 0 when there is none), and the formula a building value's row
     // supplies (0 none).

@@ -63,6 +63,11 @@ const std::vector<HandlerEntry>& handlerTable() {
         // The dragon land (DragonLandScene): back to the first map; its battles are the rows above.
         {Listener::Gateway, msg::kDragonLandToFirstMap, onDragonLandToFirstMap},
 
+        // The world-boss hall and detail (BossBattleScene, BossDetailScene); the record is the battle's row.
+        {Listener::Gateway, msg::kWorldBossInfo, onWorldBossInfo},
+        {Listener::Gateway, msg::kWorldBossHurtList, onWorldBossHurtList},
+        {Listener::Gateway, msg::kWorldBossBattle, onWorldBossBattle},
+
         // The chat window, the friend panel and the mailbox.
         {Listener::Gateway, msg::kChat, onChat},
         {Listener::Gateway, msg::kHitNameMoney, onHitNameMoney},

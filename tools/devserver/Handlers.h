@@ -53,6 +53,7 @@ struct Session {
     TimePoint onlineSince{};
     TimePoint talismanSince{};
     std::uint32_t battleMap = 0;  // gateway: a main-line map accepted, its record not asked for yet
+    std::uint32_t worldBossBattle = 0;  // gateway: the boss type of an accepted challenge, its record not asked for yet
     // Gateway: the pet card a won battle offers to catch (0 none), until it is caught or given up.
     std::uint32_t catchOffer = 0;
     // Gateway, in the game: from when the stored silver-collect cooldown counts down.
@@ -272,6 +273,13 @@ void onLookBehelp(ServerContext& server, Session& session, const coreframework::
 // and its custodians' names, each cut to 36 bytes.
 coreframework::CFMessageWriter composeInfo(std::uint32_t formulaId, std::int64_t timeLeft,
                                            const std::vector<std::string>& custodians);
+
+// The world-boss hall and detail (BossBattleScene, BossDetailScene; BossHandlers.cpp): the
+// open boss, the damage list, the challenge, and the record of an accepted one.
+void onWorldBossInfo(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onWorldBossHurtList(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onWorldBossBattle(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void fightWorldBoss(ServerContext& server, Session& session, CharacterState& character);
 
 // The dragon land (DragonLandScene): back to its first map.
 void onDragonLandToFirstMap(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);

@@ -380,6 +380,17 @@ std::string addMission(const CFMessageReader& in) {
     return "slot " + num(m.key) + ", mission " + num(m.missionId) + ", progress " + num(m.progress) + ", state " +
            num(m.state) + ", kind " + num(m.kind);
 }
+// The world boss's.
+std::string bossType(const CFMessageReader& in) { return "boss " + num(in.u32(10)); }
+std::string hurtList(const CFMessageReader& in) {
+    std::string line;
+    for (std::size_t i = 0; i < 5; ++i) {
+        const std::size_t at = 10 + 49 * i;
+        if (in.u32(at + 41) == 0) continue;
+        line += quotedText(in.text(at, 41)) + " " + num(in.u32(at + 41)) + " (" + num(in.u32(at + 45)) + "); ";
+    }
+    return line + "own place " + num(in.u32(255)) + ", damage " + num(in.u32(259)) + " (" + num(in.u32(263)) + ")";
+}
 
 const MessageSpec kCatalogue[] = {
     {msg::kLogin, "MSG_CLIENT2ACCOUNT_LOGIN_CLIENT_REQUEST_ACCOUNT_LOGIN", 66, 0, accountRequest},
@@ -587,6 +598,13 @@ const MessageSpec kCatalogue[] = {
      10 + sizeof(SSpecialInfoToClient), 0, activityState},
     {msg::kActivityReceive, "MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_GAME_RECEIVE", 14, 0, operationId},
     {msg::kActivityReceiveAck, "MSG_CLIENT2GAME_ACTIVITY_GAME_ACK_GAME_RECEIVE", 11, 0, gameResult},
+    // The world-boss hall and detail (BossBattleScene, BossDetailScene).
+    {msg::kWorldBossInfo, "MSG_CLIENT2GAME_WORLDBOSS_CLIENT_REQUEST_GAME_WORLDBOSS_INFO", 10, 0, none},
+    {msg::kWorldBossInfoAck, "MSG_CLIENT2GAME_WORLDBOSS_GAME_ACK_GAME_WORLDBOSS_INFO", 14, 0, bossType},
+    {msg::kWorldBossHurtList, "MSG_CLIENT2GAME_WORLDBOSS_CLIENT_REQUEST_GAME_WORLDBOSS_HURTLIST", 10, 0, none},
+    {msg::kWorldBossHurtListAck, "MSG_CLIENT2GAME_WORLDBOSS_GAME_ACK_GAME_WORLDBOSS_HURTLIST", 267, 0, hurtList},
+    {msg::kWorldBossBattle, "MSG_CLIENT2GAME_WORLDBOSS_CLIENT_REQUEST_GAME_WORLDBOSS_BATTLE", 10, 0, none},
+    {msg::kWorldBossBattleAck, "MSG_CLIENT2GAME_WORLDBOSS_GAME_ACK_GAME_WORLDBOSS_BATTLE", 11, 0, gameResult},
     // The trading house (the town's way in, TradeEggScene, TradePetScene, TradeSaleScene).
     {msg::kLookPetList, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_LOOK_PET_LIST", 12, 0, tradePage},
     {msg::kLookEggList, "MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_LOOK_EGG_LIST", 12, 0, tradePage},
