@@ -8,6 +8,8 @@
 #include "Scenes/Account/ReconnectScene.h"
 #include "Scenes/Account/SelectServerScene.h"
 #include "Scenes/Battles/BattleScene.h"
+#include "Scenes/Battles/BossBattleScene.h"
+#include "Scenes/Battles/BossDetailScene.h"
 #include "Scenes/Battles/MainLineBattleScene.h"
 #include "Scenes/Battles/RewardScene.h"
 #include "Scenes/Battles/SelBattleScene.h"
@@ -97,8 +99,8 @@ void registerGameScreens() {
         {"ArtificeScene", &ArtificeScene::scene},
         {"AthleticsScene", placeholder("AthleticsScene")},
         {"BattleScene", &BattleScene::scene},
-        {"BossBattleScene", placeholder("BossBattleScene")},
-        {"BossDetailScene", placeholder("BossDetailScene")},
+        {"BossBattleScene", &BossBattleScene::scene},
+        {"BossDetailScene", &BossDetailScene::scene},
         {"BuildingScene", &BuildingScene::scene},
         {"CatchPetScene", &CatchPetScene::scene},
         {"ChatScene", &ChatScene::scene},
