@@ -906,6 +906,22 @@ TEST_F(ClientTest, TheCatchTourWinsTheMapThatOffersAPetAndCatchesIt) {
     EXPECT_EQ(serverLogged("caught pet 3010001 with charm 99000020"), 1);
 }
 
+// The world-boss tour on the veteran world, at four times real time with
+// heartbeats every second: the hall, the open boss's detail and damage list,
+// its battle on the reward layer, back to the hall and the town.
+TEST_F(ClientTest, TheWorldBossTourChallengesTheOpenBossAndComesBackToTheHall) {
+    const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
+    startServer((tours / "veteran-world.plist").string(), std::chrono::milliseconds(1000));
+    const ClientRun run = playFile((tours / "boss.script").string(), "--speed 4");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events,
+                testing::IsSupersetOf({"scene BossBattleScene", "scene BossDetailScene", "scene BattleScene",
+                                       "music Music/boss_PEZN.mp3", "layer RewardScene"}));
+    EXPECT_THAT(readFile(tempDir() + "/32-boss-detail.svg"), HasSubstr("52340(56.16％)"));
+    EXPECT_EQ(run.events.back(), "scene MainScene");
+    EXPECT_EQ(serverLogged("world-boss challenge accepted"), 1);
+}
+
 TEST_F(ClientTest, AGameSpeedBelowRealTimeOrBeyondAHundredIsRefused) {
     for (const char* speed : {"0.5", "0", "101", "fast", "nan"}) {
         const ClientRun run = play("expect-scene LoginScene\n", std::string("--speed ") + speed);
