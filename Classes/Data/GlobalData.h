@@ -463,6 +463,12 @@ public:
     static std::uint32_t findTimeID(const std::vector<GLOBAL_TIMES_INFO>& rows, GLOBAL_TIMES_TYPE type,
                                     std::uint32_t uses);
     static std::uint32_t getBuyVigourTimeID(std::uint32_t level, std::uint32_t purchase);
+    // The day's n-th vigour refill at its price steps; 0 for any other n.
+    static std::uint32_t getBuyVigourCost(std::uint32_t n);
+    // What the next vigour refill costs: the price row of the main-city level
+    // and the refills bought today plus one, or the price steps when the
+    // table has no such row.
+    std::uint32_t getBuyVigourPrice() const;
     std::uint32_t getSkillStudyCost(std::uint32_t skillId, std::uint32_t level) const;
     static std::uint32_t getSkillForgetCost(std::uint32_t, std::uint32_t) { return 10; }
     std::uint32_t getPetSlotOpenCostGold() const;

@@ -129,6 +129,21 @@ std::uint32_t GlobalData::getBuyVigourTimeID(std::uint32_t level, std::uint32_t 
     return base + step;
 }
 
+std::uint32_t GlobalData::getBuyVigourCost(std::uint32_t n) {
+    if (n == 1) return 20;
+    if (within(n, 2, 6)) return 40;
+    if (within(n, 7, 21)) return 80;
+    if (within(n, 22, 46)) return 200;
+    return 0;
+}
+
+std::uint32_t GlobalData::getBuyVigourPrice() const {
+    const std::uint32_t next = m_avatarInfo.vigourPurchases + 1u;
+    const GLOBAL_TIMES_INFO row = getTimesInfo(getBuyVigourTimeID(getMainCityLevel(), next));
+    if (row.TimesID != 0) return row.T_Value1 + row.T_Value2;
+    return getBuyVigourCost(next);
+}
+
 std::uint32_t GlobalData::getSkillStudyCost(std::uint32_t skillId, std::uint32_t level) const {
     return (getSkillInfo(skillId).Qual + 1) * level * 200;
 }

@@ -93,20 +93,10 @@ void MainScene::searchOwnRefining() {
 }
 
 int MainScene::getBuyVigourCost(int n) {
-    if (n == 1) return 20;
-    if (n >= 2 && n <= 6) return 40;
-    if (n >= 7 && n <= 21) return 80;
-    if (n >= 22 && n <= 46) return 200;
-    return 0;
+    return n < 1 ? 0 : static_cast<int>(GlobalData::getBuyVigourCost(static_cast<std::uint32_t>(n)));
 }
 
-std::uint32_t MainScene::getBuyVigourPrice() {
-    GlobalData* data = GlobalData::sharedData();
-    const std::uint32_t next = data->getAvatarInfo().vigourPurchases + 1u;
-    const GLOBAL_TIMES_INFO row = data->getTimesInfo(GlobalData::getBuyVigourTimeID(data->getMainCityLevel(), next));
-    if (row.TimesID != 0) return row.T_Value1 + row.T_Value2;
-    return static_cast<std::uint32_t>(getBuyVigourCost(static_cast<int>(next)));
-}
+std::uint32_t MainScene::getBuyVigourPrice() { return GlobalData::sharedData()->getBuyVigourPrice(); }
 
 void MainScene::askVigourRefill(engine::Node* parent, coreframework::CFDialogDelegate* delegate, int tag,
                                 const VigourRefillOffer& offer) {
