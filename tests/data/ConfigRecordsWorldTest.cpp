@@ -129,12 +129,14 @@ TEST_F(WorldRecords, StagesByIdRangeAndRoulettes) {
     const GLOBAL_ROTARY_INFO roulette = m_data->getRotaryInfo(random.MapRotaryID);
     EXPECT_EQ(roulette.CostType, 1u);
     EXPECT_EQ(roulette.Cost, 2000u);
-    ASSERT_EQ(roulette.Rewards.size(), 12u);
+    // The rewards take the slots the monsters leave.
+    ASSERT_EQ(roulette.Rewards.size(), 8u);
     EXPECT_EQ(roulette.Rewards[0].host, 1u);
     EXPECT_EQ(roulette.Rewards[0].item, 99000000u);
     EXPECT_EQ(roulette.Rewards[0].count, 4000u);
-    EXPECT_EQ(roulette.Rewards[11].host, 12u);
-    EXPECT_EQ(roulette.Rewards[11].item, 11400106u);
+    EXPECT_EQ(roulette.Rewards[1].host, 3u);
+    EXPECT_EQ(roulette.Rewards[7].host, 12u);
+    EXPECT_EQ(roulette.Rewards[7].item, 11400106u);
     ASSERT_EQ(roulette.Maps.size(), 4u);
     EXPECT_EQ(roulette.Maps[3].host, 11u);
     EXPECT_EQ(roulette.Maps[3].map, 21010u);
