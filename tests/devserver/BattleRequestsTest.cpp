@@ -551,3 +551,253 @@ TEST_F(CatchRequestsTest, ACatchThatCannotBeSavedChangesNothing) {
 
 }  // namespace
 }  // namespace devtest
+
+namespace devtest {
+namespace {
+
+// The random-monster roulette: the price, the world's slots in turn, a
+// reward given before the answer and a monster's battle after it. The
+// shipped world's area 1001 has roulettes 3101 (500 silver) and 3102 (2
+// stones); on both, slot 3 holds two 灵草 and slot 1 a monster.
+class RouletteRequestsTest : public BattleRequestsTest {
+protected:
+    void explore(std::uint32_t roulette) { m_gateway->send(devserver::messageOf(msg::kRandEvent).u32(roulette)); }
+    // The answer to an exploration: the pushes, then (22,11) and its slot.
+    std::vector<std::string> slotAnswer() {
+        std::vector<std::string> out;
+        for (;;) {
+            std::optional<Bytes> body = m_gateway->next();
+            if (!body) {
+                out.push_back("nothing");
+                return out;
+            }
+            const CFMessageReader in(body->data(), body->size());
+            if (in.is(22, 11)) {
+                EXPECT_EQ(body->size(), 11u);
+                out.push_back("(22,11) " + std::to_string(in.u8(10)));
+                return out;
+            }
+            if (in.is(21, 86)) {
+                out.push_back("(21,86) type " + std::to_string(in.u8(10)) + " value " + std::to_string(in.u32(11)));
+                continue;
+            }
+            out.push_back(describe(*body));
+        }
+    }
+};
+
+TEST_F(RouletteRequestsTest, TheSlotsComeInTurnARewardBeforeTheAnswerAMonstersBattleAfterIt) {
+    play();  // 20000 silver, an empty bag but for the world's items
+    explore(3101);
+    std::vector<std::string> first = slotAnswer();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.front(), "(21,85) type 0 value 19500");
+    EXPECT_THAT(first, ::testing::Contains(::testing::HasSubstr("(21,20) item 11400101")));
+    EXPECT_EQ(first.back(), "(22,11) 3");
+    EXPECT_EQ(m_gateway->next(Millis(200)), std::nullopt) << "no record follows a reward";
+    EXPECT_EQ(character().avatar.silver, 19500u);
+
+    explore(3101);
+    EXPECT_THAT(slotAnswer(), ElementsAre("(21,85) type 0 value 19000", "(22,11) 1"));
+    const Played p = record();
+    EXPECT_EQ(p.setup.side1.units[0].npcType, 5000002u) << "map 21001's monsters";
+    EXPECT_TRUE(logHas("battle on map 21001"));
+    EXPECT_EQ(character().avatar.mainLineProgress, 10003u) << "a random monster is no main-line map";
+
+    explore(3101);
+    EXPECT_EQ(slotAnswer().back(), "(22,11) 3") << "the slots start over";
+}
+
+TEST_F(RouletteRequestsTest, ThePriceIsTakenByItsTypeAndARefusalIsNoSlot) {
+    play();  // 100 gift stones, 50 bought
+    explore(3102);
+    std::vector<std::string> paid = slotAnswer();
+    ASSERT_GE(paid.size(), 3u);
+    EXPECT_EQ(paid[0], "(21,86) type 1 value 98");
+    EXPECT_EQ(paid[1], "(21,86) type 2 value 50");
+    EXPECT_EQ(paid.back(), "(22,11) 3");
+
+    explore(9999);
+    EXPECT_THAT(slotAnswer(), ElementsAre("(22,11) 255"));
+    EXPECT_TRUE(logHas("exploration refused: roulette 9999 is unknown"));
+
+    play(replaced(shippedWorldText(), "<integer>20000</integer>", "<integer>499</integer>"));
+    explore(3101);
+    EXPECT_THAT(slotAnswer(), ElementsAre("(22,11) 255"));
+    EXPECT_TRUE(logHas("exploration refused: it costs 500 of cost type 1"));
+    EXPECT_EQ(character().avatar.silver, 499u);
+    explore(3102);
+    EXPECT_EQ(slotAnswer().back(), "(22,11) 3") << "a refusal takes no turn";
+}
+
+TEST_F(RouletteRequestsTest, TheTutorialsExplorationMeetsTheFirstMonsterOfTheAreasFirstPointForNothing) {
+    play();  // area 1001: point 300001, roulette 3101
+    m_gateway->send(headOnly(msg::kRandOfMission));
+    EXPECT_THAT(slotAnswer(), ElementsAre("(22,11) 1"));
+    record();
+    EXPECT_EQ(character().avatar.silver, 20000u);
+    EXPECT_TRUE(logHas("battle on map 21001"));
+}
+
+TEST_F(RouletteRequestsTest, AnExplorationThatCannotBeSavedChangesNothing) {
+    play();
+    std::filesystem::remove(accountsFile());
+    std::filesystem::create_directory(accountsFile());
+    explore(3101);
+    EXPECT_THAT(slotAnswer(), ElementsAre("(22,11) 255"));
+    EXPECT_TRUE(logHas("exploration refused: the accounts file cannot be written"));
+    EXPECT_EQ(character().avatar.silver, 20000u);
+    std::filesystem::remove(accountsFile());
+    explore(3101);
+    EXPECT_EQ(slotAnswer().back(), "(22,11) 3");
+}
+
+TEST_F(RouletteRequestsTest, TheMessagesAreKnownWithTheirSizes) {
+    const struct {
+        MessageKey key;
+        std::size_t size;
+    } cases[] = {{msg::kRandOfMission, 10}, {msg::kRandEvent, 14}, {msg::kRandEventAck, 11}};
+    for (const auto& c : cases) {
+        const devserver::MessageSpec* spec = devserver::findMessage(c.key);
+        ASSERT_NE(spec, nullptr) << int(c.key.id);
+        EXPECT_EQ(spec->size, c.size);
+        EXPECT_EQ(spec->each, 0u);
+    }
+    play();
+    m_gateway->send(devserver::messageOf(msg::kRandEvent).u16(3101));
+    EXPECT_EQ(m_gateway->next(Millis(200)), std::nullopt) << "a short request is dropped";
+}
+
+}  // namespace
+}  // namespace devtest
+
+namespace devtest {
+namespace {
+
+// The arena on the veteran world: eight bots ranked 1 to 8 (牧童, rank 8,
+// fights with one level-2 pet), a new character with 15 challenges, 150
+// stones and level-14 pets.
+class ArenaRequestsTest : public BattleRequestsTest {
+protected:
+    static constexpr std::int64_t kShepherd = 900000008;  // rank 8
+    void playArena() { play(veteranWorldText()); }
+    // The entries of a ladder answer as "rank name", in the message's order.
+    std::vector<std::string> ladder(MessageKey ask, MessageKey answer) {
+        m_gateway->send(headOnly(ask));
+        std::optional<Bytes> body = m_gateway->next();
+        std::vector<std::string> out;
+        if (!body) return {"nothing"};
+        const CFMessageReader in(body->data(), body->size());
+        EXPECT_TRUE(in.is(answer.category, answer.id));
+        const std::size_t n = in.u8(10);
+        EXPECT_EQ(body->size(), 11 + 48 * n);
+        for (std::size_t i = 0; i < n; ++i)
+            out.push_back(std::to_string(in.u16(11 + 48 * i + 46)) + " " + in.text(11 + 48 * i + 8, 37));
+        return out;
+    }
+    std::string challenge(std::int64_t opponent) {
+        m_gateway->send(devserver::messageOf(msg::kArenaChallenge).i64(opponent));
+        std::optional<Bytes> body = m_gateway->next();
+        if (!body) return "nothing";
+        const CFMessageReader in(body->data(), body->size());
+        return in.is(29, 3) && body->size() == 11 ? "(29,3) " + std::to_string(in.u8(10)) : describe(*body);
+    }
+    // The answer to a purchase: every message up to the one of `key`, as (cat,id) and its first value.
+    std::vector<std::string> purchase(MessageKey ask, MessageKey answer) {
+        m_gateway->send(headOnly(ask));
+        std::vector<std::string> out;
+        for (std::optional<Bytes> body = m_gateway->next(); body; body = m_gateway->next()) {
+            const CFMessageReader in(body->data(), body->size());
+            std::string line = "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")";
+            if (body->size() >= 15)
+                line += " type " + std::to_string(in.u8(10)) + " value " + std::to_string(in.u32(11));
+            if (body->size() == 11) line += " " + std::to_string(in.u8(10));
+            out.push_back(line);
+            if (in.is(answer.category, answer.id)) return out;
+        }
+        out.push_back("nothing");
+        return out;
+    }
+};
+
+TEST_F(ArenaRequestsTest, ANewCharacterRanksAfterTheLastAndSeesItselfWithTheFiveAbove) {
+    playArena();
+    EXPECT_THAT(ladder(msg::kArenaLadder, msg::kArenaLadderAck),
+                ElementsAre("9 阿强1", "8 牧童", "7 小书童", "6 山中樵夫", "5 东海渔翁", "4 青丘狐"));
+    EXPECT_TRUE(logHas("joins the arena at rank 9"));
+    const std::vector<std::string> best = ladder(msg::kArenaTopTen, msg::kArenaTopTenAck);
+    ASSERT_EQ(best.size(), 9u);
+    EXPECT_EQ(best.front(), "1 紫霞仙子");
+    EXPECT_EQ(best.back(), "9 阿强1");
+}
+
+TEST_F(ArenaRequestsTest, AnAcceptedChallengesRecordSwapsTheRanksOnAWinAndCountsTheChallengeAndTheCooldown) {
+    playArena();
+    ladder(msg::kArenaLadder, msg::kArenaLadderAck);
+    EXPECT_EQ(challenge(m_id), "(29,3) 1");
+    EXPECT_TRUE(logHas("refused: not another place of the ladder"));
+    EXPECT_EQ(challenge(123456), "(29,3) 1");
+    EXPECT_EQ(challenge(kShepherd), "(29,3) 0");
+    askRecord();
+    const Played p = record();
+    EXPECT_EQ(static_cast<std::int64_t>(p.setup.side1.ownerId), kShepherd);
+    EXPECT_EQ(recordText(p.setup.side1.ownerName), "牧童");
+    EXPECT_EQ(p.setup.side1.units[0].npcType, 5000001u);
+    ASSERT_EQ(p.header.result, 1) << "level-14 pets beat a level-2 one";
+    EXPECT_EQ(p.header.silver, 0u) << "the arena pays nothing";
+    EXPECT_THAT(p.pushes, ElementsAre("(21,85) type 4 value 14", "(21,87), 15 bytes"));
+    EXPECT_EQ(character().avatar.arenaChallengesLeft, 14u);
+    EXPECT_EQ(character().cooldowns.arenaCooldown, 600u);
+    EXPECT_THAT(ladder(msg::kArenaLadder, msg::kArenaLadderAck),
+                ElementsAre("8 阿强1", "7 小书童", "6 山中樵夫", "5 东海渔翁", "4 青丘狐", "3 白衣客"));
+    // One record per accepted challenge; the cooldown refuses the next.
+    askRecord();
+    EXPECT_EQ(m_gateway->next(Millis(200)), std::nullopt);
+    EXPECT_EQ(challenge(900000007), "(29,3) 1");
+    EXPECT_TRUE(logHas("s of cooldown left"));
+}
+
+TEST_F(ArenaRequestsTest, ChallengesAndTheCooldownAreSoldAtTheClientsPrices) {
+    playArena();  // 15 left: one more costs 100 of the 150 stones
+    EXPECT_THAT(
+        purchase(msg::kArenaBuyChallenge, msg::kArenaBuyChallengeAck),
+        ElementsAre("(21,86) type 1 value 0", "(21,86) type 2 value 50", "(21,85) type 4 value 16", "(29,7) 0"));
+    EXPECT_THAT(purchase(msg::kArenaBuyChallenge, msg::kArenaBuyChallengeAck), ElementsAre("(29,7) 1"))
+        << "80 stones for the next, 50 held";
+    EXPECT_TRUE(logHas("arena challenge purchase refused: it costs 80 stones"));
+    EXPECT_EQ(character().avatar.arenaChallengesLeft, 16u);
+
+    ladder(msg::kArenaLadder, msg::kArenaLadderAck);
+    ASSERT_EQ(challenge(kShepherd), "(29,3) 0");
+    askRecord();
+    record();
+    // 600 s left: ten stones.
+    EXPECT_THAT(purchase(msg::kArenaClearCooldown, msg::kArenaClearCooldownAck),
+                ElementsAre("(21,86) type 1 value 0", "(21,86) type 2 value 40", "(21,87) type 0 value 0", "(29,5)"));
+    EXPECT_EQ(character().cooldowns.arenaCooldown, 0u);
+    EXPECT_EQ(challenge(900000007), "(29,3) 0");
+}
+
+TEST_F(ArenaRequestsTest, TheMessagesAreKnownWithTheirSizes) {
+    const struct {
+        MessageKey key;
+        std::size_t size, each;
+    } cases[] = {
+        {msg::kArenaLadder, 10, 0},       {msg::kArenaLadderAck, 11, 48},      {msg::kArenaChallenge, 18, 0},
+        {msg::kArenaChallengeAck, 11, 0}, {msg::kArenaClearCooldown, 10, 0},   {msg::kArenaClearCooldownAck, 10, 0},
+        {msg::kArenaBuyChallenge, 10, 0}, {msg::kArenaBuyChallengeAck, 11, 0}, {msg::kArenaTopTen, 10, 0},
+        {msg::kArenaTopTenAck, 11, 48},
+    };
+    for (const auto& c : cases) {
+        const devserver::MessageSpec* spec = devserver::findMessage(c.key);
+        ASSERT_NE(spec, nullptr) << int(c.key.id);
+        EXPECT_EQ(spec->size, c.size);
+        EXPECT_EQ(spec->each, c.each);
+    }
+    playArena();
+    m_gateway->send(devserver::messageOf(msg::kArenaChallenge).u32(1));
+    EXPECT_EQ(m_gateway->next(Millis(200)), std::nullopt) << "a short challenge is dropped";
+}
+
+}  // namespace
+}  // namespace devtest

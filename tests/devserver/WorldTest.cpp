@@ -186,6 +186,38 @@ TEST_F(WorldTest, TheWorldBossOfTheShippedAndTheVeteranWorlds) {
     EXPECT_TRUE(m_world.worldBossDamage().empty());
 }
 
+TEST_F(WorldTest, TheBattleModesKeysAreCheckedAgainstTheRoulettes) {
+    std::string error;
+    ASSERT_TRUE(m_world.load(FC_DEVSERVER_WORLD, FC_DEVSERVER_RESOURCES, error)) << error;
+    EXPECT_EQ(m_world.rouletteSlots(), (std::vector<std::uint32_t>{3, 1}));
+    ASSERT_TRUE(m_world.load(FC_RESOURCES_DIR "/../tools/demo/veteran-world.plist", FC_DEVSERVER_RESOURCES, error))
+        << error;
+    EXPECT_EQ(m_world.rouletteSlots(), (std::vector<std::uint32_t>{3, 1}));
+    const std::string slots = "<key>RouletteSlots</key>\n\t<array>\n\t\t<integer>3</integer>";
+    const struct {
+        std::string to;
+        const char* error;
+    } cases[] = {
+        {"<key>RouletteSlots</key><array><integer>12</integer>", "RouletteSlots holds 12, not a slot 0 to 11"},
+        {"<key>RouletteSlots</key><array/><key>Unused</key><array><integer>3</integer>",
+         "RouletteSlots must list at least one slot"},
+        {"<key>RouletteSlots</key><integer>3</integer><key>Unused</key><array><integer>3</integer>",
+         "RouletteSlots is not an array"},
+    };
+    const std::string world = shippedWorldText();
+    ASSERT_NE(world.find(slots), std::string::npos);
+    for (const auto& c : cases) {
+        EXPECT_FALSE(load(replaced(world, slots, c.to), error)) << c.error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    // Without the key: an item, then a monster.
+    const std::size_t at = world.find("<key>RouletteSlots</key>");
+    std::string without = world;
+    without.erase(at, world.find("</array>", at) + 8 - at);
+    ASSERT_TRUE(load(without, error)) << error;
+    EXPECT_EQ(m_world.rouletteSlots(), (std::vector<std::uint32_t>{3, 1}));
+}
+
 TEST_F(WorldTest, TheTradeWorldsOffersSparePetAndSales) {
     std::string error;
     ASSERT_TRUE(load(readText(FC_DEVSERVER_RESOURCES "/../tools/demo/trade-world.plist"), error)) << error;

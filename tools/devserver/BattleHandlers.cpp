@@ -47,7 +47,8 @@ std::vector<CFMessageWriter> payWin(const DevWorld& world, CharacterState& c, co
     if (isDragonLand(map.Maptype)) {
         c.avatar.dragonLandMap = nextDragonLandMap(rules, map.Maptype);
         pushes.push_back(avatarUpdate(UPDATE_AVATAR_DRAGON_LAND_MAP, c.avatar.dragonLandMap));
-    } else if (map.Maptype > c.avatar.mainLineProgress) {
+    } else if (map.Maptype >= kMainLineFirst && map.Maptype <= kMainLineLast &&
+               map.Maptype > c.avatar.mainLineProgress) {
         c.avatar.mainLineProgress = map.Maptype;
         pushes.push_back(avatarUpdate(UPDATE_AVATAR_MAIN_LINE_PROGRESS, map.Maptype));
     }
@@ -81,6 +82,7 @@ void onAddPve(ServerContext& server, Session& session, const CFMessageReader& in
     if (!c) return;
     session.battleMap = 0;
     session.worldBossBattle = 0;
+    session.arenaOpponent = 0;
     const std::uint32_t mapId = in.u32(10);
     auto answer = [&](std::uint8_t result, const std::string& why) {
         if (result != kGameDone) server.log(session, "battle on map " + std::to_string(mapId) + " refused: " + why);
@@ -137,13 +139,20 @@ void onBattleInfoRequest(ServerContext& server, Session& session, const CFMessag
     CharacterState* c = playingCharacter(server, session, "a battle record request");
     if (!c) return;
     if (session.worldBossBattle != 0) return fightWorldBoss(server, session, *c);
+    if (session.arenaOpponent != 0) return sendArenaBattle(server, session, *c);
     if (session.battleMap == 0) {
         server.log(session, "dropped a battle record request: no battle was accepted");
         return;
     }
-    const GameRules& rules = server.world().rules();
-    const GLOBAL_MAP_INFO map = rules.map(session.battleMap);
+    const std::uint32_t mapId = session.battleMap;
     session.battleMap = 0;
+    sendMapBattle(server, session, *c, mapId);
+}
+
+void sendMapBattle(ServerContext& server, Session& session, CharacterState& character, std::uint32_t mapId) {
+    CharacterState* c = &character;
+    const GameRules& rules = server.world().rules();
+    const GLOBAL_MAP_INFO map = rules.map(mapId);
     const BattleRecord record =
         makeBattle(rules, formationSide(rules, session.accountId, *c),
                    monsterSide(rules, map.Mapname, {map.NPC_Conf[0], map.NPC_Conf[1], map.NPC_Conf[2]}));

@@ -122,6 +122,10 @@ constexpr MessageKey kRecordEnd{22, 6};
 // The pet catch after a battle (CatchPetScene); the pet it adds is (21,46).
 constexpr MessageKey kCatchPet{22, 7};
 constexpr MessageKey kCatchPetAck{22, 8};
+// The random-monster roulette (RndBattleScene): the tutorial's exploration, one exploration, its slot.
+constexpr MessageKey kRandOfMission{22, 9};
+constexpr MessageKey kRandEvent{22, 10};
+constexpr MessageKey kRandEventAck{22, 11};
 
 // The VIP screen's recharges.
 constexpr MessageKey kSmsOrder{21, 14};
@@ -140,6 +144,17 @@ constexpr MessageKey kGetDragonBallAck{28, 6};
 // The dragon land's way back to its first map.
 constexpr MessageKey kDragonLandToFirstMap{28, 7};
 constexpr MessageKey kDragonLandToFirstMapAck{28, 8};
+// The arena (AthleticsScene): the ladder, a challenge, the cooldown cleared, a challenge bought, the top ten.
+constexpr MessageKey kArenaLadder{29, 0};
+constexpr MessageKey kArenaLadderAck{29, 1};
+constexpr MessageKey kArenaChallenge{29, 2};
+constexpr MessageKey kArenaChallengeAck{29, 3};
+constexpr MessageKey kArenaClearCooldown{29, 4};
+constexpr MessageKey kArenaClearCooldownAck{29, 5};
+constexpr MessageKey kArenaBuyChallenge{29, 6};
+constexpr MessageKey kArenaBuyChallengeAck{29, 7};
+constexpr MessageKey kArenaTopTen{29, 8};
+constexpr MessageKey kArenaTopTenAck{29, 9};
 
 // The world-boss hall and detail (BossBattleScene, BossDetailScene): the open
 // boss, the damage list and the challenge; its record is the battle's (22,2).

@@ -100,6 +100,9 @@ DevServer::DevServer(const DevWorld& world, AccountStore& accounts, ServerOption
     for (const WorldRefining& r : m_world.refinings())
         m_refinings.push_back({r.owner, r.level, r.formulaId, m_calendarStart + std::int64_t{r.minutes} * 60000,
                                r.custodians});
+    std::int64_t botId = DevWorld::kArenaBotFirstId;
+    for (const ArenaBot& bot : m_world.arenaBots())
+        m_arena.push_back({botId++, 0, bot.rank, bot.name, bot.level, bot.pets});
 }
 
 DevServer::~DevServer() {

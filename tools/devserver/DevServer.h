@@ -131,6 +131,7 @@ private:
     Session* gameSession(std::int64_t accountId, std::uint16_t serverId) override;
     std::vector<RunningRefining>& refinings() override { return m_refinings; }
     std::mt19937& random() override { return m_random; }
+    std::vector<ArenaPlace>& arena() override { return m_arena; }
 
     // Runs the tasks that are due; the time of the next one.
     TimePoint runDueTasks();
@@ -173,6 +174,7 @@ private:
     std::vector<TradeOffer> m_market;
     std::vector<RunningRefining> m_refinings;
     std::mt19937 m_random;
+    std::vector<ArenaPlace> m_arena;
     std::uint64_t m_nextGoodsId = 1;
     // The calendar: the wall clock's ms and the server's clock at the start.
     std::int64_t m_calendarStart = 0;

@@ -42,6 +42,7 @@ constexpr std::size_t kMostPets = 99;  // keys 1 to 99 besides the main characte
 constexpr std::uint32_t kPetBit = 0x80000000u;
 constexpr std::int64_t kMostSaleSeconds = 0x7fffffff / 1000;  // a running sale's ms fit the record
 constexpr std::uint32_t kFirstDragonLandMap = 40001;
+constexpr std::size_t kArenaNameMaxBytes = 36;  // the ladder entry's name field is 37 with its end
 // Minutes of online time the 32-bit millisecond counters hold.
 constexpr std::int64_t kMostCountedMinutes = 0xffffffffu / 60000u;
 constexpr std::size_t kChatTextMaxBytes = 149;  // the chat record's 150-byte field with its terminator
@@ -567,6 +568,8 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
         }
     }
     fields.integer("DragonBalls", m_dragonBalls);
+    m_arenaChallenges = 15;
+    fields.integer("ArenaChallenges", m_arenaChallenges, 0, 20);
     fields.integer("VipLevel", m_vipLevel);
     m_hpReserve = 0;
     m_spReserve = 0;
@@ -647,7 +650,8 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
         if (!tables.buildings.count(type * 1000000u + 1000u + m_buildingLevel))
             fields.fail("BuildingLevel", std::to_string(m_buildingLevel) + " is not a level of every building");
     if (!fields.ok()) return false;
-    return readTradeHouse(root, error) && readRefinings(root, error) && readWorldBoss(root, error);
+    return readTradeHouse(root, error) && readRefinings(root, error) && readWorldBoss(root, error) &&
+           readModes(root, error);
 }
 
 bool DevWorld::readSparePets(const engine::Dictionary* start, std::string& error) {
@@ -683,6 +687,75 @@ bool DevWorld::readSparePets(const engine::Dictionary* start, std::string& error
         }
         m_sparePets.push_back(spare);
     }
+    return true;
+}
+
+bool DevWorld::readModes(const engine::Dictionary* root, std::string& error) {
+    WorldFields top(root, "world", error);
+    // By default a reward (an item on the shipped roulettes), then a monster, in turn.
+    m_rouletteSlots = {3, 1};
+    top.integers("RouletteSlots", m_rouletteSlots);
+    if (!top.ok()) return false;
+    if (m_rouletteSlots.empty()) top.fail("RouletteSlots", "must list at least one slot");
+    for (std::uint32_t slot : m_rouletteSlots)
+        if (slot >= kRouletteSlots) top.fail("RouletteSlots", "holds " + std::to_string(slot) + ", not a slot 0 to 11");
+    if (!top.ok()) return false;
+    for (std::uint32_t id : m_rules.rotaryIds()) {
+        const GLOBAL_ROTARY_INFO roulette = m_rules.rotary(id);
+        for (std::uint32_t slot : m_rouletteSlots) {
+            const auto holds = [slot](const auto& entry) { return entry.host == slot + 1; };
+            if (std::none_of(roulette.Maps.begin(), roulette.Maps.end(), holds) &&
+                std::none_of(roulette.Rewards.begin(), roulette.Rewards.end(), holds))
+                top.fail("RouletteSlots",
+                         "names slot " + std::to_string(slot) + ", empty on roulette " + std::to_string(id));
+        }
+    }
+    if (!top.ok()) return false;
+    return readArena(root, error);
+}
+
+bool DevWorld::readArena(const engine::Dictionary* root, std::string& error) {
+    m_arenaBots.clear();
+    const engine::Ref* object = root->objectForKey("Arena");
+    if (!object) return true;
+    WorldFields top(root, "world", error);
+    const auto* list = dynamic_cast<const engine::Array*>(object);
+    if (!list) {
+        top.fail("Arena", "is not an array");
+        return false;
+    }
+    for (std::size_t i = 0; i < list->count(); ++i) {
+        const auto* dict = list->at<engine::Dictionary>(i);
+        if (!dict) {
+            top.fail("Arena", "entry " + std::to_string(i) + " is not a dictionary");
+            return false;
+        }
+        ArenaBot bot;
+        std::vector<std::uint32_t> pets;
+        WorldFields fields(dict, "arena bot " + std::to_string(i + 1), error);
+        fields.text("Name", bot.name);
+        fields.integer("Level", bot.level, 1, 255);
+        fields.integer("Rank", bot.rank, 1, 65535);
+        fields.integers("Pets", pets);
+        if (!fields.ok()) return false;
+        if (bot.name.empty() || bot.name.size() > kArenaNameMaxBytes) {
+            fields.fail("Name", "must have 1 to 36 bytes");
+        } else if (pets.empty() || pets.size() > bot.pets.size()) {
+            fields.fail("Pets", "must list 1 to 3 npc types");
+        } else if (std::any_of(m_arenaBots.begin(), m_arenaBots.end(),
+                               [&bot](const ArenaBot& other) { return other.rank == bot.rank; })) {
+            fields.fail("Rank", std::to_string(bot.rank) + " is taken twice");
+        }
+        for (std::size_t k = 0; fields.ok() && k < pets.size(); ++k) {
+            if (pets[k] && (!isNpc(pets[k]) || npcSeries(pets[k]) == kHeroSeries))
+                fields.fail("Pets", "names npc type " + std::to_string(pets[k]) + ", not a pet of npc.txt");
+            bot.pets[k] = pets[k];
+        }
+        if (!fields.ok()) return false;
+        m_arenaBots.push_back(std::move(bot));
+    }
+    std::sort(m_arenaBots.begin(), m_arenaBots.end(),
+              [](const ArenaBot& a, const ArenaBot& b) { return a.rank < b.rank; });
     return true;
 }
 
@@ -1111,6 +1184,7 @@ CharacterState DevWorld::newCharacter(const std::string& name, std::uint8_t head
     c.avatar.charmPoints = m_charmPoints;
     c.discountMallOpened = m_discountMallOpened;
     c.avatar.dragonBalls = m_dragonBalls;
+    c.avatar.arenaChallengesLeft = m_arenaChallenges;
     c.account.vipLevel = m_vipLevel;
     c.avatar.hpReserve = m_hpReserve;
     c.avatar.spReserve = m_spReserve;

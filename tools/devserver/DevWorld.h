@@ -161,6 +161,14 @@ struct WorldBossHit {
     std::uint32_t damage = 0;
 };
 
+// A player of the arena's ladder that no account plays (the world's "Arena").
+struct ArenaBot {
+    std::string name;  // at most 36 bytes
+    std::uint8_t level = 1;
+    std::uint16_t rank = 0;               // from 1, each once
+    std::array<std::uint32_t, 3> pets{};  // npc types fought at their npc.txt level; 0 an empty place
+};
+
 // What the gateway's character-creation check says of a name.
 enum class NameVerdict {
     Accepted,
@@ -297,6 +305,14 @@ public:
     // The highest VIP level whose "PayGoldReq" the stones recharged reach.
     std::uint8_t vipLevelFor(std::uint32_t recharged) const;
 
+    // The random-monster roulettes: the slots (0 to 11) explorations stop on, in turn.
+    static constexpr std::uint32_t kRouletteSlots = 12;
+    const std::vector<std::uint32_t>& rouletteSlots() const { return m_rouletteSlots; }
+    // The arena: the world's bots, by rank, whose ids count from kArenaBotFirstId; the
+    // challenges a new character has left today.
+    static constexpr std::int64_t kArenaBotFirstId = 900000001;
+    const std::vector<ArenaBot>& arenaBots() const { return m_arenaBots; }
+
     // Payments: the number billing text messages go to, and how long after
     // the vendor's or the operator's part an order is confirmed (0: never).
     const std::string& smsBillingNumber() const { return m_smsBillingNumber; }
@@ -323,6 +339,9 @@ private:
     bool readSparePets(const engine::Dictionary* start, std::string& error);
     bool readRefinings(const engine::Dictionary* root, std::string& error);
     bool readWorldBoss(const engine::Dictionary* root, std::string& error);
+    // The battle modes' keys: the roulette's slots, the arena's ladder.
+    bool readModes(const engine::Dictionary* root, std::string& error);
+    bool readArena(const engine::Dictionary* root, std::string& error);
 
     std::vector<ServerEntry> m_servers;
     std::uint32_t m_serverListVersion = 1;
@@ -391,6 +410,9 @@ private:
     std::string m_announcement;
     std::vector<TradeOffer> m_tradeOffers;
     std::uint32_t m_saleSeconds = 86400;
+    std::vector<std::uint32_t> m_rouletteSlots;
+    std::vector<ArenaBot> m_arenaBots;
+    std::uint8_t m_arenaChallenges = 15;
 
     std::map<std::uint32_t, NpcRow> m_npcs;
     std::map<std::uint32_t, BuildingRow> m_buildings;

@@ -182,4 +182,27 @@ GLOBAL_VIP_INFO GameRules::vip(std::uint32_t vipLevel) const {
     return m_held->store->getVIPInfo(vipLevel);
 }
 
+GLOBAL_AREA_INFO GameRules::area(std::uint32_t areaId) const {
+    std::lock_guard<std::mutex> lock(m_held->mutex);
+    return m_held->store->getAreaInfo(areaId);
+}
+
+GLOBAL_PVE_INFO GameRules::pve(std::uint32_t pveId) const {
+    std::lock_guard<std::mutex> lock(m_held->mutex);
+    return m_held->store->getPVEInfo(pveId);
+}
+
+GLOBAL_ROTARY_INFO GameRules::rotary(std::uint32_t rotaryId) const {
+    std::lock_guard<std::mutex> lock(m_held->mutex);
+    return m_held->store->getRotaryInfo(rotaryId);
+}
+
+std::vector<std::uint32_t> GameRules::rotaryIds() const {
+    std::lock_guard<std::mutex> lock(m_held->mutex);
+    std::vector<std::uint32_t> ids;
+    if (const ConfigTable* table = m_held->store->getRotaryTable())
+        for (const ConfigRow* row : *table) ids.push_back(row->getUInt("RotaryID"));
+    return ids;
+}
+
 }  // namespace devserver

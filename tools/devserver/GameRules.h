@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Data/GlobalData.h"
 #include "devserver/CharacterState.h"
@@ -61,6 +62,11 @@ public:
     GLOBAL_SKILL_INFO skill(std::uint32_t skillId) const;
     GLOBAL_BUILDINGTYPE_INFO buildingType(std::uint32_t buildingValue) const;
     GLOBAL_VIP_INFO vip(std::uint32_t vipLevel) const;
+    // The random-monster points: an area, a point and its roulette, as the client reads them.
+    GLOBAL_AREA_INFO area(std::uint32_t areaId) const;
+    GLOBAL_PVE_INFO pve(std::uint32_t pveId) const;
+    GLOBAL_ROTARY_INFO rotary(std::uint32_t rotaryId) const;
+    std::vector<std::uint32_t> rotaryIds() const;
 
 private:
     class Store;

@@ -100,7 +100,8 @@ void onEnterGame(ServerContext& server, Session& session, const CFMessageReader&
         return;
     }
     session.inGame = true;
-    session.onlineSince = session.talismanSince = session.collectCooldownSince = server.now();
+    session.onlineSince = session.talismanSince = session.collectCooldownSince = session.arenaCooldownSince =
+        server.now();
     for (const auto& push : gameDataPushes(server.world(), *character, server.calendarMillis()))
         server.send(session, push);
     server.log(session, "entered the game as " + quotedText(recordText(character->avatar.name)));

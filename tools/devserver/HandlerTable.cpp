@@ -62,6 +62,15 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kBattleInfoRequest, onBattleInfoRequest},
         // The dragon land (DragonLandScene): back to the first map; its battles are the rows above.
         {Listener::Gateway, msg::kDragonLandToFirstMap, onDragonLandToFirstMap},
+        // The random-monster roulette (RndBattleScene): a monster's battle comes with its answer.
+        {Listener::Gateway, msg::kRandOfMission, onRandOfMission},
+        {Listener::Gateway, msg::kRandEvent, onRandEvent},
+        // The arena (AthleticsScene); an accepted challenge's record is the (22,2) row above.
+        {Listener::Gateway, msg::kArenaLadder, onArenaLadder},
+        {Listener::Gateway, msg::kArenaChallenge, onArenaChallenge},
+        {Listener::Gateway, msg::kArenaClearCooldown, onArenaClearCooldown},
+        {Listener::Gateway, msg::kArenaBuyChallenge, onArenaBuyChallenge},
+        {Listener::Gateway, msg::kArenaTopTen, onArenaTopTen},
 
         // The world-boss hall and detail (BossBattleScene, BossDetailScene); the record is the battle's row.
         {Listener::Gateway, msg::kWorldBossInfo, onWorldBossInfo},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -32,6 +33,17 @@ struct RunningRefining {
     std::vector<std::string> custodians;  // at most 8
 };
 
+// A place of the arena's ladder: a bot of the world's or a character, ranked
+// from 1 (ArenaHandlers.cpp).
+struct ArenaPlace {
+    std::int64_t accountId = 0;  // a character's account, or a bot's id
+    std::uint16_t serverId = 0;  // a character's game server; 0 for a bot
+    std::uint16_t rank = 0;
+    std::string name;
+    std::uint8_t level = 1;
+    std::array<std::uint32_t, 3> pets{};  // a bot's npc types
+};
+
 // The two ports the server listens on.
 enum class Listener { Account, Gateway };
 
@@ -54,6 +66,10 @@ struct Session {
     TimePoint talismanSince{};
     std::uint32_t battleMap = 0;  // gateway: a main-line map accepted, its record not asked for yet
     std::uint32_t worldBossBattle = 0;  // gateway: the boss type of an accepted challenge, its record not asked for yet
+    std::size_t rouletteTurn = 0;    // gateway: the explorations so far, which pick the world's next roulette slot
+    std::int64_t arenaOpponent = 0;  // gateway: an arena challenge accepted, its record not asked for yet
+    // Gateway, in the game: from when the stored arena cooldown counts down.
+    TimePoint arenaCooldownSince{};
     // Gateway: the pet card a won battle offers to catch (0 none), until it is caught or given up.
     std::uint32_t catchOffer = 0;
     // Gateway, in the game: from when the stored silver-collect cooldown counts down.
@@ -123,6 +139,8 @@ public:
     virtual std::vector<RunningRefining>& refinings() = 0;
     // The server's draws, seeded by ServerOptions::seed.
     virtual std::mt19937& random() = 0;
+    // The arena's ladder of this run: the world's bots and the characters that came, by rank.
+    virtual std::vector<ArenaPlace>& arena() = 0;
 
 protected:
     ~ServerContext() = default;
@@ -229,6 +247,19 @@ void onActivityReceive(ServerContext& server, Session& session, const coreframew
 void onAddPve(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onCatchPet(ServerContext& server, Session& session, const coreframework::CFMessageReader& in);
 void onBattleInfoRequest(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// A map's battle against its monsters: fought, a win paid, and sent as (22,3) to (22,6).
+void sendMapBattle(ServerContext& server, Session& session, CharacterState& character, std::uint32_t mapId);
+// The random-monster roulette (RndBattleScene, RouletteHandlers.cpp): one exploration, and the tutorial's.
+void onRandEvent(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onRandOfMission(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// The arena (AthleticsScene, ArenaHandlers.cpp): the ladder, the top ten, a challenge and its record,
+// a challenge bought, the cooldown cleared.
+void onArenaLadder(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onArenaTopTen(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onArenaChallenge(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void sendArenaBattle(ServerContext& server, Session& session, CharacterState& character);
+void onArenaBuyChallenge(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onArenaClearCooldown(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 // The pet result (21,44) of an operation: result 0, or 1 with the refusal,
 // named by `what`, in the log (PetHandlers.cpp).
 void answerPetRequest(ServerContext& server, Session& session, std::uint32_t operation, const char* what,

@@ -317,6 +317,16 @@ std::string addNpc(const CFMessageReader& in) {
 
 // The battle screen's.
 std::string mapId(const CFMessageReader& in) { return "map " + num(in.u32(10)); }
+std::string rotaryId(const CFMessageReader& in) { return "roulette " + num(in.u32(10)); }
+std::string rouletteSlot(const CFMessageReader& in) { return "slot " + num(in.u8(10)); }
+std::string arenaOpponent(const CFMessageReader& in) { return "opponent " + std::to_string(in.i64(10)); }
+std::string arenaLadder(const CFMessageReader& in) {
+    std::string out = num(in.u8(10)) + " entries";
+    for (std::size_t at = 11; in.has(at, sizeof(sDaysBitAckListStrToClient)); at += sizeof(sDaysBitAckListStrToClient))
+        out +=
+            ", rank " + num(in.u16(at + 46)) + " " + quotedText(in.text(at + 8, 37)) + " level " + num(in.u8(at + 45));
+    return out;
+}
 std::string updateNpc(const CFMessageReader& in) {
     return "pet " + num(in.u16(10)) + ", type " + num(in.u8(12)) + ", value " + num(in.u32(13));
 }
@@ -559,6 +569,10 @@ const MessageSpec kCatalogue[] = {
     // The pet catch after a battle (CatchPetScene).
     {msg::kCatchPet, "MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_CATCH_PET", 15, 0, catchPet},
     {msg::kCatchPetAck, "MSG_CLIENT2GAME_BATTLE_GAME_ACK_GAME_CATCH_PET", 11, 0, gameResult},
+    // The random-monster roulette (RndBattleScene).
+    {msg::kRandOfMission, "MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_RAND_OF_MISSION", 10, 0, none},
+    {msg::kRandEvent, "MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_RAND_EVENT", 14, 0, rotaryId},
+    {msg::kRandEventAck, "MSG_CLIENT2GAME_BATTLE_GAME_ACK_GAME_RAND_EVENT", 11, 0, rouletteSlot},
     // The chat window, the friend panel and the mailbox.
     {msg::kChat, "MSG_CLIENT2GAME_CHAT_CLIENT_NOTIFY_GAME_CHAT", 200, 0, chatRequest},
     {msg::kChatLine, "MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_CHAT", 237, 0, chatLine},
@@ -587,6 +601,19 @@ const MessageSpec kCatalogue[] = {
     // The dragon land: back to the first map.
     {msg::kDragonLandToFirstMap, "MSG_CLIENT2GAME_DRAGONBALL_CLIENT_REQUEST_GAME_BATTLE2BEGIN", 10, 0, none},
     {msg::kDragonLandToFirstMapAck, "MSG_CLIENT2GAME_DRAGONBALL_GAME_ACK_GAME_BATTLE2BEGIN", 14, 0, wideResult},
+    // The arena (AthleticsScene): lists of 48-byte ladder entries.
+    {msg::kArenaLadder, "MSG_CLIENT2GAME_DAYSBIT_CLIENT_REQUEST_GAME_DAYSBIT_RANK", 10, 0, none},
+    {msg::kArenaLadderAck, "MSG_CLIENT2GAME_DAYSBIT_GAME_ACK_GAME_DAYSBIT_RANK", 11, sizeof(sDaysBitAckListStrToClient),
+     arenaLadder},
+    {msg::kArenaChallenge, "MSG_CLIENT2GAME_DAYSBIT_CLIENT_NOTIFY_GAME_DAYSBIT_BATTLE", 18, 0, arenaOpponent},
+    {msg::kArenaChallengeAck, "MSG_CLIENT2GAME_DAYSBIT_GAME_NOTIFY_CLIENT_DAYSBIT_BATTLE", 11, 0, gameResult},
+    {msg::kArenaClearCooldown, "MSG_CLIENT2GAME_DAYSBIT_CLIENT_REQUEST_GAME_DAYSBIT_CLEAR_CD", 10, 0, none},
+    {msg::kArenaClearCooldownAck, "MSG_CLIENT2GAME_DAYSBIT_GAME_ACK_GAME_DAYSBIT_CLEAR_CD", 10, 0, none},
+    {msg::kArenaBuyChallenge, "MSG_CLIENT2GAME_DAYSBIT_CLIENT_REQUEST_GAME_DAYSBIT_REPLY_NUM", 10, 0, none},
+    {msg::kArenaBuyChallengeAck, "MSG_CLIENT2GAME_DAYSBIT_GAME_ACK_GAME_DAYSBIT_REPLY_NUM", 11, 0, gameResult},
+    {msg::kArenaTopTen, "MSG_CLIENT2GAME_DAYSBIT_CLIENT_REQUEST_GAME_DAYSBIT_TOP_TEN", 10, 0, none},
+    {msg::kArenaTopTenAck, "MSG_CLIENT2GAME_DAYSBIT_GAME_ACK_GAME_DAYSBIT_TOP_TEN", 11,
+     sizeof(sDaysBitAckListStrToClient), arenaLadder},
     {msg::kOpenedActivities, "MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_OPENED_ACTIVITY", 10, 0, none},
     {msg::kOpenedActivitiesAck, "MSG_CLIENT2GAME_ACTIVITY_GAME_ACK_OPENED_ACTIVITY", 12, sizeof(SSpecialTimeToClient),
      openedActivities},
