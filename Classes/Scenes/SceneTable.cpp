@@ -7,11 +7,13 @@
 #include "Scenes/Account/LoginScene.h"
 #include "Scenes/Account/ReconnectScene.h"
 #include "Scenes/Account/SelectServerScene.h"
+#include "Scenes/Battles/AthleticsScene.h"
 #include "Scenes/Battles/BattleScene.h"
 #include "Scenes/Battles/BossBattleScene.h"
 #include "Scenes/Battles/BossDetailScene.h"
 #include "Scenes/Battles/MainLineBattleScene.h"
 #include "Scenes/Battles/RewardScene.h"
+#include "Scenes/Battles/RndBattleScene.h"
 #include "Scenes/Battles/SelBattleScene.h"
 #include "Scenes/Items/AlchemyScene.h"
 #include "Scenes/Items/CommodityInfoScene.h"
@@ -90,14 +92,14 @@ void registerGameScreens() {
         {"EquipScene", placeholder("EquipScene")},
         {"MainLineBattleScene", &MainLineBattleScene::sharedScene},
         {"PetScene", &PetScene::sharedScene},
-        {"RndBattleScene", placeholder("RndBattleScene")},
+        {"RndBattleScene", &RndBattleScene::sharedScene},
         {"SkillScene", &SkillScene::sharedScene},
         {"OnlineScene", &OnlineScene::sharedScene},
         // Through scene: a new scene each time.
         {"ActivityScene", &ActivityScene::scene},
         {"ArtificeInfoScene", &ArtificeInfoScene::scene},
         {"ArtificeScene", &ArtificeScene::scene},
-        {"AthleticsScene", placeholder("AthleticsScene")},
+        {"AthleticsScene", &AthleticsScene::scene},
         {"BattleScene", &BattleScene::scene},
         {"BossBattleScene", &BossBattleScene::scene},
         {"BossDetailScene", &BossDetailScene::scene},

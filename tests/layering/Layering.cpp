@@ -143,6 +143,8 @@ const std::vector<CrossFamilyInclude>& allowedCrossFamilyIncludes() {
         {"Social", "Scenes/Town/TownMessages.h"},
         // The refining detail calls for custodians with the chat window's world line.
         {"Pets", "Scenes/Social/SocialMessages.h"},
+        // The roulette's vigour refill sends the town's refill record.
+        {"Battles", "Scenes/Town/TownMessages.h"},
     };
     return allowed;
 }
