@@ -922,6 +922,26 @@ TEST_F(ClientTest, TheWorldBossTourChallengesTheOpenBossAndComesBackToTheHall) {
     EXPECT_EQ(serverLogged("world-boss challenge accepted"), 1);
 }
 
+// The battle modes' tour on the veteran world, at four times real time with
+// heartbeats every second: the roulette's item, then its monster fought at
+// once on the reward layer and back to the hub; the arena's bot beaten and
+// back to the arena, one rank up.
+TEST_F(ClientTest, TheModesTourFightsEachModeAndComesBackToItsScreen) {
+    const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
+    startServer((tours / "veteran-world.plist").string(), std::chrono::milliseconds(1000));
+    const ClientRun run = playFile((tours / "modes.script").string(), "--speed 4");
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events, testing::IsSupersetOf({"scene RndBattleScene", "tip 抽到2个 灵草", "tip 战斗中...",
+                                                   "scene BattleScene", "layer RewardScene", "scene AthleticsScene"}));
+    const auto roulette = std::find(run.events.begin(), run.events.end(), "scene RndBattleScene");
+    EXPECT_NE(std::find(roulette, run.events.end(), "scene SelBattleScene"), run.events.end()) << "back to the hub";
+    const auto arena = std::find(run.events.begin(), run.events.end(), "scene AthleticsScene");
+    EXPECT_NE(std::find(arena + 1, run.events.end(), "scene AthleticsScene"), run.events.end()) << "back to the arena";
+    EXPECT_EQ(serverLogged("roulette 3107 stops on slot 3"), 1);
+    EXPECT_EQ(serverLogged("arena battle against 牧童 won"), 1);
+    EXPECT_EQ(run.events.back(), "scene MainScene");
+}
+
 TEST_F(ClientTest, AGameSpeedBelowRealTimeOrBeyondAHundredIsRefused) {
     for (const char* speed : {"0.5", "0", "101", "fast", "nan"}) {
         const ClientRun run = play("expect-scene LoginScene\n", std::string("--speed ") + speed);
