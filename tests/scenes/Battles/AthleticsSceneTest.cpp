@@ -206,7 +206,7 @@ TEST_F(AthleticsSceneTest, NamesAreCutAtACountOfTwelveWithinTheirField) {
 
 TEST_F(AthleticsSceneTest, ThePlayersRowItsRankAndTheRewardOfThatRank) {
     std::vector<Entry> ladderOf = sixAround();
-    ladderOf[0].rank = 2;  // Arena.txt row 2: 400 silver and 8 souls
+    ladderOf[0].rank = 2;  // Arena.txt row 2: 400 silver and 8 souls a main-city level (10)
     arenaWith(ladderOf);
     auto* own = findByName<coreframework::CFLabelStroke>("m_lblName[5]");
     ASSERT_NE(own, nullptr);
