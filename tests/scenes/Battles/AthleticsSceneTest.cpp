@@ -394,6 +394,12 @@ TEST_F(AthleticsSceneTest, TheCountersFollowTheStoreAndTheAnswers) {
     GlobalData::sharedData()->updateAvatarCDInfo(UPDATE_AVATAR_CD_ARENA, 64);
     stepFrames(1);
     EXPECT_EQ(labelText("m_lblCD"), "01:04");
+    // The store's one-second clock counts it down; the label follows.
+    stepSeconds(2.5);
+    stepFrames(1);
+    const std::uint32_t left = GlobalData::sharedData()->getAvatarCDInfo().arenaCooldown;
+    EXPECT_TRUE(left == 61 || left == 62) << left;
+    EXPECT_EQ(labelText("m_lblCD"), engine::formatString("01:%.2u", left - 60));
 
     // A bought challenge: 300 stones for the sixth.
     SaveData::sharedData()->setGoldTipsEnabled(false);
