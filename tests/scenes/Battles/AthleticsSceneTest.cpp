@@ -384,22 +384,27 @@ TEST_F(AthleticsSceneTest, TheRechargeQuestionsYesOpensTheVipScreen) {
 TEST_F(AthleticsSceneTest, TheCountersFollowTheStoreAndTheAnswers) {
     setCooldown(65);
     AthleticsScene* s = arenaWith(sixAround());
-    stepFrames(1);
-    EXPECT_EQ(labelText("m_lblCD"), "01:05");
     EXPECT_EQ(labelText("m_lblCount"), "5");
+    auto cooldown = [] { return GlobalData::sharedData()->getAvatarCDInfo().arenaCooldown; };
+    // Right after a tick of the store's one-second clock the next is a second away.
+    const std::uint32_t before = cooldown();
+    ASSERT_TRUE(stepUntil([&] { return cooldown() != before; }, 120));
+    GlobalData::sharedData()->updateAvatarCDInfo(UPDATE_AVATAR_CD_ARENA, 61);
+    stepFrames(1);
+    EXPECT_EQ(labelText("m_lblCD"), "01:01");
     // Rewritten only when the value changes.
     findByName<engine::LabelTTF>("m_lblCD")->setString("mark");
     stepFrames(3);
     EXPECT_EQ(labelText("m_lblCD"), "mark");
-    GlobalData::sharedData()->updateAvatarCDInfo(UPDATE_AVATAR_CD_ARENA, 64);
+    GlobalData::sharedData()->updateAvatarCDInfo(UPDATE_AVATAR_CD_ARENA, 60);
     stepFrames(1);
-    EXPECT_EQ(labelText("m_lblCD"), "01:04");
-    // The store's one-second clock counts it down; the label follows.
+    EXPECT_EQ(labelText("m_lblCD"), "01:00");
+    // The clock counts it down; the label follows.
     stepSeconds(2.5);
     stepFrames(1);
-    const std::uint32_t left = GlobalData::sharedData()->getAvatarCDInfo().arenaCooldown;
-    EXPECT_TRUE(left == 61 || left == 62) << left;
-    EXPECT_EQ(labelText("m_lblCD"), engine::formatString("01:%.2u", left - 60));
+    const std::uint32_t left = cooldown();
+    EXPECT_TRUE(left == 57 || left == 58) << left;
+    EXPECT_EQ(labelText("m_lblCD"), engine::formatString("00:%.2u", left));
 
     // A bought challenge: 300 stones for the sixth.
     SaveData::sharedData()->setGoldTipsEnabled(false);

@@ -415,7 +415,8 @@ TEST_F(RndBattleSceneTest, AMonsterSlotShowsItsPetsAndEntersTheBattleOnceTheReco
     for (const bool recordFirst : {false, true}) {
         SCOPED_TRACE(recordFirst ? "the record during the spin" : "the record after the blink");
         StandInBattle::backgrounds.clear();
-        RndBattleScene* s = runRoulette();
+        // Held past the battle's replacing it: the checks after the change read it.
+        const engine::RefPtr<RndBattleScene> s(runRoulette());
         exploreTo(1);
         if (recordFirst) recordEnd();
         stepSeconds(1.7);
