@@ -56,3 +56,11 @@ bool BattleEntry::handOver(engine::Scene* scene, const std::string& background) 
     SceneManager::sharedManager()->setDelegate(nullptr);
     return true;
 }
+
+std::string BattleEntry::costShortfall(const GLOBAL_MAP_INFO& map) {
+    const SAvatarInfoToClient avatar = GlobalData::sharedData()->getAvatarInfo();
+    if (avatar.vigour < static_cast<std::uint32_t>(map.Cost3)) return "活力不够，可用仙石补充！";
+    if (avatar.heroSoul < static_cast<std::uint32_t>(map.Cost4)) return "武魂不够";
+    if (avatar.silver < static_cast<std::uint32_t>(map.Cost1)) return "银两不够";
+    return std::string();
+}

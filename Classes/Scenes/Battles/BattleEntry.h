@@ -14,6 +14,7 @@
 #include <string>
 
 #include "CoreFramework/CFMessageReader.h"
+#include "Data/ConfigRecordsWorld.h"
 #include "Shell/SceneManager.h"
 
 namespace engine {
@@ -50,6 +51,11 @@ public:
     // In the delegate's onNextSceneCreate: when the new scene is the battle,
     // hands it the background and clears the manager's delegate; true then.
     static bool handOver(engine::Scene* scene, const std::string& background);
+
+    // What the modes check of a battle map before their request: vigour,
+    // then souls, then silver, each compared unsigned with the map's cost.
+    // The alert of the first the player lacks, or "" when all three suffice.
+    static std::string costShortfall(const GLOBAL_MAP_INFO& map);
 
 private:
     void onAccepted(const coreframework::CFMessageReader& in);

@@ -247,18 +247,10 @@ void MainLineBattleScene::startBattle() {
     if (m_selectedMapId == 0 || m_entry.isWaiting()) return;
     GlobalData* data = GlobalData::sharedData();
     const GLOBAL_MAP_INFO map = data->getMapInfo(m_selectedMapId);
-    const SAvatarInfoToClient avatar = data->getAvatarInfo();
     // The stone cost is shown, not checked.
-    if (avatar.vigour < static_cast<std::uint32_t>(map.Cost3)) {
-        CFDialog::showAlert(this, "活力不够，可用仙石补充！");
-        return;
-    }
-    if (avatar.heroSoul < static_cast<std::uint32_t>(map.Cost4)) {
-        CFDialog::showAlert(this, "武魂不够");
-        return;
-    }
-    if (avatar.silver < static_cast<std::uint32_t>(map.Cost1)) {
-        CFDialog::showAlert(this, "银两不够");
+    const std::string shortfall = BattleEntry::costShortfall(map);
+    if (!shortfall.empty()) {
+        CFDialog::showAlert(this, shortfall);
         return;
     }
     battlemsg::MSG_CLIENT2GAME_BATTLE_CLIENT_REQUEST_GAME_ADD_PVE request;
