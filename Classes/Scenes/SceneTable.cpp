@@ -12,9 +12,11 @@
 #include "Scenes/Battles/BossBattleScene.h"
 #include "Scenes/Battles/BossDetailScene.h"
 #include "Scenes/Battles/MainLineBattleScene.h"
+#include "Scenes/Battles/ResBattleScene.h"
 #include "Scenes/Battles/RewardScene.h"
 #include "Scenes/Battles/RndBattleScene.h"
 #include "Scenes/Battles/SelBattleScene.h"
+#include "Scenes/Battles/TeamBattleScene.h"
 #include "Scenes/Items/AlchemyScene.h"
 #include "Scenes/Items/CommodityInfoScene.h"
 #include "Scenes/Items/CommodityScene.h"
@@ -126,7 +128,7 @@ void registerGameScreens() {
         {"OgreFormulaScene", &OgreFormulaScene::scene},
         {"OgrePutScene", &OgrePutScene::scene},
         {"RewardScene", &RewardScene::scene},
-        {"ResBattleScene", placeholder("ResBattleScene")},
+        {"ResBattleScene", &ResBattleScene::scene},
         {"SelBattleScene", &SelBattleScene::scene},
         {"SelectPetScene", &SelectPetScene::scene},
         {"SelectServerScene", &SelectServerScene::scene},
@@ -141,7 +143,7 @@ void registerGameScreens() {
         {"VipScene", &VipScene::scene},
         {"DiscountMallScene", &DiscountMallScene::scene},
         {"SpiritScene", &SpiritScene::scene},
-        {"TeamBattleScene", placeholder("TeamBattleScene")},
+        {"TeamBattleScene", &TeamBattleScene::scene},
         {"AlchemyScene", &AlchemyScene::scene},
         {"HuntingLifeScene", &HuntingLifeScene::scene},
         {"SmeltScene", &SmeltScene::scene},

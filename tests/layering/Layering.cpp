@@ -128,6 +128,8 @@ const std::vector<CrossFamilyInclude>& allowedCrossFamilyIncludes() {
         // enters it as every battle mode does.
         {"Social", "Scenes/Battles/BattleEntry.h"},
         {"Social", "Scenes/Battles/BattleMessages.h"},
+        // The team lobby calls for team mates with the chat line.
+        {"Battles", "Scenes/Social/SocialMessages.h"},
         // The town's welfare badge follows the welfare panel's rule.
         {"Town", "Scenes/Social/OnlineScene.h"},
         // The town opens the golden cat and shows its count of paid collects.
