@@ -282,6 +282,11 @@ bool AccountStore::parse(const std::string& text, std::string& error) {
                 ok = parseUInt32(f[1], character->worldBossDamage);
             } else if (kind == "world-boss-cooldown-until") {
                 ok = parseInt64(f[1], character->worldBossCooldownUntil);
+            } else if (kind == "res-war-cooldown-until") {
+                ok = parseInt64(f[1], character->resWarCooldownUntil);
+            } else if (kind == "resource-point") {
+                character->resourcePoints.emplace_back();
+                ok = parseUInt32(f[1], character->resourcePoints.back());
             } else if (kind == "hit-name-until") {
                 ok = parseInt64(f[1], character->hitNameMoneyUntil);
             } else if (kind == "dragon-ball-task") {
@@ -332,6 +337,8 @@ std::string AccountStore::serialize() const {
             if (c.spiritCooldownUntil) out << "spirit-cooldown-until " << c.spiritCooldownUntil << '\n';
             if (c.worldBossDamage) out << "world-boss-damage " << c.worldBossDamage << '\n';
             if (c.worldBossCooldownUntil) out << "world-boss-cooldown-until " << c.worldBossCooldownUntil << '\n';
+            if (c.resWarCooldownUntil) out << "res-war-cooldown-until " << c.resWarCooldownUntil << '\n';
+            for (std::uint32_t point : c.resourcePoints) out << "resource-point " << point << '\n';
             for (const TrainingRun& run : c.trainings)
                 out << "training " << run.key << ' ' << run.startMillis << ' ' << unsigned{run.units} << ' '
                     << (run.exp120 ? 1 : 0) << '\n';

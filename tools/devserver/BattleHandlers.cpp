@@ -140,6 +140,8 @@ void onBattleInfoRequest(ServerContext& server, Session& session, const CFMessag
     if (!c) return;
     if (session.worldBossBattle != 0) return fightWorldBoss(server, session, *c);
     if (session.arenaOpponent != 0) return sendArenaBattle(server, session, *c);
+    // The resource war and the team battle make records of their own.
+    if (resWarBattleInfo(server, session, *c) || teamBattleInfo(server, session, *c)) return;
     if (session.battleMap == 0) {
         server.log(session, "dropped a battle record request: no battle was accepted");
         return;

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kRounds = 4;
 constexpr std::size_t kBatchMax = 255;  // the count byte of (22,5)
+constexpr std::size_t kFurtherTeams = 2;
 
 SBattleTeamInfo teamOf(const BattleSide& side) {
     SBattleTeamInfo team{};
@@ -96,16 +97,14 @@ BattleSide monsterSide(const GameRules& rules, const std::string& name, const st
     return side;
 }
 
-BattleRecord makeBattle(const GameRules& rules, const BattleSide& left, const BattleSide& right) {
-    BattleRecord record;
-    record.setup.side0 = teamOf(left);
-    record.setup.side1 = teamOf(right);
-    const BattleSide* sides[2] = {&left, &right};
-    Standing standing[2] = {Standing(left), Standing(right)};
+namespace {
 
+// Up to four rounds of the two sides as they stand, the commands appended.
+void fight(const GameRules& rules, const BattleSide* const (&sides)[2], Standing (&standing)[2],
+           std::vector<SCOMMAND>& commands) {
     bool over = standing[0].fallen() || standing[1].fallen();
     for (int round = 0; round < kRounds && !over; ++round) {
-        record.commands.push_back(SCOMMAND{BATTLE_COMMAND_NEW_ROUND, 0, 0, 0, 0});
+        commands.push_back(SCOMMAND{BATTLE_COMMAND_NEW_ROUND, 0, 0, 0, 0});
         for (int s = 0; s < 2 && !over; ++s) {
             Standing& own = standing[s];
             Standing& other = standing[1 - s];
@@ -117,9 +116,8 @@ BattleRecord makeBattle(const GameRules& rules, const BattleSide& left, const Ba
                 if (skill == 0) continue;
                 const SBattleUnitInfo& defender = sides[1 - s]->units[static_cast<std::size_t>(target)];
                 const GLOBAL_PROPERTIES_SKILL effect = rules.skillEffect(skill, actor, defender);
-                record.commands.push_back(SCOMMAND{BATTLE_COMMAND_SKILL, skill,
-                                                   reference(s + 1, static_cast<int>(place)), reference(2 - s, target),
-                                                   0});
+                commands.push_back(SCOMMAND{BATTLE_COMMAND_SKILL, skill, reference(s + 1, static_cast<int>(place)),
+                                            reference(2 - s, target), 0});
                 // The cost first, as the client pays it when the casting starts.
                 own.lose(place, effect.hpCost, own.hp);
                 own.lose(place, effect.spCost, own.sp);
@@ -134,9 +132,38 @@ BattleRecord makeBattle(const GameRules& rules, const BattleSide& left, const Ba
             }
         }
     }
-    record.won = standing[1].fallen() || (!standing[0].fallen() && standing[0].share(left) > standing[1].share(right));
+}
+
+}  // namespace
+
+BattleRecord makeBattle(const GameRules& rules, const BattleSide& left, const BattleSide& right) {
+    return makeTeamBattle(rules, {left}, right);
+}
+
+BattleRecord makeTeamBattle(const GameRules& rules, const std::vector<BattleSide>& teams, const BattleSide& right) {
+    BattleRecord record;
+    if (teams.empty()) return record;
+    const std::size_t further = std::min<std::size_t>(teams.size() - 1, kFurtherTeams);
+    record.setup.side0 = teamOf(teams[0]);
+    record.setup.side1 = teamOf(right);
+    record.setup.furtherTeamCount = static_cast<std::uint8_t>(further);
+    for (std::size_t k = 0; k < further; ++k) record.setup.furtherTeams[k] = teamOf(teams[k + 1]);
+
+    const BattleSide* sides[2] = {&teams[0], &right};
+    Standing standing[2] = {Standing(teams[0]), Standing(right)};
+    fight(rules, sides, standing, record.commands);
+    // The first side's own units are the ones the record's end tells of.
+    const Standing first = standing[0];
+    for (std::size_t k = 0; k < further && standing[0].fallen() && !standing[1].fallen(); ++k) {
+        record.commands.push_back(SCOMMAND{BATTLE_COMMAND_FURTHER_TEAM, static_cast<std::uint32_t>(k), 0, 0, 0});
+        sides[0] = &teams[k + 1];
+        standing[0] = Standing(teams[k + 1]);
+        fight(rules, sides, standing, record.commands);
+    }
+    record.won =
+        standing[1].fallen() || (!standing[0].fallen() && standing[0].share(*sides[0]) > standing[1].share(right));
     for (std::size_t i = 0; i < 3; ++i) {
-        record.leftFallen[i] = left.units[i].npcType != 0 && !standing[0].up[i];
+        record.leftFallen[i] = teams[0].units[i].npcType != 0 && !first.up[i];
         record.rightFallen[i] = right.units[i].npcType != 0 && !standing[1].up[i];
     }
     return record;

@@ -59,6 +59,13 @@ BattleSide monsterSide(const GameRules& rules, const std::string& name, const st
 // side wins when the right side falls, or after four rounds when it keeps
 // the larger share of its HP.
 BattleRecord makeBattle(const GameRules& rules, const BattleSide& left, const BattleSide& right);
+// A team battle: the teams fight `right` one after another, the first as
+// the left side, the next two as its further teams. When a team falls while
+// the right side stands, a further-team command (the next team's index among
+// the further teams) brings the next in, which fights on for four rounds
+// more against what is left of the right side. Won as makeBattle says, by the
+// last team that fought.
+BattleRecord makeTeamBattle(const GameRules& rules, const std::vector<BattleSide>& teams, const BattleSide& right);
 
 // The messages that play a battle on the client: (22,3) the setup, (22,4)
 // the result header with the rewards, the commands in (22,5) batches (two or

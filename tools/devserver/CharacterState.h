@@ -85,6 +85,16 @@ struct CharacterState {
         if (spiritCooldownUntil <= nowMillis) return 0;
         return static_cast<std::uint32_t>((spiritCooldownUntil - nowMillis + 999) / 1000);
     }
+    // The resource points the character holds (at most one of each kind), and
+    // when the resource war's attack cooldown ends, in the calendar's ms (0 for none).
+    std::vector<std::uint32_t> resourcePoints;
+    std::int64_t resWarCooldownUntil = 0;
+
+    // Whole seconds of the resource war's cooldown left at the calendar's `nowMillis`.
+    std::uint32_t resWarCooldown(std::int64_t nowMillis) const {
+        if (resWarCooldownUntil <= nowMillis) return 0;
+        return static_cast<std::uint32_t>((resWarCooldownUntil - nowMillis + 999) / 1000);
+    }
 };
 
 }  // namespace devserver

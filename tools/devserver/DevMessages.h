@@ -269,6 +269,32 @@ constexpr MessageKey kClearSpiritCooldownAck{36, 3};
 constexpr MessageKey kSellItem{21, 9};
 constexpr MessageKey kUseItem{21, 10};
 constexpr MessageKey kOpenItemBag{21, 11};
+// The resource war (ResBattleScene): a page of points, the attack on one,
+// the attack cooldown's clearing.
+constexpr MessageKey kResWarInfoList{33, 0};
+constexpr MessageKey kResWarInfoListAck{33, 1};
+constexpr MessageKey kResWarInBattle{33, 2};
+constexpr MessageKey kResWarInBattleAck{33, 3};
+constexpr MessageKey kResWarClearCd{33, 4};
+constexpr MessageKey kResWarClearCdAck{33, 5};
+// The team battle lobby (TeamBattleScene): the stage's teams, the player's
+// team and its battle, and the pushes that change them.
+constexpr MessageKey kTeamList{34, 0};
+constexpr MessageKey kTeamListAck{34, 1};
+constexpr MessageKey kCreateTeam{34, 2};
+constexpr MessageKey kCreateTeamAck{34, 3};
+constexpr MessageKey kDismissTeam{34, 4};
+constexpr MessageKey kDismissTeamAck{34, 5};
+constexpr MessageKey kJoinTeam{34, 6};
+constexpr MessageKey kJoinTeamAck{34, 7};
+constexpr MessageKey kQuitTeam{34, 8};
+constexpr MessageKey kQuitTeamAck{34, 9};
+constexpr MessageKey kTeamDismissed{34, 10};
+constexpr MessageKey kTeamMembers{34, 11};
+constexpr MessageKey kTeamCloseLobby{34, 12};
+constexpr MessageKey kTeamBrief{34, 13};
+constexpr MessageKey kTeamInBattle{34, 14};
+constexpr MessageKey kTeamInBattleAck{34, 15};
 
 // The fate stones (AlchemyScene, HuntingLifeScene, SmeltScene): a refine, a
 // smelting, a stone set and taken out, a sale (answered by (21,17)) and the

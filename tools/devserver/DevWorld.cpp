@@ -651,7 +651,7 @@ bool DevWorld::loadFromText(const std::string& worldPlist, const std::string& re
             fields.fail("BuildingLevel", std::to_string(m_buildingLevel) + " is not a level of every building");
     if (!fields.ok()) return false;
     return readTradeHouse(root, error) && readRefinings(root, error) && readWorldBoss(root, error) &&
-           readModes(root, error);
+           readModes(root, error) && readBattleModes(root, error);
 }
 
 bool DevWorld::readSparePets(const engine::Dictionary* start, std::string& error) {
@@ -1401,6 +1401,116 @@ const BoxRow* DevWorld::box(std::uint32_t boxId) const {
 std::uint32_t DevWorld::bagCells(std::uint32_t warehouseValue) const {
     const auto row = m_bagCells.find(warehouseValue);
     return row == m_bagCells.end() ? 0 : row->second;
+}
+
+// ------------------------------------------------------------ battle modes
+
+namespace {
+
+// Far above the account store's ids: the holders are no accounts.
+constexpr std::int64_t kHolderAccountBase = std::int64_t{1} << 40;
+constexpr std::uint32_t kTeamStageFirst = 500000;
+constexpr std::uint32_t kTeamStageLast = 599999;
+constexpr std::size_t kTeamMatePets = 3;
+
+// The dictionaries of an optional array of the world; false, with the error, when it is malformed.
+bool worldEntries(const engine::Dictionary* root, const char* key, std::vector<const engine::Dictionary*>& out,
+                  std::string& error) {
+    out.clear();
+    const engine::Ref* object = root->objectForKey(key);
+    if (!object) return true;
+    WorldFields top(root, "world", error);
+    const auto* list = dynamic_cast<const engine::Array*>(object);
+    if (!list) {
+        top.fail(key, "is not an array");
+        return false;
+    }
+    for (std::size_t i = 0; i < list->count(); ++i) {
+        const auto* dict = list->at<engine::Dictionary>(i);
+        if (!dict) {
+            top.fail(key, "entry " + std::to_string(i) + " is not a dictionary");
+            return false;
+        }
+        out.push_back(dict);
+    }
+    return true;
+}
+
+bool nameFits(const std::string& name) { return !name.empty() && name.size() <= kRefiningNameMaxBytes; }
+
+}  // namespace
+
+const ResourceHolder* DevWorld::resourceHolder(std::uint32_t point) const {
+    for (const ResourceHolder& holder : m_resourceHolders)
+        if (holder.point == point) return &holder;
+    return nullptr;
+}
+
+bool DevWorld::readBattleModes(const engine::Dictionary* root, std::string& error) {
+    m_resourceHolders.clear();
+    m_teams.clear();
+    m_teamMates.clear();
+    std::vector<const engine::Dictionary*> entries;
+    if (!worldEntries(root, "ResourceHolders", entries, error)) return false;
+    const std::vector<GLOBAL_RESOURCESWAR_INFO> points = m_rules.resourcePoints();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        ResourceHolder holder;
+        WorldFields fields(entries[i], "resource holder " + std::to_string(i + 1), error);
+        fields.integer("Point", holder.point);
+        fields.text("Name", holder.name);
+        if (!fields.ok()) return false;
+        const bool known = std::any_of(points.begin(), points.end(), [&](const GLOBAL_RESOURCESWAR_INFO& p) {
+            return p.ResourcesID == holder.point && holder.point != 0;
+        });
+        if (!known)
+            fields.fail("Point", std::to_string(holder.point) + " is not in ResourcesWar.txt");
+        else if (!nameFits(holder.name))
+            fields.fail("Name", "must have 1 to 36 bytes");
+        else if (resourceHolder(holder.point))
+            fields.fail("Point", std::to_string(holder.point) + " is held twice");
+        if (!fields.ok()) return false;
+        holder.accountId = kHolderAccountBase + static_cast<std::int64_t>(i);
+        m_resourceHolders.push_back(std::move(holder));
+    }
+
+    if (!worldEntries(root, "Teams", entries, error)) return false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        WorldTeam team;
+        WorldFields fields(entries[i], "team " + std::to_string(i + 1), error);
+        fields.integer("Stage", team.stage, kTeamStageFirst, kTeamStageLast);
+        fields.text("Name", team.name);
+        fields.integer("Portrait", team.portrait, 1, 6);
+        fields.integer("Members", team.members, 1, 3);
+        fields.integer("Order", team.order);
+        if (!fields.ok()) return false;
+        if (m_rules.pve(team.stage).TeamMapID == 0)
+            fields.fail("Stage", std::to_string(team.stage) + " has no map");
+        else if (!nameFits(team.name))
+            fields.fail("Name", "must have 1 to 36 bytes");
+        if (!fields.ok()) return false;
+        team.id = static_cast<std::uint32_t>(i + 1);
+        m_teams.push_back(std::move(team));
+    }
+
+    if (!worldEntries(root, "TeamMates", entries, error)) return false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        TeamMate mate;
+        WorldFields fields(entries[i], "team mate " + std::to_string(i + 1), error);
+        fields.text("Name", mate.name);
+        fields.integer("Portrait", mate.portrait, 1, 6);
+        fields.integer("Level", mate.level, 1, 999);
+        fields.integers("Pets", mate.pets);
+        if (!fields.ok()) return false;
+        if (!nameFits(mate.name))
+            fields.fail("Name", "must have 1 to 36 bytes");
+        else if (mate.pets.empty() || mate.pets.size() > kTeamMatePets)
+            fields.fail("Pets", "must hold 1 to 3 pets");
+        for (std::uint32_t pet : mate.pets)
+            if (fields.ok() && !isNpc(pet)) fields.fail("Pets", std::to_string(pet) + " is not in npc.txt");
+        if (!fields.ok()) return false;
+        m_teamMates.push_back(std::move(mate));
+    }
+    return true;
 }
 
 }  // namespace devserver

@@ -169,6 +169,33 @@ struct ArenaBot {
     std::array<std::uint32_t, 3> pets{};  // npc types fought at their npc.txt level; 0 an empty place
 };
 
+// A resource point another player holds as the server starts (the world's
+// "ResourceHolders"); the holder's account id is none of the accounts'.
+struct ResourceHolder {
+    std::uint32_t point = 0;  // ResourcesWar.txt "ResourcesID"
+    std::string name;         // at most 36 bytes
+    std::int64_t accountId = 0;
+};
+
+// An open team of a team-battle stage as the server starts (the world's "Teams").
+struct WorldTeam {
+    std::uint32_t stage = 0;  // PVE.txt "PVEID" of a team-battle stage
+    std::uint32_t id = 0;     // from 1, in the world file's order
+    std::string name;         // at most 36 bytes
+    std::uint8_t portrait = 1;
+    std::uint8_t members = 1;  // 1 to 3
+    std::uint32_t order = 0;
+};
+
+// A player who joins a team the character creates, in turn (the world's
+// "TeamMates"), and fights with the pets given.
+struct TeamMate {
+    std::string name;  // at most 36 bytes
+    std::uint8_t portrait = 1;
+    std::uint16_t level = 1;
+    std::vector<std::uint32_t> pets;  // npc types, at most 3
+};
+
 // What the gateway's character-creation check says of a name.
 enum class NameVerdict {
     Accepted,
@@ -312,6 +339,11 @@ public:
     // challenges a new character has left today.
     static constexpr std::int64_t kArenaBotFirstId = 900000001;
     const std::vector<ArenaBot>& arenaBots() const { return m_arenaBots; }
+    // The battle modes: the points others hold, the open teams, the team mates.
+    const std::vector<ResourceHolder>& resourceHolders() const { return m_resourceHolders; }
+    const ResourceHolder* resourceHolder(std::uint32_t point) const;
+    const std::vector<WorldTeam>& teams() const { return m_teams; }
+    const std::vector<TeamMate>& teamMates() const { return m_teamMates; }
 
     // Payments: the number billing text messages go to, and how long after
     // the vendor's or the operator's part an order is confirmed (0: never).
@@ -342,6 +374,7 @@ private:
     // The battle modes' keys: the roulette's slots, the arena's ladder.
     bool readModes(const engine::Dictionary* root, std::string& error);
     bool readArena(const engine::Dictionary* root, std::string& error);
+    bool readBattleModes(const engine::Dictionary* root, std::string& error);
 
     std::vector<ServerEntry> m_servers;
     std::uint32_t m_serverListVersion = 1;
@@ -380,6 +413,9 @@ private:
     std::vector<WorldRefining> m_refinings;
     std::uint32_t m_openWorldBoss = 1001;
     std::vector<WorldBossHit> m_worldBossDamage;
+    std::vector<ResourceHolder> m_resourceHolders;
+    std::vector<WorldTeam> m_teams;
+    std::vector<TeamMate> m_teamMates;
     bool m_tutorialFinished = false;
     std::uint32_t m_onlineGift = 101;
     std::uint32_t m_onlineMinutes = 0;

@@ -44,6 +44,7 @@ std::vector<CFMessageWriter> gameDataPushes(const DevWorld& world, const Charact
     SAvatarCDInfoToClient cooldowns = c.cooldowns;
     cooldowns.chatFriendCooldown = c.hitNameMoneyCooldown(static_cast<std::int64_t>(std::time(nullptr)));
     cooldowns.spiritCooldown = c.spiritCooldown(calendarMillis);
+    cooldowns.resourceWarCooldown = c.resWarCooldown(calendarMillis);
     out.push_back(messageOf(msg::kAvatarCdInfo).record(cooldowns));
     out.push_back(messageOf(msg::kBuildingInfo).record(c.buildings));
     CFMessageWriter tech = messageOf(msg::kTechList);

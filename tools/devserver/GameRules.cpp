@@ -1,5 +1,6 @@
 #include "devserver/GameRules.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -185,6 +186,18 @@ GLOBAL_VIP_INFO GameRules::vip(std::uint32_t vipLevel) const {
 GLOBAL_AREA_INFO GameRules::area(std::uint32_t areaId) const {
     std::lock_guard<std::mutex> lock(m_held->mutex);
     return m_held->store->getAreaInfo(areaId);
+}
+
+std::vector<GLOBAL_RESOURCESWAR_INFO> GameRules::resourcePoints() const {
+    std::lock_guard<std::mutex> lock(m_held->mutex);
+    Store* store = m_held->store.get();
+    std::vector<GLOBAL_RESOURCESWAR_INFO> points;
+    if (const ConfigTable* table = store->getResourcesWar())
+        for (const ConfigRow* row : *table) points.push_back(store->getResourceWarInfo(row->getUInt("ResourcesID")));
+    std::sort(points.begin(), points.end(), [](const GLOBAL_RESOURCESWAR_INFO& a, const GLOBAL_RESOURCESWAR_INFO& b) {
+        return a.ResourcesID < b.ResourcesID;
+    });
+    return points;
 }
 
 GLOBAL_PVE_INFO GameRules::pve(std::uint32_t pveId) const {

@@ -67,6 +67,9 @@ public:
     GLOBAL_PVE_INFO pve(std::uint32_t pveId) const;
     GLOBAL_ROTARY_INFO rotary(std::uint32_t rotaryId) const;
     std::vector<std::uint32_t> rotaryIds() const;
+    // The battle modes' rows: every resource point of ResourcesWar.txt in id
+    // order, and a stage of PVE.txt (the default record for an id not there).
+    std::vector<GLOBAL_RESOURCESWAR_INFO> resourcePoints() const;
 
 private:
     class Store;

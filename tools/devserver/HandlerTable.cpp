@@ -77,6 +77,19 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kWorldBossHurtList, onWorldBossHurtList},
         {Listener::Gateway, msg::kWorldBossBattle, onWorldBossBattle},
 
+        // The resource war (ResBattleScene) and the team battle lobby (TeamBattleScene);
+        // their battles' records answer the record request above.
+        {Listener::Gateway, msg::kResWarInfoList, onResWarInfoList},
+        {Listener::Gateway, msg::kResWarInBattle, onResWarInBattle},
+        {Listener::Gateway, msg::kResWarClearCd, onResWarClearCd},
+        {Listener::Gateway, msg::kTeamList, onTeamList},
+        {Listener::Gateway, msg::kCreateTeam, onCreateTeam},
+        {Listener::Gateway, msg::kDismissTeam, onDismissTeam},
+        {Listener::Gateway, msg::kJoinTeam, onJoinTeam},
+        {Listener::Gateway, msg::kQuitTeam, onQuitTeam},
+        {Listener::Gateway, msg::kTeamCloseLobby, onTeamCloseLobby},
+        {Listener::Gateway, msg::kTeamInBattle, onTeamInBattle},
+
         // The chat window, the friend panel and the mailbox.
         {Listener::Gateway, msg::kChat, onChat},
         {Listener::Gateway, msg::kHitNameMoney, onHitNameMoney},

@@ -74,6 +74,16 @@ struct Session {
     std::uint32_t catchOffer = 0;
     // Gateway, in the game: from when the stored silver-collect cooldown counts down.
     TimePoint collectCooldownSince{};
+    // Gateway: the resource point whose attack was accepted, its record not asked for yet (0 none).
+    std::uint32_t resWarPoint = 0;
+    // Gateway: the team the player leads or has joined in the team lobby.
+    struct LobbyTeam {
+        std::uint32_t stage = 0;  // 0: in no team
+        std::uint32_t id = 0;
+        bool leader = false;
+        std::size_t mates = 0;        // the world's team mates who joined the player's own team
+        bool battleAccepted = false;  // its battle accepted, the record not asked for yet
+    } team;
 };
 
 // A recharge order of the VIP screen, by the payment SDK (the vendor's) or by
@@ -314,6 +324,23 @@ void fightWorldBoss(ServerContext& server, Session& session, CharacterState& cha
 
 // The dragon land (DragonLandScene): back to its first map.
 void onDragonLandToFirstMap(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+
+// The resource war (ResWarHandlers.cpp): a page of points, an attack, the
+// cooldown's clearing, and the record of an accepted attack (true when the
+// session's (22,2) was one).
+void onResWarInfoList(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onResWarInBattle(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onResWarClearCd(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+bool resWarBattleInfo(ServerContext& server, Session& session, CharacterState& character);
+// The team battle lobby (TeamBattleHandlers.cpp), and the record of an accepted team battle.
+void onTeamList(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onCreateTeam(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onDismissTeam(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onJoinTeam(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onQuitTeam(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onTeamCloseLobby(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onTeamInBattle(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+bool teamBattleInfo(ServerContext& server, Session& session, CharacterState& character);
 
 // The chat window, the friend panel and the mailbox (SocialHandlers.cpp).
 void onChat(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);

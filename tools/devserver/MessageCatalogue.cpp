@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "Data/BattleModeRecords.h"
 #include "Data/BattleRecords.h"
 #include "Data/PlayerStateTypes.h"
 #include "Data/ServerRecords.h"
@@ -359,6 +360,59 @@ std::string recordCommands(const CFMessageReader& in) {
     return line;
 }
 
+// The resource war's and the team lobby's fields.
+std::string resWarInfoList(const CFMessageReader& in) {
+    return "type " + num(in.u8(10)) + ", area " + num(in.u8(11)) + ", page " + num(in.u8(12));
+}
+std::string resWarInfoListAck(const CFMessageReader& in) {
+    std::string line = "count " + num(in.u8(10)) + ", pages " + num(in.u8(11)) + ", same kind held " + num(in.u8(12));
+    for (std::size_t i = 0; in.has(13 + (i + 1) * sizeof(SResourcesWarInfoToClient)); ++i) {
+        SResourcesWarInfoToClient p{};
+        in.record(13 + i * sizeof p, p);
+        line += (i ? "; " : ": ") + num(p.resourcesId) + " held by " + num(static_cast<std::int64_t>(p.holderId)) +
+                " " + quotedText(recordText(p.holderName));
+    }
+    return line;
+}
+std::string resWarInBattle(const CFMessageReader& in) {
+    return "point " + num(in.u32(10)) + ", state " + num(in.u8(14));
+}
+std::string stageId(const CFMessageReader& in) { return "stage " + num(in.u32(10)); }
+std::string teamId(const CFMessageReader& in) { return "team " + num(in.u32(10)); }
+std::string stageAndTeam(const CFMessageReader& in) { return "stage " + num(in.u32(10)) + ", team " + num(in.u32(14)); }
+std::string teamInBattle(const CFMessageReader& in) { return stageAndTeam(in) + ", map " + num(in.u32(18)); }
+std::string teamList(const CFMessageReader& in) {
+    std::string line = "count " + num(in.u8(10));
+    for (std::size_t i = 0; in.has(11 + (i + 1) * sizeof(STeamBriefInfo)); ++i) {
+        STeamBriefInfo t{};
+        in.record(11 + i * sizeof t, t);
+        line += (i ? "; " : ": ") + num(t.teamId) + " " + quotedText(recordText(t.name)) + " " + num(t.memberCount) +
+                "/3 order " + num(t.order);
+    }
+    return line;
+}
+std::string members(const CFMessageReader& in, std::size_t at) {
+    std::string line;
+    for (std::size_t i = 0; in.has(at + (i + 1) * sizeof(STeamMemberInfo)); ++i) {
+        STeamMemberInfo m{};
+        in.record(at + i * sizeof m, m);
+        line += (i ? "; " : ": ") + quotedText(recordText(m.name)) + " LV" + num(m.level);
+    }
+    return line;
+}
+std::string createTeamAck(const CFMessageReader& in) {
+    return "result " + num(in.u8(10)) + ", team " + num(in.u32(11)) + ", count " + num(in.u8(15)) + ", leader " +
+           num(in.u8(16)) + members(in, 17);
+}
+std::string teamDismissed(const CFMessageReader& in) { return "by the leader " + num(in.u8(14)); }
+std::string teamMembers(const CFMessageReader& in) {
+    return "team " + num(in.u32(10)) + ", leader " + num(in.u8(14)) + ", count " + num(in.u8(15)) + members(in, 16);
+}
+std::string teamBrief(const CFMessageReader& in) {
+    return "change " + num(in.u8(10)) + ", team " + num(in.u32(11)) + ", count " + num(in.u8(15)) + ", order " +
+           num(in.u32(16)) + ", portrait " + num(in.u8(20)) + ", name " + text(in, 21, in.length() - 21);
+}
+
 // In (category, id) order.
 std::string dragonBallUpdate(const CFMessageReader& in) {
     return "slot " + num(in.u8(10)) + ", task " + num(in.u32(11)) + ", count " + num(in.i32(15)) + ", state " +
@@ -653,6 +707,31 @@ const MessageSpec kCatalogue[] = {
     {msg::kLookGoodDetailAck, "MSG_CLIENT2GAME_TRADE_GAME_ACK_LOOK_GOOD_DETAIL", 10 + sizeof(TradeGoodInfo), 0,
      tradeGoodAt10},
     {msg::kTradeList, "MSG_CLIENT2GAME_TRADE_GAME_NOTIFY_CLIENT_TRADE_LIST", 11, sizeof(TradeGoodInfo), count},
+    // The resource war (ResBattleScene) and the team battle lobby (TeamBattleScene).
+    {msg::kResWarInfoList, "MSG_CLIENT2GAME_RESOURCESWAR_CLIENT_REQUEST_GAME_INFOLIST", 13, 0, resWarInfoList},
+    {msg::kResWarInfoListAck, "MSG_CLIENT2GAME_RESOURCESWAR_GAME_ACK_GAME_INFOLIST", 13,
+     sizeof(SResourcesWarInfoToClient), resWarInfoListAck},
+    {msg::kResWarInBattle, "MSG_CLIENT2GAME_RESOURCESWAR_CLIENT_REQUEST_GAME_INBATTLE", 15, 0, resWarInBattle},
+    {msg::kResWarInBattleAck, "MSG_CLIENT2GAME_RESOURCESWAR_GAME_ACK_GAME_INBATTLE", 11, 0, gameResult},
+    {msg::kResWarClearCd, "MSG_CLIENT2GAME_RESOURCESWAR_CLIENT_REQUEST_GAME_CLEARCD", 10, 0, none},
+    {msg::kResWarClearCdAck, "MSG_CLIENT2GAME_RESOURCESWAR_GAME_ACK_GAME_CLEARCD", 11, 0, gameResult},
+    {msg::kTeamList, "MSG_CLIENT2GAME_TEAM_CLIENT_REQUEST_GAME_TEAM_LIST", 14, 0, stageId},
+    {msg::kTeamListAck, "MSG_CLIENT2GAME_TEAM_GAME_ACK_GAME_TEAM_LIST", 11, sizeof(STeamBriefInfo), teamList},
+    {msg::kCreateTeam, "MSG_CLIENT2GAME_TEAM_CLIENT_REQUEST_GAME_CREATE_TEAM", 14, 0, stageId},
+    {msg::kCreateTeamAck, "MSG_CLIENT2GAME_TEAM_GAME_ACK_GAME_CREATE_TEAM", 17, sizeof(STeamMemberInfo), createTeamAck},
+    {msg::kDismissTeam, "MSG_CLIENT2GAME_TEAM_CLIENT_REQUEST_GAME_DISMISS_TEAM", 14, 0, teamId},
+    {msg::kDismissTeamAck, "MSG_CLIENT2GAME_TEAM_GAME_ACK_GAME_DISMISS_TEAM", 11, 0, gameResult},
+    {msg::kJoinTeam, "MSG_CLIENT2GAME_TEAM_CLIENT_REQUEST_GAME_JOIN_TEAM", 18, 0, stageAndTeam},
+    {msg::kJoinTeamAck, "MSG_CLIENT2GAME_TEAM_GAME_ACK_GAME_JOIN_TEAM", 11, 0, gameResult},
+    {msg::kQuitTeam, "MSG_CLIENT2GAME_TEAM_CLIENT_REQUEST_GAME_QUIT_TEAM", 18, 0, stageAndTeam},
+    {msg::kQuitTeamAck, "MSG_CLIENT2GAME_TEAM_GAME_ACK_GAME_QUIT_TEAM", 11, 0, gameResult},
+    {msg::kTeamDismissed, "MSG_CLIENT2GAME_TEAM_GAME_NOTIFY_CLIENT_DISMISS_TEAM", 15, 0, teamDismissed},
+    {msg::kTeamMembers, "MSG_CLIENT2GAME_TEAM_GAME_NOTIFY_CLIENT_TEAM_MEMBER", 16, sizeof(STeamMemberInfo),
+     teamMembers},
+    {msg::kTeamCloseLobby, "MSG_CLIENT2GAME_TEAM_CLIENT_REQUEST_GAME_TEAM_ClOSEDLG", 14, 0, none},
+    {msg::kTeamBrief, "MSG_CLIENT2GAME_TEAM_GAME_NOTIFY_CLIENT_TEAM_BRIEF", 22, 1, teamBrief},
+    {msg::kTeamInBattle, "MSG_CLIENT2GAME_TEAM_CLIENT_REQUEST_GAME_INBATTLE", 22, 0, teamInBattle},
+    {msg::kTeamInBattleAck, "MSG_CLIENT2GAME_TEAM_GAME_ACK_GAME_INBATTLE", 11, 0, gameResult},
     // The fate stones (AlchemyScene, HuntingLifeScene, SmeltScene).
     {msg::kRefiningDiamond, "MSG_CLIENT2GAME_DIAMOND_REQUEST_GAME_REFINING_DIAMOND", 12, 0, refining},
     {msg::kRefiningDiamondAck, "MSG_CLIENT2GAME_DIAMOND_GAME_ACK_REFINING_DIAMOND", 11, 0, gameResult},
