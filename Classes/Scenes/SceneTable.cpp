@@ -27,6 +27,8 @@
 #include "Scenes/Pets/ArtificeScene.h"
 #include "Scenes/Pets/CatchPetScene.h"
 #include "Scenes/Pets/CureScene.h"
+#include "Scenes/Pets/CustodianDetailScene.h"
+#include "Scenes/Pets/CustodianScene.h"
 #include "Scenes/Pets/EmbattleScene.h"
 #include "Scenes/Pets/MyCustodianScene.h"
 #include "Scenes/Pets/NPCInfoScene.h"
@@ -111,8 +113,8 @@ void registerGameScreens() {
         {"CommodityScene", &CommodityScene::scene},
         {"CreateScene", &CreateScene::scene},
         {"CureScene", &CureScene::scene},
-        {"CustodianDetailScene", placeholder("CustodianDetailScene")},
-        {"CustodianScene", placeholder("CustodianScene")},
+        {"CustodianDetailScene", &CustodianDetailScene::scene},
+        {"CustodianScene", &CustodianScene::scene},
         {"DailyScene", &DailyScene::scene},
         {"DragonBallScene", &DragonBallScene::scene},
         {"DragonLandScene", &DragonLandScene::scene},
