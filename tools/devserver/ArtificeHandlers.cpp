@@ -9,7 +9,9 @@
 #include "Data/PlayerStateTypes.h"
 #include "devserver/AccountStore.h"
 #include "devserver/DevWorld.h"
+#include "devserver/GameRules.h"
 #include "devserver/Handlers.h"
+#include "devserver/MessageCatalogue.h"
 #include "devserver/Rewards.h"
 
 namespace devserver {
@@ -167,6 +169,85 @@ void onRecover(ServerContext& server, Session& session, const CFMessageReader& i
     server.send(session, avatarUpdate(UPDATE_AVATAR_HP_RESERVE, c->avatar.hpReserve));
     server.send(session, avatarUpdate(UPDATE_AVATAR_SP_RESERVE, c->avatar.spReserve));
     server.send(session, messageOf(msg::kRecoverAck).u8(kRecoverDone));
+}
+
+namespace {
+
+constexpr std::uint32_t kNpcHandleFull = 4;
+constexpr std::uint32_t kNpcHandleListEnd = 5;
+constexpr std::uint32_t kNpcHandleHelpCompose = 9;
+constexpr std::uint32_t kNpcHandleComposeList = 13;
+constexpr std::size_t kPage = 8;
+constexpr std::size_t kMostGuardians = 8;
+
+std::int64_t timeLeftAt(std::int64_t endsAt, std::int64_t now) { return endsAt > now ? endsAt - now : 0; }
+
+void answerGuard(ServerContext& server, Session& session, std::uint32_t result, const std::string& refusal) {
+    if (!refusal.empty()) server.log(session, "guard refused: " + refusal);
+    server.send(session, messageOf(msg::kNpcResult).u32(result).u32(kNpcHandleHelpCompose));
+}
+
+}  // namespace
+
+void onLookComposeList(ServerContext& server, Session& session, const CFMessageReader& in) {
+    if (!playingCharacter(server, session, "a page of the refinings")) return;
+    const std::vector<RunningRefining>& running = server.refinings();
+    const std::uint32_t page = in.u32(10);
+    const std::size_t pages = (running.size() + kPage - 1) / kPage;
+    if (page >= pages) {
+        server.send(session, messageOf(msg::kNpcResult).u32(kNpcHandleListEnd).u32(kNpcHandleComposeList));
+        return;
+    }
+    const std::size_t first = std::size_t{page} * kPage;
+    const std::size_t count = std::min(kPage, running.size() - first);
+    const std::int64_t now = server.calendarMillis();
+    CFMessageWriter list = messageOf(msg::kComposeList);
+    list.u8(static_cast<std::uint8_t>(count)).u16(static_cast<std::uint16_t>(pages));
+    for (std::size_t i = first; i < first + count; ++i) {
+        const RunningRefining& r = running[i];
+        SNPCComposeToClient entry{};
+        entry.used = 1;
+        setRecordText(entry.name, r.owner);
+        entry.level = r.level;
+        entry.timeLeft = timeLeftAt(r.endsAt, now);
+        entry.guardianCount = static_cast<std::uint8_t>(std::min(r.custodians.size(), kMostGuardians));
+        list.record(entry);
+    }
+    server.send(session, list);
+}
+
+void onHelpNpcCompose(ServerContext& server, Session& session, const CFMessageReader& in) {
+    CharacterState* c = playingCharacter(server, session, "a guard");
+    if (!c) return;
+    const std::string owner = in.text(10, kCharacterNameField);
+    const std::string self = recordText(c->avatar.name);
+    std::vector<RunningRefining>& running = server.refinings();
+    const auto refining =
+        std::find_if(running.begin(), running.end(), [&](const RunningRefining& r) { return r.owner == owner; });
+    if (refining == running.end() || timeLeftAt(refining->endsAt, server.calendarMillis()) == 0)
+        return answerGuard(server, session, kNpcHandleNotFound, "no refining of " + quotedText(owner) + " runs");
+    if (refining->custodians.size() >= kMostGuardians)
+        return answerGuard(server, session, kNpcHandleFull, "the refining of " + quotedText(owner) + " is full");
+    if (owner == self) return answerGuard(server, session, kNpcHandleFailed, "the refining is the player's own");
+    if (std::find(refining->custodians.begin(), refining->custodians.end(), self) != refining->custodians.end())
+        return answerGuard(server, session, kNpcHandleFailed, "the player guards it already");
+    if (c->avatar.helpingUsesLeft == 0) return answerGuard(server, session, kNpcHandleFailed, "no guards left today");
+    const GLOBAL_FOMULA_INFO formula = server.world().rules().formula(refining->formulaId);
+    if (c->buildings.refiningHouse % 1000 < formula.Helper_Rdroom_Lv_Req)
+        return answerGuard(server, session, kNpcHandleFailed,
+                           "the refining house is below level " + std::to_string(formula.Helper_Rdroom_Lv_Req));
+
+    const CharacterState before = *c;
+    c->avatar.helpingUsesLeft = static_cast<std::uint8_t>(c->avatar.helpingUsesLeft - 1);
+    refining->custodians.push_back(self);
+    if (!server.accounts().save()) {
+        *c = before;
+        refining->custodians.pop_back();
+        return answerGuard(server, session, kNpcHandleFailed, "the accounts file cannot be written");
+    }
+    server.log(session, quotedText(self) + " guards the refining of " + quotedText(owner));
+    server.send(session, avatarUpdate(UPDATE_AVATAR_HELPING_USES, c->avatar.helpingUsesLeft));
+    server.send(session, messageOf(msg::kNpcResult).u32(kNpcHandleSuccess).u32(kNpcHandleHelpCompose));
 }
 
 }  // namespace devserver

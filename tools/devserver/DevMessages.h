@@ -248,6 +248,9 @@ constexpr MessageKey kMoneyNpcRefine{21, 29};
 constexpr MessageKey kRecover{21, 60};
 constexpr MessageKey kRecoverAck{21, 61};
 constexpr std::uint32_t kNpcHandleRefine = 3;  // (21,44) operation of (21,28) and (21,29)
+// The refinings open to guarding (CustodianScene) and the guard (CustodianDetailScene).
+constexpr MessageKey kHelpNpcCompose{21, 39};
+constexpr MessageKey kLookComposeList{21, 40};
 
 // The raising screens' requests and answers (TalentScene, SkillScene, UpgradeScene, SpiritScene).
 constexpr MessageKey kNpcTrain{21, 30};

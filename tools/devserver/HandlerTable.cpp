@@ -109,6 +109,9 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kNpcRefine, onNpcRefine},
         {Listener::Gateway, msg::kMoneyNpcRefine, onMoneyNpcRefine},
         {Listener::Gateway, msg::kRecover, onRecover},
+        // CustodianScene and CustodianDetailScene (ArtificeHandlers.cpp).
+        {Listener::Gateway, msg::kLookComposeList, onLookComposeList},
+        {Listener::Gateway, msg::kHelpNpcCompose, onHelpNpcCompose},
 
         // VipScene: recharges by the payment SDK and by text message.
         {Listener::Gateway, msg::kPayOrder, onPayOrderRequest},

@@ -199,6 +199,9 @@ void onConfiguration(ServerContext& server, Session& session, const coreframewor
 void onNpcRefine(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onMoneyNpcRefine(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onRecover(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// The refinings open to guarding, a page at a time, and the guard (ArtificeHandlers.cpp).
+void onLookComposeList(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onHelpNpcCompose(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
 // The town (TownHandlers.cpp).
 void onBuyTroop(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);

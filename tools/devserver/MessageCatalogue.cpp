@@ -309,6 +309,7 @@ std::string stoneSale(const CFMessageReader& in) { return "positions " + bytePos
 std::string npcRefine(const CFMessageReader& in) {
     return "pet " + num(in.u16(10)) + ", code " + num(in.u8(12)) + ", material at " + num(in.u16(13));
 }
+std::string composePage(const CFMessageReader& in) { return "page " + num(in.u32(10)); }
 std::string recover(const CFMessageReader& in) { return "HP " + num(in.u32(10)) + ", SP " + num(in.u32(14)); }
 std::string addNpc(const CFMessageReader& in) {
     SNPCStateInfoToClient pet{};
@@ -529,6 +530,9 @@ const MessageSpec kCatalogue[] = {
     {msg::kComposeNormal, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_NPC_COMPOSE_NORMAL", 18, 0, composeNormal},
     {msg::kCompose, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_NPC_COMPOSE", 16, 0, compose},
     {msg::kFinishCompose, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_FINISH_COMPOSE", 10, 0, none},
+    // The refinings open to guarding (CustodianScene) and the guard (CustodianDetailScene).
+    {msg::kHelpNpcCompose, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_HELP_NPC_COMPOSE", 47, 0, playerName},
+    {msg::kLookComposeList, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_LOOK_COMPOSE_LIST", 14, 0, composePage},
     {msg::kSearchCompose, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_SEARCH_COMPOSE", 47, 0, playerName},
     {msg::kLookBehelp, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_LOOK_BEHELP", 10, 0, none},
     {msg::kLearnSkill, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_LEARN_SKILL", 15, 0, learnSkill},
