@@ -211,5 +211,69 @@ TEST_F(ArtificeRequestsTest, AChangeTheAccountsFileCannotKeepIsRefusedAndUndone)
         << "the card and the silver were kept";
 }
 
+// The refining tour's world: ten refinings of others, 赤霞 (the ninth) with
+// no guardian, 白鹤仙 (the second) with eight; three guards a day.
+class CustodianRequestsTest : public ArtificeRequestsTest {
+protected:
+    void playTour() {
+        startServer(readText(FC_DEVSERVER_RESOURCES "/../tools/demo/aptitude-cure-guard-world.plist"));
+        m_gateway = gatewaySession("alice", &m_id);
+        createCharacter(*m_gateway, m_id, "阿强", 2);
+        enterGame(*m_gateway);
+    }
+    void lookPage(std::uint32_t page) { m_gateway->send(devserver::messageOf(msg::kLookComposeList).u32(page)); }
+    void guard(const std::string& owner) {
+        auto m = devserver::messageOf(msg::kHelpNpcCompose);
+        m.text(owner, 37);
+        m_gateway->send(m);
+    }
+    // A page push as a line: count, pages, the owners with their guardians.
+    std::string page() {
+        std::optional<Bytes> body = m_gateway->next();
+        if (!body) return "nothing";
+        const CFMessageReader in(body->data(), body->size());
+        if (!in.is(21, 49)) return "not a page";
+        std::string line = std::to_string(in.u8(10)) + " of " + std::to_string(in.u16(11)) + " pages:";
+        for (std::size_t i = 0; i < in.u8(10); ++i)
+            line += " " + in.text(13 + 52 * i + 4, 37) + "/" + std::to_string(in.u8(13 + 52 * i + 51));
+        return line;
+    }
+};
+
+TEST_F(CustodianRequestsTest, PagesOfEightAndNoneBeyond) {
+    playTour();
+    lookPage(0);
+    EXPECT_EQ(page(), "8 of 2 pages: 青松客/1 白鹤仙/8 紫霄真人/0 落霞/1 寒江雪/0 风清扬/0 云游僧/1 碧波仙子/0");
+    lookPage(1);
+    EXPECT_EQ(page(), "2 of 2 pages: 赤霞/0 玄机子/1");
+    lookPage(2);
+    EXPECT_EQ(next(), "(21,44) result 5 operation 13");
+}
+
+TEST_F(CustodianRequestsTest, AGuardIsCheckedAndSpendsATurn) {
+    playTour();
+    struct Case {
+        const char* owner;
+        const char* answer;
+        const char* log;
+    } refusals[] = {
+        {"无名氏", "(21,44) result 6 operation 9", "no refining of"},
+        {"白鹤仙", "(21,44) result 4 operation 9", "is full"},
+    };
+    for (const Case& c : refusals) {
+        SCOPED_TRACE(c.owner);
+        guard(c.owner);
+        EXPECT_EQ(next(), c.answer);
+        EXPECT_TRUE(logHas(c.log));
+    }
+    guard("赤霞");
+    EXPECT_THAT(next(2), ElementsAre("(21,85) type 17 value 2", "(21,44) result 0 operation 9"));
+    guard("赤霞");
+    EXPECT_EQ(next(), "(21,44) result 1 operation 9");
+    EXPECT_TRUE(logHas("guard refused: the player guards it already"));
+    lookPage(1);
+    EXPECT_EQ(page(), "2 of 2 pages: 赤霞/1 玄机子/1");
+}
+
 }  // namespace
 }  // namespace devtest
