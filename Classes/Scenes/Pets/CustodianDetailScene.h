@@ -11,6 +11,7 @@
 #include "Data/ServerRecords.h"
 #include "Scenes/ScreenScene.h"
 #include "Widgets/SystemOpenBase.h"
+#include "Widgets/WidgetScreens.h"
 #include "engine/layout/LayoutReader.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/ScrollView.h"
@@ -20,9 +21,11 @@
 // the guardians so far. Guarding sends (21,39), answered by the pet result
 // (21,44) operation 9.
 //
-// The screen that opens it hands it the refining's record (21,50) and the
+// The screen that opens it (the list, or the refining house's custodian page
+// through CustodianDetailScreen) hands it the refining's record (21,50) and the
 // owner's name (setCustodianInfo) once its layout has loaded.
 class CustodianDetailScene : public LayoutScreen<CustodianDetailScene>,
+                             public CustodianDetailScreen,
                              public coreframework::CFNetworkDelegate,
                              public coreframework::CFDialogDelegate,
                              public SystemOpenBase,
@@ -56,7 +59,8 @@ public:
     void onNodeLoaded(engine::Node* node, engine::NodeLoader* loader) override;
     void keyBackClicked() override;
 
-    void setCustodianInfo(MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO info, const std::string& owner);
+    void setCustodianInfo(MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO info,
+                          const std::string& owner) override;
     void onTimer(float dt);
     void updateCD();
     void pressedButton(engine::Ref* sender);

@@ -359,7 +359,6 @@ protected:
     void SetUp() override {
         CustodianTest::SetUp();
         guardsLeft(3);
-        addSpriteFrame(CustodianDetailScene::kBarFrame, engine::Size(110, 26));
     }
 };
 
@@ -390,10 +389,11 @@ TEST_F(CustodianDetailTest, ARefiningShowsItsProductsPetsRewardTimeAndGuardians)
     EXPECT_EQ(view->getViewSize(), engine::Size(110, 170));
     EXPECT_EQ(view->getPosition(), engine::Point(19, 70));
     EXPECT_EQ(detail()->getGuardianCount(), 2);
-    EXPECT_THAT(barCorners(), ElementsAre(engine::Point(0, 0), engine::Point(0, 26)))
+    // The bar frame of the common sheet, 110x30, which the running refining shares.
+    EXPECT_THAT(barCorners(), ElementsAre(engine::Point(0, 0), engine::Point(0, 30)))
         << "no gap for the empty seat, inside the view";
-    EXPECT_EQ(view->getContentSize(), engine::Size(110, 52));
-    EXPECT_FLOAT_EQ(view->getContentOffset().y, 170 - 52) << "opened on the top";
+    EXPECT_EQ(view->getContentSize(), engine::Size(110, 60));
+    EXPECT_FLOAT_EQ(view->getContentOffset().y, 170 - 60) << "opened on the top";
     EXPECT_NE(findByText("丙", view), nullptr);
     EXPECT_TRUE(item("m_btnCustodian")->isEnabled());
 
@@ -487,6 +487,22 @@ TEST_F(CustodianDetailTest, TheGuardsAnswer) {
         tap(dialogs()[0]->getButton(0));
     }
     EXPECT_TRUE(awaitScreen("CustodianScene")) << "the start's alert leads back to the list";
+}
+
+TEST_F(CustodianDetailTest, TheRefiningHousesCustodianPageOpensItWithARowsRecordAndOwner) {
+    runScreen("MyCustodianScene");
+    push(page(1, {entry("乙", 1)}));
+    tap(item("m_btnList[0]"));
+    EXPECT_THAT(requests(), ElementsAre(lookUp("乙")));
+    push(record(1000001, 3723000, {"甲"}));
+    ASSERT_TRUE(awaitScreen("CustodianDetailScene"));
+    ASSERT_NE(detail(), nullptr);
+    EXPECT_EQ(detail()->getOwner(), "乙");
+    EXPECT_EQ(detail()->getGuardianCount(), 1);
+    EXPECT_GT(detail()->getTimeLeft(), 3723000 - 2000) << "the record's time left";
+    stepSeconds(0.5);
+    tap(item("m_btnCustodian"));
+    EXPECT_THAT(requests(), ElementsAre(guardRequest("乙"))) << "the owner handed over is the one guarded";
 }
 
 TEST_F(CustodianDetailTest, WithoutAnOwnersNameOrARecipeRowItCannotGuard) {
