@@ -174,13 +174,9 @@ void onRecover(ServerContext& server, Session& session, const CFMessageReader& i
 namespace {
 
 constexpr std::uint32_t kNpcHandleFull = 4;
-constexpr std::uint32_t kNpcHandleListEnd = 5;
 constexpr std::uint32_t kNpcHandleHelpCompose = 9;
-constexpr std::uint32_t kNpcHandleComposeList = 13;
 constexpr std::size_t kPage = 8;
 constexpr std::size_t kMostGuardians = 8;
-
-std::int64_t timeLeftAt(std::int64_t endsAt, std::int64_t now) { return endsAt > now ? endsAt - now : 0; }
 
 void answerGuard(ServerContext& server, Session& session, std::uint32_t result, const std::string& refusal) {
     if (!refusal.empty()) server.log(session, "guard refused: " + refusal);
@@ -199,21 +195,8 @@ void onLookComposeList(ServerContext& server, Session& session, const CFMessageR
         return;
     }
     const std::size_t first = std::size_t{page} * kPage;
-    const std::size_t count = std::min(kPage, running.size() - first);
-    const std::int64_t now = server.calendarMillis();
-    CFMessageWriter list = messageOf(msg::kComposeList);
-    list.u8(static_cast<std::uint8_t>(count)).u16(static_cast<std::uint16_t>(pages));
-    for (std::size_t i = first; i < first + count; ++i) {
-        const RunningRefining& r = running[i];
-        SNPCComposeToClient entry{};
-        entry.used = 1;
-        setRecordText(entry.name, r.owner);
-        entry.level = r.level;
-        entry.timeLeft = timeLeftAt(r.endsAt, now);
-        entry.guardianCount = static_cast<std::uint8_t>(std::min(r.custodians.size(), kMostGuardians));
-        list.record(entry);
-    }
-    server.send(session, list);
+    server.send(session, composeList(running, first, std::min(kPage, running.size() - first), pages,
+                                     server.calendarMillis()));
 }
 
 void onHelpNpcCompose(ServerContext& server, Session& session, const CFMessageReader& in) {
@@ -224,7 +207,7 @@ void onHelpNpcCompose(ServerContext& server, Session& session, const CFMessageRe
     std::vector<RunningRefining>& running = server.refinings();
     const auto refining =
         std::find_if(running.begin(), running.end(), [&](const RunningRefining& r) { return r.owner == owner; });
-    if (refining == running.end() || timeLeftAt(refining->endsAt, server.calendarMillis()) == 0)
+    if (refining == running.end() || refining->endsAt <= server.calendarMillis())
         return answerGuard(server, session, kNpcHandleNotFound, "no refining of " + quotedText(owner) + " runs");
     if (refining->custodians.size() >= kMostGuardians)
         return answerGuard(server, session, kNpcHandleFull, "the refining of " + quotedText(owner) + " is full");

@@ -317,6 +317,10 @@ void onLookBehelp(ServerContext& server, Session& session, const coreframework::
 // and its custodians' names, each cut to 36 bytes.
 coreframework::CFMessageWriter composeInfo(std::uint32_t formulaId, std::int64_t timeLeft,
                                            const std::vector<std::string>& custodians);
+// The (21,49) list of `count` of the world's refinings from `first`, naming
+// `pages` pages: owner, level, time left (not below 0), guardians (at most 8).
+coreframework::CFMessageWriter composeList(const std::vector<RunningRefining>& running, std::size_t first,
+                                           std::size_t count, std::size_t pages, std::int64_t now);
 
 // The world-boss hall and detail (BossBattleScene, BossDetailScene; BossHandlers.cpp): the
 // open boss, the damage list, the challenge, and the record of an accepted one.

@@ -24,10 +24,8 @@ namespace {
 using coreframework::CFMessageReader;
 using coreframework::CFMessageWriter;
 
-constexpr std::uint32_t kNpcHandleListEnd = 5;
 constexpr std::uint32_t kNpcHandleCompose = 7;
 constexpr std::uint32_t kNpcHandleFinishCompose = 8;
-constexpr std::uint32_t kNpcHandleComposeList = 13;
 constexpr std::size_t kNameAt = 10;
 constexpr std::size_t kSeats = 8;
 constexpr std::size_t kListPage = 8;
@@ -135,6 +133,23 @@ CFMessageWriter composeInfo(std::uint32_t formulaId, std::int64_t left, const st
     return CFMessageWriter().record(record);
 }
 
+CFMessageWriter composeList(const std::vector<RunningRefining>& running, std::size_t first, std::size_t count,
+                            std::size_t pages, std::int64_t now) {
+    CFMessageWriter list = messageOf(msg::kComposeList);
+    list.u8(static_cast<std::uint8_t>(count)).u16(static_cast<std::uint16_t>(pages));
+    for (std::size_t i = first; i < first + count && i < running.size(); ++i) {
+        const RunningRefining& r = running[i];
+        SNPCComposeToClient entry{};
+        entry.used = 1;
+        setRecordText(entry.name, r.owner);
+        entry.level = r.level;
+        entry.timeLeft = timeLeft(r.endsAt, now);
+        entry.guardianCount = static_cast<std::uint8_t>(std::min(r.custodians.size(), kSeats));
+        list.record(entry);
+    }
+    return list;
+}
+
 void onSearchCompose(ServerContext& server, Session& session, const CFMessageReader& in) {
     CharacterState* c = playingCharacter(server, session, "a refining search");
     if (!c) return;
@@ -221,21 +236,7 @@ void onLookBehelp(ServerContext& server, Session& session, const CFMessageReader
         server.send(session, messageOf(msg::kNpcResult).u32(kNpcHandleListEnd).u32(kNpcHandleComposeList));
         return;
     }
-    const std::size_t count = std::min(running.size(), kListPage);
-    const std::int64_t now = server.calendarMillis();
-    CFMessageWriter list = messageOf(msg::kComposeList);
-    list.u8(static_cast<std::uint8_t>(count)).u16(1);
-    for (std::size_t i = 0; i < count; ++i) {
-        const RunningRefining& r = running[i];
-        SNPCComposeToClient entry{};
-        entry.used = 1;
-        setRecordText(entry.name, r.owner);
-        entry.level = r.level;
-        entry.timeLeft = timeLeft(r.endsAt, now);
-        entry.guardianCount = static_cast<std::uint8_t>(std::min(r.custodians.size(), kSeats));
-        list.record(entry);
-    }
-    server.send(session, list);
+    server.send(session, composeList(running, 0, std::min(running.size(), kListPage), 1, server.calendarMillis()));
 }
 
 }  // namespace devserver
