@@ -21,8 +21,6 @@ namespace {
 using coreframework::CFMessageReader;
 using coreframework::CFMessageWriter;
 
-constexpr std::uint32_t kNpcHandleSuccess = 0;
-constexpr std::uint32_t kNpcHandleFailed = 1;
 constexpr std::uint8_t kRefineAll = 0;
 constexpr std::uint8_t kFirstAptitudeCode = UPDATE_NPC_HP_APTITUDE;  // 12 to 17, HP to perception
 constexpr std::uint32_t kMaterialSubtype = 101;
@@ -31,10 +29,7 @@ constexpr std::uint8_t kRecoverDone = 0;
 constexpr std::uint8_t kRecoverRefused = 1;
 
 void answerRefine(ServerContext& server, Session& session, const std::string& refusal) {
-    if (!refusal.empty()) server.log(session, "refining refused: " + refusal);
-    server.send(session, messageOf(msg::kNpcResult)
-                             .u32(refusal.empty() ? kNpcHandleSuccess : kNpcHandleFailed)
-                             .u32(msg::kNpcHandleRefine));
+    answerPetRequest(server, session, msg::kNpcHandleRefine, "refining", refusal);
 }
 
 std::uint64_t materialCost(const DevWorld& world, const SNPCStateInfoToClient& pet) {
