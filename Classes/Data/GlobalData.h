@@ -487,6 +487,12 @@ public:
     // The gold the next bag cell costs after `bought` cells, the level's limit aside.
     static std::uint32_t getOpenBackpackCostGold(std::uint32_t bought);
     std::uint32_t getItemLevelupCost(const GLOBAL_ITEM_DETAIL_INFO& item) const;
+    // The success rate of a strengthening step shown in whole percent: the
+    // level row's value for the quality (the first for quality 1; 0 for a
+    // quality without one) and the lucky stone's value (0 for none), each a
+    // hundredth truncated; above 98 it shows 99.
+    static std::uint32_t getStrengthenRate(const GLOBAL_STRENGENING_INFO& level, std::uint32_t quality,
+                                           std::uint32_t luckyValue);
     std::uint32_t getTrainingExp(std::uint32_t duration) const;
     std::uint32_t getTrainingFastExp(bool paid) const;
     std::uint32_t getNPCLevelupExp(const GLOBAL_NPC_DETAIL_INFO& pet) const;

@@ -218,6 +218,17 @@ std::uint32_t GlobalData::getItemLevelupCost(const GLOBAL_ITEM_DETAIL_INFO& item
     return getStrentheningInfo(item.strengthenLevel).Str_Req_coin_coef * item.str_Req_coin;
 }
 
+std::uint32_t GlobalData::getStrengthenRate(const GLOBAL_STRENGENING_INFO& level, std::uint32_t quality,
+                                            std::uint32_t luckyValue) {
+    const std::vector<std::uint32_t>& values = level.Strenthen_Rate_Cheat;
+    const std::uint32_t entry = quality >= 1 && quality <= values.size() ? values[quality - 1] : 0;
+    const auto hundredths = [](std::uint32_t value) {
+        return static_cast<std::uint32_t>(static_cast<float>(value) / 100.f);
+    };
+    const std::uint32_t rate = hundredths(entry) + hundredths(luckyValue);
+    return rate > 98 ? 99 : rate;
+}
+
 std::uint32_t GlobalData::getTrainingExp(std::uint32_t duration) const {
     const std::uint64_t perPeriod = getBuildingInfo(m_buildingInfo.trainingHouse).Traning_Exp;
     return rulemath::clampU32(static_cast<std::int64_t>(perPeriod * duration / 240));

@@ -151,15 +151,11 @@ GLOBAL_ITEM_DETAIL_INFO GlobalData::getItemInherit(const GLOBAL_ITEM_DETAIL_INFO
     const std::int64_t tableMax = table->empty() ? 0 : table->rowAt(table->count() - 1)->getInt64("Strenthen_Lv");
     const std::int64_t cap = std::min<std::int64_t>(kInheritLevelCap, tableMax);
 
+    // The first level from the target's own that the source is not worth
+    // gives the level below it; the top level is tested like the others.
     std::int64_t level = target.strengthenLevel;
-    while (level < cap) {
-        if (invested < totalCost(level)) {
-            level -= 1;
-            break;
-        }
-        level += 1;
-    }
-    level = std::clamp<std::int64_t>(level, 0, std::max<std::int64_t>(tableMax, 0));
+    while (level <= cap && !(invested < totalCost(level))) level += 1;
+    level = std::clamp<std::int64_t>(level - 1, 0, std::max<std::int64_t>(cap, 0));
 
     SItemInfoToClient inherited{};
     inherited.itemType = target.itemTypeId;

@@ -55,7 +55,7 @@ TEST_F(ItemRecords, StrengtheningBonusesAndLevels) {
     }
     const GLOBAL_STRENGENING_INFO level4 = m_data->getStrentheningInfo(4);
     EXPECT_FLOAT_EQ(level4.Strenthen_up, 1.4f);
-    EXPECT_EQ(level4.Strenthen_Rate_Cheat, (std::vector<std::uint32_t>{84, 79, 74, 69}));
+    EXPECT_EQ(level4.Strenthen_Rate_Cheat, (std::vector<std::uint32_t>{8400, 7900, 7400, 6900}));
     EXPECT_EQ(level4.Str_Req_coin_coef, 5u);
     EXPECT_EQ(level4.Str_Req_coin_total_coef, 15u);
     EXPECT_EQ(level4.ProStoneReq, 11120001u);

@@ -231,6 +231,31 @@ TEST_F(CostRules, BagAndFateStoneBag) {
     EXPECT_EQ(m_data->getItemNum(42), 0);
 }
 
+// The shown rate: each value a hundredth, truncated before the sum; above
+// 98 it shows 99, never 100.
+TEST_F(CostRules, StrengthenRate) {
+    GLOBAL_STRENGENING_INFO level;
+    level.Strenthen_Rate_Cheat = {9050, 850, 4999, 9900};
+    struct Case {
+        const char* what;
+        std::uint32_t quality;
+        std::uint32_t lucky;
+        std::uint32_t shown;
+    };
+    const Case cases[] = {
+        {"capped", 1, 5000, 99},    {"truncated", 2, 0, 8},       {"each term truncated", 3, 2000, 69},
+        {"99 stays 99", 4, 0, 99},  {"98 is shown", 3, 4900, 98}, {"a quality without a value", 5, 0, 0},
+        {"quality 0", 0, 2000, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(GlobalData::getStrengthenRate(level, c.quality, c.lucky), c.shown);
+    }
+    // The shipped level 1 for quality 1, with the first lucky stone.
+    EXPECT_EQ(GlobalData::getStrengthenRate(m_data->getStrentheningInfo(1), 1, 0), 96u);
+    EXPECT_EQ(GlobalData::getStrengthenRate(m_data->getStrentheningInfo(1), 1, 2000), 99u);
+}
+
 TEST_F(CostRules, Unlocks) {
     addPlayer();
     EXPECT_EQ(m_data->getMapUnlocked(), 10005u);

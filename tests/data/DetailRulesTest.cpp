@@ -120,6 +120,11 @@ TEST_F(DetailRules, InheritancePreview) {
         // down to what it is worth.
         {"one below the current level", kBronzeSword, 1, kSilverSword, 10, 9},
         {"not below 0", kBronzeSword, 0, kSilverSword, 0, 0},
+        // 21 * 100 is exactly the total of level 5 for the same sword.
+        {"a worth equal to a level's total reaches it", kBronzeSword, 5, kBronzeSword, 0, 5},
+        // The top level is tested like the others: 210 * 100 is below 231 * 100.
+        {"a level-19 source does not give the top level", kBronzeSword, 19, kBronzeSword, 0, 19},
+        {"a level-20 source gives it", kBronzeSword, 20, kBronzeSword, 0, 20},
         // 66 * 400 = 26400 is more than 231 * 100: the table's top level.
         {"the top level", kSilverSword, 10, kBronzeSword, 0, 20},
         // A level above every row (a server's number) is not kept.
