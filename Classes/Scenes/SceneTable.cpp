@@ -21,6 +21,7 @@
 #include "Scenes/Items/CommodityInfoScene.h"
 #include "Scenes/Items/CommodityScene.h"
 #include "Scenes/Items/EquipInfoScene.h"
+#include "Scenes/Items/EquipScene.h"
 #include "Scenes/Items/HuntingLifeScene.h"
 #include "Scenes/Items/SmeltScene.h"
 #include "Scenes/Pets/ArtificeInfoScene.h"
@@ -93,7 +94,7 @@ void registerGameScreens() {
         {"WorldMapScene", &WorldMapScene::sharedScene},
         // ... the others build a new scene each time.
         {"EmbattleScene", &EmbattleScene::sharedScene},
-        {"EquipScene", placeholder("EquipScene")},
+        {"EquipScene", &EquipScene::sharedScene},
         {"MainLineBattleScene", &MainLineBattleScene::sharedScene},
         {"PetScene", &PetScene::sharedScene},
         {"RndBattleScene", &RndBattleScene::sharedScene},
