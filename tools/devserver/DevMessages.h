@@ -299,6 +299,14 @@ constexpr MessageKey kTeamBrief{34, 13};
 constexpr MessageKey kTeamInBattle{34, 14};
 constexpr MessageKey kTeamInBattleAck{34, 15};
 
+// The equipment screens (EquipScene, StrengthenScene, InheritScene): putting
+// on, taking off, a strengthening step and an inheritance; the item changes
+// they push are (21,19).
+constexpr MessageKey kEquipItem{21, 4};
+constexpr MessageKey kUnequipItem{21, 5};
+constexpr MessageKey kEquipLevelup{21, 6};
+constexpr MessageKey kEquipInherit{21, 7};
+
 // The fate stones (AlchemyScene, HuntingLifeScene, SmeltScene): a refine, a
 // smelting, a stone set and taken out, a sale (answered by (21,17)) and the
 // jump to the next alchemist (answered by the push (21,85) of type 39).
@@ -338,6 +346,11 @@ constexpr std::uint32_t kItemHandleBuyTroop = 9;     // (21,17) operation
 constexpr std::uint32_t kItemHandleSell = 6;         // (21,17) operations of the bag
 constexpr std::uint32_t kItemHandleUse = 7;
 constexpr std::uint32_t kItemHandleOpenBag = 8;
+constexpr std::uint32_t kItemHandleEquip = 1;    // (21,17) operations of the equipment screens
+constexpr std::uint32_t kItemHandleUnequip = 2;  // no client tells it apart
+constexpr std::uint32_t kItemHandleLevelup = 3;
+constexpr std::uint32_t kItemHandleInherit = 4;
+constexpr std::uint8_t kLevelupFailed = 5;           // (21,17) result of operation 3: the step failed
 constexpr std::uint8_t kBagFull = 3;                 // (21,17) result: no bag room for a purchase
 constexpr std::uint8_t kRefiningDataError = 1;       // (35,1): also a refused jump
 constexpr std::uint8_t kRefiningSilverShort = 2;

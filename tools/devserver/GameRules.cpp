@@ -218,4 +218,26 @@ std::vector<std::uint32_t> GameRules::rotaryIds() const {
     return ids;
 }
 
+GLOBAL_ITEM_DETAIL_INFO GameRules::itemDetail(const SItemInfoToClient& item) const {
+    std::lock_guard<std::mutex> lock(m_held->mutex);
+    return m_held->store->getItemDetailInfo(item);
+}
+
+GLOBAL_STRENGENING_INFO GameRules::strengthening(std::uint32_t level) const {
+    std::lock_guard<std::mutex> lock(m_held->mutex);
+    return m_held->store->getStrentheningInfo(level);
+}
+
+std::uint32_t GameRules::levelupCost(const SItemInfoToClient& item) const {
+    std::lock_guard<std::mutex> lock(m_held->mutex);
+    Store* store = m_held->store.get();
+    return store->getItemLevelupCost(store->getItemDetailInfo(item));
+}
+
+std::uint8_t GameRules::inheritLevel(const SItemInfoToClient& source, const SItemInfoToClient& target) const {
+    std::lock_guard<std::mutex> lock(m_held->mutex);
+    Store* store = m_held->store.get();
+    return store->getItemInherit(store->getItemDetailInfo(source), store->getItemDetailInfo(target)).strengthenLevel;
+}
+
 }  // namespace devserver

@@ -67,9 +67,15 @@ public:
     GLOBAL_PVE_INFO pve(std::uint32_t pveId) const;
     GLOBAL_ROTARY_INFO rotary(std::uint32_t rotaryId) const;
     std::vector<std::uint32_t> rotaryIds() const;
-    // The battle modes' rows: every resource point of ResourcesWar.txt in id
-    // order, and a stage of PVE.txt (the default record for an id not there).
+    // The resource war's rows: every resource point of ResourcesWar.txt in id order.
     std::vector<GLOBAL_RESOURCESWAR_INFO> resourcePoints() const;
+    // Equipment as the client works it out: an owned item's detail, the
+    // strengthening row of a level, the silver of the next step, and the
+    // level a target takes over from a source.
+    GLOBAL_ITEM_DETAIL_INFO itemDetail(const SItemInfoToClient& item) const;
+    GLOBAL_STRENGENING_INFO strengthening(std::uint32_t level) const;
+    std::uint32_t levelupCost(const SItemInfoToClient& item) const;
+    std::uint8_t inheritLevel(const SItemInfoToClient& source, const SItemInfoToClient& target) const;
 
 private:
     class Store;

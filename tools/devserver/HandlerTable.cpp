@@ -152,6 +152,11 @@ const std::vector<HandlerEntry>& handlerTable() {
         {Listener::Gateway, msg::kUnequipDiamond, onUnequipDiamond},
         {Listener::Gateway, msg::kSellDiamond, onSellDiamond},
         {Listener::Gateway, msg::kJumpGrid, onJumpGrid},
+        // The equipment screens (EquipScene, StrengthenScene, InheritScene).
+        {Listener::Gateway, msg::kEquipItem, onEquipItem},
+        {Listener::Gateway, msg::kUnequipItem, onUnequipItem},
+        {Listener::Gateway, msg::kEquipLevelup, onEquipLevelup},
+        {Listener::Gateway, msg::kEquipInherit, onEquipInherit},
     };
     return table;
 }

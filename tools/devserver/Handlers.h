@@ -295,6 +295,12 @@ void onClearSpiritCooldown(ServerContext& server, Session& session, const corefr
 void onSellItem(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onUseItem(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 void onOpenItemBag(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+// The equipment screens (EquipHandlers.cpp): putting on and taking off, a
+// strengthening step and an inheritance.
+void onEquipItem(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onUnequipItem(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onEquipLevelup(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
+void onEquipInherit(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);
 
 // The fate stones (FateHandlers.cpp).
 void onRefiningDiamond(ServerContext& server, Session& session, const coreframework::CFMessageReader& message);

@@ -306,6 +306,18 @@ std::string smeltingResult(const CFMessageReader& in) {
 std::string stoneMove(const CFMessageReader& in) { return "from " + num(in.u8(10)) + " to " + num(in.u8(11)); }
 std::string stoneSlot(const CFMessageReader& in) { return "slot " + num(in.u8(10)); }
 std::string stoneSale(const CFMessageReader& in) { return "positions " + bytePositions(in, 10, 20); }
+std::string equipItem(const CFMessageReader& in) {
+    return "pet " + num(in.u32(10)) + ", bag position " + num(in.u16(14));
+}
+std::string unequipItem(const CFMessageReader& in) {
+    return "to bag position " + num(in.u16(10)) + ", from worn position " + num(in.u16(12));
+}
+std::string equipLevelup(const CFMessageReader& in) {
+    return "position " + num(in.u16(10)) + ", lucky stone " + num(in.u16(12)) + ", protection stone " + num(in.u16(14));
+}
+std::string equipInherit(const CFMessageReader& in) {
+    return "target " + num(in.u16(10)) + " to level " + num(in.u16(12)) + ", source " + num(in.u16(14));
+}
 std::string npcRefine(const CFMessageReader& in) {
     return "pet " + num(in.u16(10)) + ", code " + num(in.u8(12)) + ", material at " + num(in.u16(13));
 }
@@ -489,6 +501,11 @@ const MessageSpec kCatalogue[] = {
     // The settings screen's password change.
     {msg::kModifyPassword, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_UPDATEA_PASSWORD", 85, 0, modifyPassword},
     {msg::kModifyPasswordAck, "MSG_CLIENT2GAME_DATA_GAME_ACK_GAME_UPDATEA_PASSWORD", 36, 0, modifyPasswordAck},
+    // The equipment screens (EquipScene, StrengthenScene, InheritScene) and the item change they bring.
+    {msg::kEquipItem, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_EQUIP_ITEM", 16, 0, equipItem},
+    {msg::kUnequipItem, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_UNEQUIP_ITEM", 14, 0, unequipItem},
+    {msg::kEquipLevelup, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_EQUIP_LEVELUP", 16, 0, equipLevelup},
+    {msg::kEquipInherit, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_EQUIP_INHERIT", 16, 0, equipInherit},
     // The shops (ShopScene, MallScene, DiscountMallScene, GlamourShopScene): the purchase.
     {msg::kBuyItem, "MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_ITEM", 17, 0, buyItem},
     // The bag (CommodityScene): a sale, a use and one more bag cell.
@@ -501,7 +518,8 @@ const MessageSpec kCatalogue[] = {
     {msg::kSmsSent, "MSG_CLIENT2GAME_DATA_CLIENT_NOTIFY_SEND_KESTRUM", 27, 0, smsTail},
     {msg::kItemResult, "MSG_CLIENT2GAME_DATA_GAME_REPLY_ITEM_RESULT", 18, 0, handleResult},
     {msg::kItemList, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_ITEM_LIST", 11, sizeof(SItemInfoToClient), itemList},
-    // The fate stones' moves and experience (HuntingLifeScene, SmeltScene).
+    // The item changes: the fate stones' moves and experience (HuntingLifeScene, SmeltScene), the equipment
+    // screens' moves and strengthen levels (EquipScene, StrengthenScene, InheritScene).
     {msg::kUpdateItem, "MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_UPDATE_ITEM", 15, 0, updateItem},
     // The timed gifts' rewards (the town's and the welfare panel's claims) and their count's reset, what
     // the shops' purchases add and the battle screen's win.
