@@ -24,6 +24,7 @@
 #include "Scenes/Items/EquipScene.h"
 #include "Scenes/Items/HuntingLifeScene.h"
 #include "Scenes/Items/SmeltScene.h"
+#include "Scenes/Items/StrengthenScene.h"
 #include "Scenes/Pets/ArtificeInfoScene.h"
 #include "Scenes/Pets/ArtificeScene.h"
 #include "Scenes/Pets/CatchPetScene.h"
@@ -137,7 +138,7 @@ void registerGameScreens() {
         {"SelectServerScene", &SelectServerScene::scene},
         {"SettingScene", &SettingScene::scene},
         {"ShopScene", &ShopScene::scene},
-        {"StrengthenScene", placeholder("StrengthenScene")},
+        {"StrengthenScene", &StrengthenScene::scene},
         {"TalentScene", &TalentScene::scene},
         {"TradeEggScene", &TradeEggScene::scene},
         {"TradePetScene", &TradePetScene::scene},
