@@ -23,6 +23,7 @@
 #include "Scenes/Items/EquipInfoScene.h"
 #include "Scenes/Items/EquipScene.h"
 #include "Scenes/Items/HuntingLifeScene.h"
+#include "Scenes/Items/InheritScene.h"
 #include "Scenes/Items/SmeltScene.h"
 #include "Scenes/Items/StrengthenScene.h"
 #include "Scenes/Pets/ArtificeInfoScene.h"
@@ -122,7 +123,7 @@ void registerGameScreens() {
         {"DragonLandScene", &DragonLandScene::scene},
         {"FirstChargeScene", &FirstChargeScene::scene},
         {"GlodenScene", &GlodenScene::scene},
-        {"InheritScene", placeholder("InheritScene")},
+        {"InheritScene", &InheritScene::scene},
         {"LuckyEggScene", &LuckyEggScene::scene},
         {"MailScene", &MailScene::scene},
         {"MallScene", &MallScene::scene},
