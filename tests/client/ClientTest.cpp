@@ -18,6 +18,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "devserver/AccountStore.h"
 #include "devserver/DevServer.h"
@@ -589,6 +590,36 @@ TEST_F(ClientTest, TheItemsTourUsesTheGiftBoxSellsTheLuckyStoneAndBuysALattice) 
     EXPECT_EQ(character->avatar.silver, 25100u) << "the box's 5000 and the stone's 100";
     EXPECT_EQ(character->avatar.bagCellsBought, 1);
     EXPECT_EQ(character->account.giftGold, 98u);
+}
+
+TEST_F(ClientTest, TheEquipmentTourEquipsStrengthensBuysAStoneAndInheritsOnItsWorld) {
+    const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
+    startServer((tours / "equipment-world.plist").string());
+    const ClientRun run = playFile((tours / "equipment.script").string());
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_THAT(run.events, testing::IsSupersetOf(
+                                {"scene EquipScene", "dialog 提示: 宠物级别不够，不能装备！", "scene StrengthenScene",
+                                 "tip 恭喜,升级成功!", "dialog 提示: 是否消耗10仙石购买幸运石? ", "tip 恭喜,购买成功!",
+                                 "layer NPCInfoScene", "scene InheritScene", "dialog 提示: 恭喜，继承成功！"}));
+    EXPECT_EQ(run.events.back(), "scene MainScene");
+    EXPECT_EQ(serverLogged("pet 1 put on item 10010004 from 100"), 1);
+    EXPECT_EQ(serverLogged("strengthening of 5 at rate 99"), 2);
+    // The bought stone took the sword's old cell.
+    EXPECT_EQ(serverLogged("took item 10010004 off 5 to 102"), 1);
+    m_server->stop();  // the store is the server thread's while it runs
+    const devserver::CharacterState* character = nullptr;
+    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
+        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    ASSERT_NE(character, nullptr);
+    std::vector<std::tuple<std::uint32_t, std::uint16_t, int>> items;
+    for (const SItemInfoToClient& i : character->items) items.emplace_back(i.itemType, i.position, i.strengthenLevel);
+    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return std::get<1>(a) < std::get<1>(b); });
+    EXPECT_THAT(items, ElementsAre(std::make_tuple(11110003u, std::uint16_t{100}, 0),
+                                   std::make_tuple(10011004u, std::uint16_t{101}, 1),
+                                   std::make_tuple(10010004u, std::uint16_t{102}, 0)));
+    EXPECT_EQ(character->avatar.silver, 20000u - 100u - 200u);
+    EXPECT_EQ(character->account.giftGold, 100u - 10u - 30u);
+    EXPECT_EQ(character->account.boughtGold, 50u);
 }
 
 TEST_F(ClientTest, TextExpectationsWaitForANamedNode) {
