@@ -937,26 +937,11 @@ TEST_F(ClientTest, TheCatchTourWinsTheMapThatOffersAPetAndCatchesIt) {
     EXPECT_EQ(serverLogged("caught pet 3010001 with charm 99000020"), 1);
 }
 
-// The world-boss tour on the veteran world, at four times real time with
-// heartbeats every second: the hall, the open boss's detail and damage list,
-// its battle on the reward layer, back to the hall and the town.
-TEST_F(ClientTest, TheWorldBossTourChallengesTheOpenBossAndComesBackToTheHall) {
-    const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
-    startServer((tours / "veteran-world.plist").string(), std::chrono::milliseconds(1000));
-    const ClientRun run = playFile((tours / "boss.script").string(), "--speed 4");
-    EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_THAT(run.events,
-                testing::IsSupersetOf({"scene BossBattleScene", "scene BossDetailScene", "scene BattleScene",
-                                       "music Music/boss_PEZN.mp3", "layer RewardScene"}));
-    EXPECT_THAT(readFile(tempDir() + "/32-boss-detail.svg"), HasSubstr("52340(56.16％)"));
-    EXPECT_EQ(run.events.back(), "scene MainScene");
-    EXPECT_EQ(serverLogged("world-boss challenge accepted"), 1);
-}
-
 // The battle modes' tour on the veteran world, at four times real time with
 // heartbeats every second: the roulette's item, then its monster fought at
 // once on the reward layer and back to the hub; the arena's bot beaten and
-// back to the arena, one rank up.
+// back to the arena, one rank up; the open world boss's detail and damage
+// list, its battle, back to the hall and the town.
 TEST_F(ClientTest, TheModesTourFightsEachModeAndComesBackToItsScreen) {
     const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
     startServer((tours / "veteran-world.plist").string(), std::chrono::milliseconds(1000));
@@ -970,6 +955,10 @@ TEST_F(ClientTest, TheModesTourFightsEachModeAndComesBackToItsScreen) {
     EXPECT_NE(std::find(arena + 1, run.events.end(), "scene AthleticsScene"), run.events.end()) << "back to the arena";
     EXPECT_EQ(serverLogged("roulette 3107 stops on slot 3"), 1);
     EXPECT_EQ(serverLogged("arena battle against 牧童 won"), 1);
+    EXPECT_THAT(run.events, testing::IsSupersetOf({"scene BossBattleScene", "scene BossDetailScene",
+                                                   "music Music/boss_PEZN.mp3"}));
+    EXPECT_THAT(readFile(tempDir() + "/32-boss-detail.svg"), HasSubstr("52340(56.16％)"));
+    EXPECT_EQ(serverLogged("world-boss challenge accepted"), 1);
     EXPECT_EQ(run.events.back(), "scene MainScene");
 }
 
