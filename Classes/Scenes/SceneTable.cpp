@@ -44,7 +44,6 @@
 #include "Scenes/Pets/SpiritScene.h"
 #include "Scenes/Pets/TalentScene.h"
 #include "Scenes/Pets/UpgradeScene.h"
-#include "Scenes/PlaceholderScene.h"
 #include "Scenes/Shops/DiscountMallScene.h"
 #include "Scenes/Shops/FirstChargeScene.h"
 #include "Scenes/Shops/GlamourShopScene.h"
@@ -75,11 +74,6 @@
 
 namespace {
 
-// A screen not built yet: a new placeholder scene on every call.
-SceneRegistry::Factory placeholder(const std::string& name) {
-    return [name] { return PlaceholderScene::scene(name); };
-}
-
 struct Screen {
     const char* name;
     SceneRegistry::Factory factory;
@@ -88,8 +82,8 @@ struct Screen {
 }  // namespace
 
 void registerGameScreens() {
-    // One line per screen, in the registry's order. A real screen replaces
-    // its placeholder here, e.g. {"LoginScene", &LoginScene::scene}.
+    // One line per screen, in the registry's order, e.g.
+    // {"LoginScene", &LoginScene::scene}.
     const Screen screens[] = {
         // Through sharedScene: the town and the world map are cached ...
         {"MainScene", &MainScene::sharedScene},
@@ -167,8 +161,7 @@ void registerGameScreens() {
     hooks.reconnectScene = [] { return ReconnectScene::scene(); };
     hooks.partnerStartMenu = &KestrumScene::scene;
 
-    // The pop-ups the shared widgets open (WidgetScreens.h); each real pop-up
-    // replaces its placeholder here, e.g. popUps.npcInfoScene = &NPCInfoScene::scene.
+    // The pop-ups the shared widgets open (WidgetScreens.h).
     WidgetScreenHooks& popUps = WidgetScreenHooks::shared();
     popUps.explainScene = &ExplainScene::scene;
     popUps.npcInfoScene = &NPCInfoScene::scene;

@@ -184,11 +184,13 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourBuysInThe
                     "music Music/area_1.mp3", "music Music/area_1.mp3", "scene SelBattleScene",
                     "scene MainLineBattleScene", "music Music/zhandou_PEZN.mp3", "scene BattleScene",
                     "layer RewardScene", "music Music/zhucheng_PEZN.mp3", "scene MainScene", "scene CommodityScene",
-                    "layer CommodityInfoScene", "reward 99000000 5000", "scene MainScene"));
+                    "layer CommodityInfoScene", "reward 99000000 5000", "scene EquipScene",
+                    "scene StrengthenScene", "tip 恭喜,升级成功!", "scene MainScene"));
     for (const char* svg : {"01-login.svg", "03-select-server.svg", "04-create.svg", "06-town.svg", "07-settings.svg",
                             "08-building.svg", "09-upgraded.svg", "10-refilled.svg", "12-shop.svg", "14-bought.svg",
                             "15-missions.svg", "16-mission-claimed.svg", "17-chat.svg", "18-pets.svg",
-                            "19-formation.svg", "20-trade.svg", "21-stage.svg", "22-reward.svg", "23-bag.svg"})
+                            "19-formation.svg", "20-trade.svg", "21-stage.svg", "22-reward.svg", "23-bag.svg",
+                            "24-equipped.svg", "25-strengthened.svg"})
         EXPECT_THAT(readFile(tempDir() + "/" + svg), HasSubstr("<svg")) << svg;
     EXPECT_THAT(readFile(tempDir() + "/01-login.svg"), HasSubstr("m_loginBtn"));
     EXPECT_THAT(readFile(tempDir() + "/07-settings.svg"), HasSubstr("SettingScene"));
@@ -207,8 +209,9 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourBuysInThe
         character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
     ASSERT_NE(character, nullptr) << "the character is kept";
     EXPECT_EQ(character->buildings.mainCity, 1001002u);
-    EXPECT_EQ(character->avatar.silver, 24200u)
-        << "a 灵草 for 300, then the daily mission's 400, map 10001's 200 for its 100, the gift box's 5000";
+    EXPECT_EQ(character->avatar.silver, 24100u)
+        << "a 灵草 for 300, then the daily mission's 400, map 10001's 200 for its 100, the gift box's 5000, "
+           "the sword's first step's 100";
     EXPECT_EQ(character->avatar.heroSoul, 60u) << "the mission's 50, the map's 10";
     ASSERT_EQ(character->missions.size(), 3u);
     EXPECT_EQ(character->missions[1].state, 2) << "the daily mission is finished";
@@ -220,6 +223,11 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourBuysInThe
     EXPECT_EQ(held(12110001u), 1) << "the egg bought and picked up";
     EXPECT_EQ(held(10024004u), 1) << "map 10001's drop";
     EXPECT_EQ(held(11400158u), 0) << "the gift box was used";
+    const auto sword = std::find_if(character->items.begin(), character->items.end(),
+                                    [](const auto& item) { return item.itemType == 10010004u; });
+    ASSERT_NE(sword, character->items.end());
+    EXPECT_EQ(sword->position, 5) << "小青龙's weapon slot";
+    EXPECT_EQ(sword->strengthenLevel, 1);
     EXPECT_EQ(held(11400104u), 3) << "the bag's own and the box's two";
     EXPECT_TRUE(character->trades.empty());
     EXPECT_EQ(character->avatar.vigour, 99u) << "refilled to 104, then 5 for the map";

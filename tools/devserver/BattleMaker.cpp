@@ -99,9 +99,11 @@ BattleSide monsterSide(const GameRules& rules, const std::string& name, const st
 
 namespace {
 
-// Up to four rounds of the two sides as they stand, the commands appended.
+// Up to four rounds of the two sides as they stand, the commands appended and
+// the HP the first side takes off the second added to the record.
 void fight(const GameRules& rules, const BattleSide* const (&sides)[2], Standing (&standing)[2],
-           std::vector<SCOMMAND>& commands) {
+           BattleRecord& record) {
+    std::vector<SCOMMAND>& commands = record.commands;
     bool over = standing[0].fallen() || standing[1].fallen();
     for (int round = 0; round < kRounds && !over; ++round) {
         commands.push_back(SCOMMAND{BATTLE_COMMAND_NEW_ROUND, 0, 0, 0, 0});
@@ -151,14 +153,14 @@ BattleRecord makeTeamBattle(const GameRules& rules, const std::vector<BattleSide
 
     const BattleSide* sides[2] = {&teams[0], &right};
     Standing standing[2] = {Standing(teams[0]), Standing(right)};
-    fight(rules, sides, standing, record.commands);
+    fight(rules, sides, standing, record);
     // The first side's own units are the ones the record's end tells of.
     const Standing first = standing[0];
     for (std::size_t k = 0; k < further && standing[0].fallen() && !standing[1].fallen(); ++k) {
         record.commands.push_back(SCOMMAND{BATTLE_COMMAND_FURTHER_TEAM, static_cast<std::uint32_t>(k), 0, 0, 0});
         sides[0] = &teams[k + 1];
         standing[0] = Standing(teams[k + 1]);
-        fight(rules, sides, standing, record.commands);
+        fight(rules, sides, standing, record);
     }
     record.won =
         standing[1].fallen() || (!standing[0].fallen() && standing[0].share(*sides[0]) > standing[1].share(right));
