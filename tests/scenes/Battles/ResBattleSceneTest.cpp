@@ -502,14 +502,21 @@ TEST_F(ResBattleSceneTest, TheCooldownLabelAndItsClearingPrice) {
         EXPECT_EQ(ResBattleScene::cooldownText(c.seconds), c.shown);
         EXPECT_EQ(ResBattleScene::clearPrice(c.seconds), c.price);
     }
+    // The store's one-second clock keeps its phase from earlier frames, so
+    // its first tick may come while the screen loads.
+    const auto stored = [] { return GlobalData::sharedData()->getAvatarCDInfo().resourceWarCooldown; };
     setCooldown(61);
     runWar();
     stepFrames(1);
-    EXPECT_EQ(labelText("m_lblCD"), "01:01");
+    ASSERT_GE(stored(), 60u);
+    EXPECT_EQ(labelText("m_lblCD"), ResBattleScene::cooldownText(stored()));
     EXPECT_TRUE(item("m_btnRefresh")->isEnabled());
-    // The label follows the store's one-second clock and the cooldown push.
-    stepSeconds(1.05);
-    EXPECT_EQ(labelText("m_lblCD"), "01:00");
+    // The label follows the store's clock and the cooldown push.
+    const std::uint32_t before = stored();
+    ASSERT_TRUE(stepUntil([&] { return stored() < before; }));
+    stepFrames(1);
+    EXPECT_EQ(stored(), before - 1);
+    EXPECT_EQ(labelText("m_lblCD"), ResBattleScene::cooldownText(before - 1));
     GlobalData::sharedData()->updateAvatarCDInfo(UPDATE_AVATAR_CD_RESOURCE_WAR, 0);
     stepFrames(1);
     EXPECT_EQ(labelText("m_lblCD"), "00:00");
