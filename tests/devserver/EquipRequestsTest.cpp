@@ -38,16 +38,7 @@ protected:
     void change(const std::function<void(devserver::CharacterState&)>& edit) {
         m_gateway.reset();
         stopServer();
-        {
-            devserver::AccountStore store(accountsFile(),
-                                          devserver::PasswordHasher(devserver::PasswordHasher::Cost::Minimum));
-            std::string error;
-            ASSERT_TRUE(store.load(error)) << error;
-            devserver::CharacterState* c = store.mutableCharacter(m_id, 1);
-            ASSERT_NE(c, nullptr);
-            edit(*c);
-            ASSERT_TRUE(store.save());
-        }
+        ASSERT_NO_FATAL_FAILURE(editStoredCharacter(m_id, 1, edit));
         startServer();
         m_gateway = gatewaySession("alice");
         enterGame(*m_gateway);
