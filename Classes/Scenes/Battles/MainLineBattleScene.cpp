@@ -174,20 +174,44 @@ MainLineBattleScene::CostTexts MainLineBattleScene::costTexts(const GLOBAL_MAP_I
     return out;
 }
 
+void MainLineBattleScene::showMapPanel(const MapPanel& panel, const GLOBAL_MAP_INFO& map) {
+    GlobalData* data = GlobalData::sharedData();
+    panel.icon->removeAllChildrenWithCleanup(true);
+    if (NPCIcon* icon = NPCIcon::create(map.Map_Conf, 0)) {
+        icon->setTouchEnabled(false);
+        panel.icon->addChild(icon);
+    }
+    panel.name->setString(map.Mapname);
+    panel.level->setString(engine::formatString("%d", static_cast<int>(map.Req_lv)));
+    panel.description->setString(map.overview);
+    panel.reward->setString(rewardText(map));
+    const CostTexts costs = costTexts(map);
+    panel.costValue->setString(costs.values);
+    panel.costType->setString(costs.captions);
+
+    const GLOBAL_DROPITEM_INFO drop = data->getDropItemInfo(map.Item_reward);
+    const GLOBAL_ITEM_INFO item = drop.Itemtype.empty() ? GLOBAL_ITEM_INFO() : data->getItemInfo(drop.Itemtype.front());
+    if (item.Itemtype == 0) {
+        panel.drop->setVisible(false);
+        return;
+    }
+    panel.drop->setVisible(true);
+    panel.dropItem->removeAllChildrenWithCleanup(true);
+    if (ItemIcon* icon = ItemIcon::create(item.Icon_for, item.Itemtype)) {
+        icon->setExtraMessage(kDropHint);
+        panel.dropItem->addChild(icon);
+    }
+}
+
 void MainLineBattleScene::onPetScrollViewSelected(unsigned long id) {
     if (id == 0) return;
     m_selectedMapId = static_cast<std::uint32_t>(id);
     GlobalData* data = GlobalData::sharedData();
     const GLOBAL_MAP_INFO map = data->getMapInfo(m_selectedMapId);
 
-    m_spTagIcon->removeAllChildrenWithCleanup(true);
-    if (NPCIcon* icon = NPCIcon::create(map.Map_Conf, 0)) {
-        icon->setTouchEnabled(false);
-        m_spTagIcon->addChild(icon);
-    }
-    m_lblTagName->setString(map.Mapname);
-    m_lblTagLv->setString(engine::formatString("%d", static_cast<int>(map.Req_lv)));
-    m_lblDescription->setString(map.overview);
+    showMapPanel({m_spTagIcon.get(), m_lblTagName.get(), m_lblTagLv.get(), m_lblDescription.get(), m_lblReward.get(),
+                  m_lblCostValue.get(), m_lblCostType.get(), m_spRewards.get(), m_ndRewardItem.get()},
+                 map);
 
     for (int k = 0; k < kEnemies; ++k) {
         m_spPetIcon[k]->removeAllChildrenWithCleanup(true);
@@ -201,27 +225,9 @@ void MainLineBattleScene::onPetScrollViewSelected(unsigned long id) {
         m_lblPetName[k]->setString(npc.name);
     }
 
-    m_lblReward->setString(rewardText(map));
-    const CostTexts costs = costTexts(map);
-    m_lblCostValue->setString(costs.values);
-    m_lblCostType->setString(costs.captions);
-
     const bool reached = data->getMapUnlocked() >= m_selectedMapId;
     m_btnStart->setEnabled(reached);
     m_btnQuick->setEnabled(reached);
-
-    const GLOBAL_DROPITEM_INFO drop = data->getDropItemInfo(map.Item_reward);
-    const GLOBAL_ITEM_INFO item = drop.Itemtype.empty() ? GLOBAL_ITEM_INFO() : data->getItemInfo(drop.Itemtype.front());
-    if (item.Itemtype != 0) {
-        m_spRewards->setVisible(true);
-        m_ndRewardItem->removeAllChildrenWithCleanup(true);
-        if (ItemIcon* icon = ItemIcon::create(item.Icon_for, item.Itemtype)) {
-            icon->setExtraMessage(kDropHint);
-            m_ndRewardItem->addChild(icon);
-        }
-    } else {
-        m_spRewards->setVisible(false);
-    }
 }
 
 void MainLineBattleScene::pressedButton(engine::Ref* sender) {

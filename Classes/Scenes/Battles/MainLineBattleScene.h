@@ -83,6 +83,21 @@ public:
         std::string captions;
     };
     static CostTexts costTexts(const GLOBAL_MAP_INFO& map);
+    // The map panel a screen binds and hands over (the team battle's too).
+    struct MapPanel {
+        engine::Node* icon = nullptr;  // holds the map's picture
+        engine::LabelProtocol* name = nullptr;
+        engine::LabelProtocol* level = nullptr;
+        engine::LabelProtocol* description = nullptr;
+        engine::LabelProtocol* reward = nullptr;
+        engine::LabelProtocol* costValue = nullptr;
+        engine::LabelProtocol* costType = nullptr;
+        engine::Node* drop = nullptr;      // shown only when the drop has an item
+        engine::Node* dropItem = nullptr;  // holds that item's icon
+    };
+    // The map's picture, name, level, description, rewards, costs and the
+    // first item of its drop, on a panel whose members are all bound.
+    static void showMapPanel(const MapPanel& panel, const GLOBAL_MAP_INFO& map);
 
     std::uint32_t getSelectedMapID() const { return m_selectedMapId; }
     bool isActive() const { return m_bActive; }

@@ -11,7 +11,6 @@
 #include "Scenes/Battles/TeamMessages.h"
 #include "Scenes/Social/SocialMessages.h"
 #include "Shell/LoadingDialog.h"
-#include "Widgets/IconBase.h"
 #include "Widgets/TipsDialog.h"
 #include "Widgets/WidgetScreens.h"
 #include "engine/base/Log.h"
@@ -33,7 +32,6 @@ constexpr const char* kFrameSheet = "Scene/Common/Common.plist";
 constexpr const char* kCellNormal = "Pet_SelectBtn_Normal.png";
 constexpr const char* kCellPress = "Pet_SelectBtn_Press.png";
 constexpr const char* kDropText = "有概率掉落";
-constexpr const char* kDropHint = "有几率获得更高级物品";
 constexpr std::uint8_t kFullTeam = 3;
 const engine::Size kCellLabelBox(120, 20);
 constexpr float kCellFontSize = 16.f;
@@ -154,33 +152,10 @@ void TeamBattleScene::setMapID(std::uint32_t mapId) {
 
 void TeamBattleScene::updateMapInfo() {
     if (!m_spTagIcon) return;
-    GlobalData* data = GlobalData::sharedData();
-    const GLOBAL_MAP_INFO map = data->getMapInfo(m_mapId);
-    m_spTagIcon->removeAllChildrenWithCleanup(true);
-    if (NPCIcon* icon = NPCIcon::create(map.Map_Conf, 0)) {
-        icon->setTouchEnabled(false);
-        m_spTagIcon->addChild(icon);
-    }
-    m_lblTagName->setString(map.Mapname);
-    m_lblTagLv->setString(engine::formatString("%d", static_cast<int>(map.Req_lv)));
-    m_lblDescription->setString(map.overview);
-    m_lblReward->setString(MainLineBattleScene::rewardText(map));
-    const MainLineBattleScene::CostTexts costs = MainLineBattleScene::costTexts(map);
-    m_lblCostValue->setString(costs.values);
-    m_lblCostType->setString(costs.captions);
-
-    const GLOBAL_DROPITEM_INFO drop = data->getDropItemInfo(map.Item_reward);
-    const GLOBAL_ITEM_INFO item = drop.Itemtype.empty() ? GLOBAL_ITEM_INFO() : data->getItemInfo(drop.Itemtype.front());
-    if (item.Itemtype == 0) {
-        m_spRewards->setVisible(false);
-        return;
-    }
-    m_spRewards->setVisible(true);
-    m_ndRewardItem->removeAllChildrenWithCleanup(true);
-    if (ItemIcon* icon = ItemIcon::create(item.Icon_for, item.Itemtype)) {
-        icon->setExtraMessage(kDropHint);
-        m_ndRewardItem->addChild(icon);
-    }
+    MainLineBattleScene::showMapPanel(
+        {m_spTagIcon.get(), m_lblTagName.get(), m_lblTagLv.get(), m_lblDescription.get(), m_lblReward.get(),
+         m_lblCostValue.get(), m_lblCostType.get(), m_spRewards.get(), m_ndRewardItem.get()},
+        GlobalData::sharedData()->getMapInfo(m_mapId));
 }
 
 // ------------------------------------------------------------------ the lists
