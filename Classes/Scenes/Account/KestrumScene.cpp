@@ -11,18 +11,12 @@
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
-#include "engine/ui/Label.h"
-#include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/SpriteFrame.h"
 
 using coreframework::CBMobileSDK;
 
 namespace {
 
-constexpr const char* kTickImage = "Dialog/dlg_btn_tick.png";
-constexpr const char* kTickMarkFrame = "Up_Update_TickG.png";
-constexpr float kTickTitleSize = 20.f;
-const engine::Size kTickSize(32, 31);
 // The effects of the three rocks, node by node.
 constexpr const char* kRockEffects[KestrumScene::kRockIcons] = {
     "Effect/KSM_imgRockIcon2/KSM_imgRockIcon2.xml",
@@ -126,33 +120,10 @@ void KestrumScene::initSettingLayer() {
     m_tickSound = makeTick(kSoundTickTag, engine::Point(245, 105), "m_btnSoundTick", m_bSound);
 }
 
-KestrumScene::Tick KestrumScene::makeTick(int tag, const engine::Point& at, const char* name, bool on) {
-    Tick tick;
-    if (!m_lyrSetting) return tick;
-    engine::Scale9Sprite* background = engine::Scale9Sprite::create(kTickImage);
-    engine::LabelTTF* title = engine::LabelTTF::create("", engine::LabelTTF::kDefaultFontName, kTickTitleSize);
-    tick.button = background ? engine::ControlButton::create(title, background) : nullptr;
-    if (tick.button) {
-        tick.button->setName(name);
-        tick.button->setPreferredSize(kTickSize);
-        tick.button->setPosition(at);
-        tick.button->addTargetWithActionForControlEvents(this, control_selector(KestrumScene::pressedTickButton),
-                                                         engine::kControlEventTouchUpInside);
-        m_lyrSetting->addChild(tick.button, kTickZOrder, tag);
-    }
-    tick.mark = engine::Sprite::createWithSpriteFrameName(kTickMarkFrame);
-    if (tick.mark) {
-        tick.mark->setName(std::string(name) + "Mark");
-        tick.mark->setPosition(at);
-        m_lyrSetting->addChild(tick.mark, kTickMarkZOrder);
-    }
-    showTick(tick, on);
-    return tick;
-}
-
-void KestrumScene::showTick(const Tick& tick, bool on) {
-    if (tick.button) tick.button->setSelected(on);
-    if (tick.mark) tick.mark->setVisible(on);
+SettingTick KestrumScene::makeTick(int tag, const engine::Point& at, const char* name, bool on) {
+    if (!m_lyrSetting) return {};
+    return SettingTick::create(m_lyrSetting.get(), tag, at, name, on, this,
+                               control_selector(KestrumScene::pressedTickButton));
 }
 
 // ------------------------------------------------------------------- buttons
@@ -213,13 +184,11 @@ void KestrumScene::pressedTickButton(engine::Ref* sender, unsigned int) {
     if (!button) return;
     switch (button->getTag()) {
         case kMusicTickTag:
-            m_bMusic = !m_bMusic;
-            showTick(m_tickMusic, m_bMusic);
+            m_tickMusic.toggle(m_bMusic);
             soundswitches::setMusic(m_bMusic);
             return;
         case kSoundTickTag:
-            m_bSound = !m_bSound;
-            showTick(m_tickSound, m_bSound);
+            m_tickSound.toggle(m_bSound);
             soundswitches::setSound(m_bSound);
             return;
         default:

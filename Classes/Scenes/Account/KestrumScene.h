@@ -6,6 +6,7 @@
 #include "CoreFramework/CFDialog.h"
 #include "Scenes/ScreenScene.h"
 #include "Shell/SoundSwitches.h"
+#include "Widgets/SettingTick.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
@@ -25,8 +26,8 @@ public:
     static constexpr int kMusicTickTag = 901;
     static constexpr int kSoundTickTag = 902;
     static constexpr int kPortalDialogTag = 301;
-    static constexpr int kTickZOrder = 10;
-    static constexpr int kTickMarkZOrder = 11;
+    static constexpr int kTickZOrder = SettingTick::kZOrder;
+    static constexpr int kTickMarkZOrder = SettingTick::kMarkZOrder;
     static constexpr int kRockIcons = 3;
     static constexpr float kLoadingSeconds = 3.5f;
 
@@ -65,12 +66,8 @@ private:
     void initLayer();
     void initSettingLayer();
     engine::Sprite* makePicture(const char* frame, const char* name);
-    struct Tick {
-        engine::ControlButton* button = nullptr;  // a child of the settings page
-        engine::Sprite* mark = nullptr;           // a child of the settings page
-    };
-    Tick makeTick(int tag, const engine::Point& at, const char* name, bool on);
-    static void showTick(const Tick& tick, bool on);
+    // A tick on the settings page; none without the page.
+    SettingTick makeTick(int tag, const engine::Point& at, const char* name, bool on);
     // A picture shown over the menu, whose buttons then wait.
     void showPicture(engine::Sprite* picture);
 
@@ -82,7 +79,7 @@ private:
     std::vector<engine::RefPtr<engine::MenuItem>> m_menuButtons;
     engine::Sprite* m_spAbout = nullptr;  // a child
     engine::Sprite* m_spHelp = nullptr;   // a child
-    Tick m_tickMusic, m_tickSound;
+    SettingTick m_tickMusic, m_tickSound;
     bool m_bMusic = true;
     bool m_bSound = true;
 };

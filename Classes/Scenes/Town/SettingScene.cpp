@@ -17,7 +17,6 @@
 #include "engine/base/Log.h"
 #include "engine/core/Director.h"
 #include "engine/io/SecretBox.h"
-#include "engine/ui/Scale9Sprite.h"
 #include "engine/ui/SpriteFrame.h"
 
 using coreframework::CFDialog;
@@ -31,8 +30,6 @@ constexpr const char* kHelpFrame = "KSM_imgHelpBG.png";
 constexpr const char* kPasswordBackground = "Scene/SceneBackground/Setting_imgModifyPassword_BG.png";
 constexpr const char* kPasswordFont = "Helvetica";
 constexpr float kPasswordFontSize = 18.f;
-constexpr float kTickTitleSize = 20.f;
-const engine::Size kTickSize(32, 31);
 const engine::Size kPasswordFieldSize(180, 30);
 
 // Copies a text into its field: at most width - 1 bytes, then 0 to the end.
@@ -142,31 +139,13 @@ void SettingScene::initTickSetting() {
           addItem(this, "Setting_btnModifyPassword_Normal.png", 0.9f, kModifyPasswordTag, engine::Point(204, 80),
                   "m_btnModifyPassword")})
         m_items.emplace_back(item);
-    for (const Tick* tick : {&m_tickMusic, &m_tickSound, &m_tickGoldTips}) m_ticks.emplace_back(tick->button);
+    for (const SettingTick* tick : {&m_tickMusic, &m_tickSound, &m_tickGoldTips}) m_ticks.emplace_back(tick->button);
 }
 
-SettingScene::Tick SettingScene::makeTick(int tag, const engine::Point& at, const char* name, bool on) {
-    Tick tick;
-    engine::Scale9Sprite* background = engine::Scale9Sprite::create(kTickImage);
-    engine::LabelTTF* title = engine::LabelTTF::create("", engine::LabelTTF::kDefaultFontName, kTickTitleSize);
-    tick.button = background ? engine::ControlButton::create(title, background) : nullptr;
-    if (tick.button) {
-        tick.button->setName(name);
-        tick.button->setPreferredSize(kTickSize);
-        tick.button->setPosition(at);
-        tick.button->addTargetWithActionForControlEvents(this, control_selector(SettingScene::pressedTickButton),
-                                                         engine::kControlEventTouchUpInside);
-        addChild(tick.button, kTickZOrder, tag);
-    } else {
-        engine::log("SettingScene: no tick button for %d", tag);
-    }
-    tick.mark = engine::Sprite::createWithSpriteFrameName(kTickMarkFrame);
-    if (tick.mark) {
-        tick.mark->setName(std::string(name) + "Mark");
-        tick.mark->setPosition(at);
-        addChild(tick.mark, kTickMarkZOrder);
-    }
-    showTick(tick, on);
+SettingTick SettingScene::makeTick(int tag, const engine::Point& at, const char* name, bool on) {
+    const SettingTick tick =
+        SettingTick::create(this, tag, at, name, on, this, control_selector(SettingScene::pressedTickButton));
+    if (!tick.button) engine::log("SettingScene: no tick button for %d", tag);
     return tick;
 }
 
@@ -191,11 +170,6 @@ engine::MenuItem* SettingScene::addItem(engine::Node* parent, const char* frame,
     return item;
 }
 
-void SettingScene::showTick(const Tick& tick, bool on) {
-    if (tick.button) tick.button->setSelected(on);
-    if (tick.mark) tick.mark->setVisible(on);
-}
-
 // ------------------------------------------------------------------- the ticks
 
 void SettingScene::pressedTickButton(engine::Ref* sender, unsigned int) {
@@ -204,19 +178,16 @@ void SettingScene::pressedTickButton(engine::Ref* sender, unsigned int) {
     SaveData* saved = SaveData::sharedData();
     switch (button->getTag()) {
         case kMusicTickTag:
-            m_bMusic = !m_bMusic;
-            showTick(m_tickMusic, m_bMusic);
+            m_tickMusic.toggle(m_bMusic);
             soundswitches::setMusic(m_bMusic);
             return;
         case kSoundTickTag:
-            m_bSound = !m_bSound;
-            showTick(m_tickSound, m_bSound);
+            m_tickSound.toggle(m_bSound);
             soundswitches::setSound(m_bSound);
             return;
         case kGoldTipsTickTag:
             // Read by the screens that ask before premium currency is spent.
-            m_bGoldTips = !m_bGoldTips;
-            showTick(m_tickGoldTips, m_bGoldTips);
+            m_tickGoldTips.toggle(m_bGoldTips);
             saved->setGoldTipsEnabled(m_bGoldTips);
             saved->save();
             return;

@@ -8,6 +8,7 @@
 #include "CoreFramework/CFNetworkDelegate.h"
 #include "Scenes/ScreenScene.h"
 #include "Shell/SoundSwitches.h"
+#include "Widgets/SettingTick.h"
 #include "engine/ui/ControlButton.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
@@ -31,8 +32,6 @@ public:
     static constexpr const char* kClassName = "SettingScene";
     static constexpr const char* kFrameSheet = "Scene/KestrumScene/KestrumScene.plist";
     static constexpr const char* kTownMusic = soundswitches::kTownMusic;
-    static constexpr const char* kTickImage = "Dialog/dlg_btn_tick.png";
-    static constexpr const char* kTickMarkFrame = "Up_Update_TickG.png";
     static constexpr int kMusicTickTag = 1001;
     static constexpr int kSoundTickTag = 1002;
     static constexpr int kGoldTipsTickTag = 1003;
@@ -43,8 +42,8 @@ public:
     static constexpr int kCancelPasswordTag = 905;
     static constexpr int kBackLoginDialogTag = 801;
     static constexpr int kPortalDialogTag = 802;
-    static constexpr int kTickZOrder = 10;
-    static constexpr int kTickMarkZOrder = 11;
+    static constexpr int kTickZOrder = SettingTick::kZOrder;
+    static constexpr int kTickMarkZOrder = SettingTick::kMarkZOrder;
     static constexpr int kHelpZOrder = 99;
     static constexpr int kPasswordLayerZOrder = 10000;
     // A password typed here has at most this many ASCII characters.
@@ -105,25 +104,19 @@ public:
     engine::TextField* getConfirmPasswordField() const { return m_inputConfirmPassword; }
 
 private:
-    struct Tick {
-        engine::ControlButton* button = nullptr;  // a child
-        engine::Sprite* mark = nullptr;           // a child
-    };
-
     void initModifyPasswordLayer();
     void initTickSetting();
-    Tick makeTick(int tag, const engine::Point& at, const char* name, bool on);
+    SettingTick makeTick(int tag, const engine::Point& at, const char* name, bool on);
     // A menu item of three sprites of one frame, alone in its own menu at `at`.
     engine::MenuItem* addItem(engine::Node* parent, const char* frame, float scale, int tag, const engine::Point& at,
                               const char* name);
-    static void showTick(const Tick& tick, bool on);
     void showAlert(const std::string& message);
     // Forgets the password the request carried.
     void endPasswordChange();
 
     engine::RefPtr<engine::MenuItem> m_btnCloseSet, m_btnBackLogin, m_btn91Communtity, m_btn91Gold;
 
-    Tick m_tickMusic, m_tickSound, m_tickGoldTips;
+    SettingTick m_tickMusic, m_tickSound, m_tickGoldTips;
     engine::Sprite* m_spHelp = nullptr;                   // a child
     engine::LayerColor* m_lyrModifyPassword = nullptr;    // a child
     engine::TextField* m_inputNewPassword = nullptr;      // a child of the password layer
