@@ -107,6 +107,16 @@ bool SaveData::removeUserInfo(const std::string& account) {
     return false;
 }
 
+bool SaveData::findPassword(const std::string& account, std::string& password) const {
+    if (account.empty()) return false;
+    for (const SAVEDATA_USER_INFO& info : m_userList) {
+        if (accountOf(info) != account) continue;
+        password = passwordOf(info);
+        return true;
+    }
+    return false;
+}
+
 std::string SaveData::userRecord(const SAVEDATA_USER_INFO& info) {
     const std::string account = accountOf(info);
     return engine::formatString("%u", static_cast<unsigned>(info.kind)) + ":" + account + ":" +

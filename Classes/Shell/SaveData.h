@@ -95,6 +95,10 @@ public:
     void setUserInfo(std::size_t index, std::uint16_t kind, const std::string& account, const std::string& password);
     // Removes the first record with that account name.
     bool removeUserInfo(const std::string& account);
+    // The saved password of the first record with that account name, read
+    // in place (no copy of the other passwords is made); false for an empty
+    // account or one not saved.
+    bool findPassword(const std::string& account, std::string& password) const;
     void addServerInfo(const SServerInfo& info) { m_serverList.push_back(info); }
     void clearServerList() { m_serverList.clear(); }
 

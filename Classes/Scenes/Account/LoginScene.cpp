@@ -97,15 +97,11 @@ void LoginScene::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     SaveData* saved = SaveData::sharedData();
     if (engine::String* last = saved->getLastActiveUser(); last && !last->getString().empty() && m_inputAccount) {
         m_inputAccount->setString(last->getString());
-        std::vector<SAVEDATA_USER_INFO> users = saved->getUserList();
-        for (const SAVEDATA_USER_INFO& user : users) {
-            if (SaveData::accountOf(user) != m_inputAccount->getString()) continue;
-            std::string password = SaveData::passwordOf(user);
+        std::string password;
+        if (saved->findPassword(m_inputAccount->getString(), password)) {
             if (m_inputPassword) m_inputPassword->setString(password);
             wipe(password);
-            break;
         }
-        for (SAVEDATA_USER_INFO& user : users) wipe(user.password, sizeof user.password);
     }
 
     // Server selection and character creation come back here over a

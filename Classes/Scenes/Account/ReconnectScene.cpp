@@ -1,7 +1,5 @@
 #include "Scenes/Account/ReconnectScene.h"
 
-#include <vector>
-
 #include "CoreFramework/CFNetwork.h"
 #include "Scenes/Account/AccountMessages.h"
 #include "Shell/LoadingDialog.h"
@@ -24,30 +22,21 @@ ReconnectScene::~ReconnectScene() { coreframework::CFNetwork::sharedNetwork()->r
 
 bool ReconnectScene::init() {
     if (!ReconnectBase::init()) return false;
-    SaveData* saved = SaveData::sharedData();
-    const engine::String* active = saved->getActiveUser();
+    const engine::String* active = SaveData::sharedData()->getActiveUser();
     const std::string account = active ? active->getString() : std::string();
-    std::vector<SAVEDATA_USER_INFO> users = saved->getUserList();
-    const SAVEDATA_USER_INFO* user = nullptr;
-    for (const SAVEDATA_USER_INFO& u : users)
-        if (!account.empty() && SaveData::accountOf(u) == account) {
-            user = &u;
-            break;
-        }
-    if (!user) {
+    std::string password;
+    if (!SaveData::sharedData()->findPassword(account, password)) {
         // Nothing to log in with: the login screen asks for it (once on the stage).
         engine::log("ReconnectScene: the active account is not saved");
         m_noSavedAccount = true;
     } else {
         MSG_CLIENT2ACCOUNT_LOGIN_CLIENT_REQUEST_ACCOUNT_LOGIN request;
         setText(request.account, account);
-        std::string password = SaveData::passwordOf(*user);
         setText(request.password, password);
         wipe(password);
         connectAndSendMessage(&request, sizeof request);
         wipe(&request, sizeof request);
     }
-    for (SAVEDATA_USER_INFO& u : users) wipe(u.password, sizeof u.password);
     if (!m_noSavedAccount) LoadingDialog::sharedDialog()->show(this, engine::Point(0, 0), true);
     return true;
 }

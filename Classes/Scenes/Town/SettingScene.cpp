@@ -318,27 +318,15 @@ void SettingScene::confirmModifyPassword() {
     if (repeated.empty()) return showAlert("请再次输入新的密码!");
     if (typed != repeated) return showAlert("两次输入密码不同,请重新输入!");
 
-    SaveData* saved = SaveData::sharedData();
-    engine::String* last = saved->getLastActiveUser();
+    engine::String* last = SaveData::sharedData()->getLastActiveUser();
     const std::string account = last ? last->getString() : std::string();
-    std::vector<SAVEDATA_USER_INFO> users = saved->getUserList();
-    const SAVEDATA_USER_INFO* user = nullptr;
-    for (const SAVEDATA_USER_INFO& u : users)
-        if (!account.empty() && SaveData::accountOf(u) == account) {
-            user = &u;
-            break;
-        }
-    if (!user) {
-        for (SAVEDATA_USER_INFO& u : users) engine::SecretBox::wipe(u.password, sizeof u.password);
-        return showAlert("获取旧密码失败!");
-    }
+    std::string old;
+    if (!SaveData::sharedData()->findPassword(account, old)) return showAlert("获取旧密码失败!");
 
     MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_UPDATEA_PASSWORD request;
     setField(request.account, account);
-    std::string old = SaveData::passwordOf(*user);
     setField(request.oldPassword, old);
     engine::SecretBox::wipe(old);
-    for (SAVEDATA_USER_INFO& u : users) engine::SecretBox::wipe(u.password, sizeof u.password);
     m_pendingPassword = cut(typed);
     setField(request.newPassword, m_pendingPassword);
     // The wire carries the passwords in clear; no copy outlives the send.
