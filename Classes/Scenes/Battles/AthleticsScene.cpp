@@ -101,7 +101,7 @@ void AthleticsScene::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     data()->setIsMainLineBattle(false);
     saveBattlePetLevel();
     send(MSG_CLIENT2GAME_DAYSBIT_CLIENT_REQUEST_GAME_DAYSBIT_RANK{});
-    ask(Awaiting::Ladder);
+    m_awaiting.ask(this, Awaiting::Ladder);
 }
 
 void AthleticsScene::saveBattlePetLevel() { data()->saveNPCBattleCache(); }
@@ -262,14 +262,14 @@ void AthleticsScene::pressedButton(engine::Ref* sender) {
         offerPurchase(data()->getAvatarCDGoldCost(), kClearDialogTag);
     } else if (is(m_btnCheck)) {
         send(MSG_CLIENT2GAME_DAYSBIT_CLIENT_REQUEST_GAME_DAYSBIT_TOP_TEN{});
-        ask(Awaiting::TopTen);
+        m_awaiting.ask(this, Awaiting::TopTen);
     } else if (is(m_btnRankingClose)) {
         closeTop10();
     }
 }
 
 void AthleticsScene::challenge() {
-    if (m_awaiting != Awaiting::Nothing || m_entry.isWaiting()) return;
+    if (m_awaiting.isOut() || m_entry.isWaiting()) return;
     if (m_selectedId == data()->getAccountID()) {
         CFDialog::showAlert(this, "不能挑战自己");
         return;
@@ -285,7 +285,7 @@ void AthleticsScene::challenge() {
     MSG_CLIENT2GAME_DAYSBIT_CLIENT_NOTIFY_GAME_DAYSBIT_BATTLE request;
     request.accountId = m_selectedId;
     send(request);
-    ask(Awaiting::Challenge);
+    m_awaiting.ask(this, Awaiting::Challenge);
 }
 
 void AthleticsScene::offerPurchase(std::uint32_t price, int confirmTag) {
@@ -312,10 +312,10 @@ void AthleticsScene::offerPurchase(std::uint32_t price, int confirmTag) {
 void AthleticsScene::sendPurchase(int confirmTag) {
     if (confirmTag == kBuyDialogTag) {
         send(MSG_CLIENT2GAME_DAYSBIT_CLIENT_REQUEST_GAME_DAYSBIT_REPLY_NUM{});
-        ask(Awaiting::BuyChallenge);
+        m_awaiting.ask(this, Awaiting::BuyChallenge);
     } else {
         send(MSG_CLIENT2GAME_DAYSBIT_CLIENT_REQUEST_GAME_DAYSBIT_CLEAR_CD{});
-        ask(Awaiting::ClearCooldown);
+        m_awaiting.ask(this, Awaiting::ClearCooldown);
     }
 }
 
@@ -388,22 +388,10 @@ void AthleticsScene::closeTop10() {
 
 // ------------------------------------------------------------------ answers
 
-void AthleticsScene::ask(Awaiting what) {
-    m_awaiting = what;
-    LoadingDialog::sharedDialog()->show(this, engine::Point(0, 0), true);
-}
-
-bool AthleticsScene::answered(Awaiting what) {
-    if (m_awaiting != what) return false;
-    m_awaiting = Awaiting::Nothing;
-    LoadingDialog::sharedDialog()->dismiss(0, true);
-    return true;
-}
-
 void AthleticsScene::showTip(const std::string& text) { TipsDialog::sharedTipsDialog(text)->show(this); }
 
 void AthleticsScene::onSocketWillDisconnectWithError(coreframework::NetSocketError) {
-    m_awaiting = Awaiting::Nothing;
+    m_awaiting.forget();
     m_entry.cancel();
 }
 
@@ -422,7 +410,7 @@ void AthleticsScene::onSocketDidReadData(engine::ByteBuffer* message) {
         case kBattleAck:
             return onChallengeAnswer(in);
         case kClearCdAck:
-            if (!answered(Awaiting::ClearCooldown)) return;
+            if (!m_awaiting.take(Awaiting::ClearCooldown)) return;
             // The cooldown label follows the store's value at the next frame.
             return showTip("刷新成功!");
         case kReplyNumAck:
@@ -435,22 +423,22 @@ void AthleticsScene::onSocketDidReadData(engine::ByteBuffer* message) {
 }
 
 void AthleticsScene::onLadder(const CFMessageReader& in) {
-    if (m_awaiting != Awaiting::Ladder) return;
+    if (!m_awaiting.is(Awaiting::Ladder)) return;
     std::vector<sDaysBitAckListStrToClient> entries;
     if (!readEntries(in, kRows, entries)) return;
-    answered(Awaiting::Ladder);
+    m_awaiting.answered();
     data()->clearAthleticsInfo();
     for (const sDaysBitAckListStrToClient& entry : entries) data()->addAthleticsInfo(entry);
     updateList();
 }
 
 void AthleticsScene::onChallengeAnswer(const CFMessageReader& in) {
-    if (m_awaiting != Awaiting::Challenge) return;
+    if (!m_awaiting.is(Awaiting::Challenge)) return;
     if (!in.has(kResultAckSize)) {
         engine::log("AthleticsScene: challenge answer of %zu bytes dropped", in.length());
         return;
     }
-    m_awaiting = Awaiting::Nothing;
+    m_awaiting.forget();
     if (in.u8(kResultAt) == 0) {
         // Accepted: the overlay stays until the battle's record is complete.
         m_entry.requestRecord();
@@ -461,22 +449,22 @@ void AthleticsScene::onChallengeAnswer(const CFMessageReader& in) {
 }
 
 void AthleticsScene::onBuyAnswer(const CFMessageReader& in) {
-    if (m_awaiting != Awaiting::BuyChallenge) return;
+    if (!m_awaiting.is(Awaiting::BuyChallenge)) return;
     if (!in.has(kResultAckSize)) {
         engine::log("AthleticsScene: purchase answer of %zu bytes dropped", in.length());
         return;
     }
-    answered(Awaiting::BuyChallenge);
+    m_awaiting.answered();
     if (in.u8(kResultAt) != 0) return showTip("增加挑战次数失败!");
     refreshChallengeCount();
     showTip("增加挑战次数成功!");
 }
 
 void AthleticsScene::onTopTen(const CFMessageReader& in) {
-    if (m_awaiting != Awaiting::TopTen) return;
+    if (!m_awaiting.is(Awaiting::TopTen)) return;
     std::vector<sDaysBitAckListStrToClient> entries;
     if (!readEntries(in, kTopTen, entries)) return;
-    answered(Awaiting::TopTen);
+    m_awaiting.answered();
     if (!entries.empty()) createTop10View(entries);
     if (m_lyrRankingTop10) m_lyrRankingTop10->setVisible(true);
     if (m_menuAllBtn) m_menuAllBtn->setTouchEnabled(false);

@@ -10,6 +10,7 @@
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetworkDelegate.h"
 #include "Data/GlobalData.h"
+#include "Scenes/AwaitedAnswer.h"
 #include "Scenes/Battles/BattleEntry.h"
 #include "Scenes/ScreenScene.h"
 #include "Shell/SceneManager.h"
@@ -93,8 +94,6 @@ private:
     void challenge();
     void offerPurchase(std::uint32_t price, int confirmTag);
     void sendPurchase(int confirmTag);
-    void ask(Awaiting what);
-    bool answered(Awaiting what);
     void showTip(const std::string& text);
     void onLadder(const coreframework::CFMessageReader& in);
     void onChallengeAnswer(const coreframework::CFMessageReader& in);
@@ -124,7 +123,7 @@ private:
     std::int64_t m_selectedId = 0;
     std::uint32_t m_shownCooldown = 0;
     engine::RefPtr<engine::ScrollView> m_top10View;
-    Awaiting m_awaiting = Awaiting::Nothing;
+    AwaitedAnswer<Awaiting> m_awaiting;
     BattleEntry m_entry;
 };
 

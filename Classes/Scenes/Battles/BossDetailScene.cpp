@@ -4,7 +4,6 @@
 #include "CoreFramework/CFNetwork.h"
 #include "Scenes/Battles/BattleMessages.h"
 #include "Scenes/Battles/BossMessages.h"
-#include "Shell/LoadingDialog.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
 #include "engine/ui/SpriteFrame.h"
@@ -76,7 +75,7 @@ void BossDetailScene::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     engine::log("loading.....successed!");
     setKeypadEnabled(true);
     battlemsg::send(MSG_CLIENT2GAME_WORLDBOSS_CLIENT_REQUEST_GAME_WORLDBOSS_HURTLIST{});
-    ask(Awaiting::HurtList);
+    m_awaiting.ask(this, Awaiting::HurtList);
     updateDetail();
     GlobalData::sharedData()->setIsMainLineBattle(false);
     saveBattlePetLevel();
@@ -137,7 +136,7 @@ void BossDetailScene::pressedButton(engine::Ref* sender) {
     } else if (is(m_btnChallenge)) {
         // The server judges the challenge and its cooldown.
         battlemsg::send(MSG_CLIENT2GAME_WORLDBOSS_CLIENT_REQUEST_GAME_WORLDBOSS_BATTLE{});
-        ask(Awaiting::Challenge);
+        m_awaiting.ask(this, Awaiting::Challenge);
     }
 }
 
@@ -147,18 +146,8 @@ void BossDetailScene::keyBackClicked() {
 
 // ------------------------------------------------------------------ answers
 
-void BossDetailScene::ask(Awaiting what) {
-    m_awaiting = what;
-    LoadingDialog::sharedDialog()->show(this, engine::Point(0, 0), true);
-}
-
-void BossDetailScene::answered() {
-    m_awaiting = Awaiting::Nothing;
-    LoadingDialog::sharedDialog()->dismiss(0, true);
-}
-
 void BossDetailScene::onSocketWillDisconnectWithError(coreframework::NetSocketError) {
-    m_awaiting = Awaiting::Nothing;
+    m_awaiting.forget();
     m_entry.cancel();
 }
 
@@ -170,12 +159,12 @@ void BossDetailScene::onSocketDidReadData(engine::ByteBuffer* message) {
 }
 
 void BossDetailScene::onHurtList(const CFMessageReader& in) {
-    if (m_awaiting != Awaiting::HurtList) return;
+    if (!m_awaiting.is(Awaiting::HurtList)) return;
     if (!in.has(kHurtListAckSize)) {
         engine::log("BossDetailScene: damage list of %zu bytes dropped", in.length());
         return;
     }
-    answered();
+    m_awaiting.answered();
     for (std::size_t k = 0; k < kRows; ++k) {
         const std::size_t at = kHurtEntriesAt + k * kHurtEntrySize;
         const std::uint32_t damage = in.u32(at + kHurtDamageAt);
@@ -193,7 +182,7 @@ void BossDetailScene::onHurtList(const CFMessageReader& in) {
 }
 
 void BossDetailScene::onChallengeAnswer(const CFMessageReader& in) {
-    if (m_awaiting != Awaiting::Challenge) return;
+    if (!m_awaiting.is(Awaiting::Challenge)) return;
     if (!in.has(kBattleAckSize)) {
         engine::log("BossDetailScene: challenge answer of %zu bytes dropped", in.length());
         return;
@@ -201,10 +190,10 @@ void BossDetailScene::onChallengeAnswer(const CFMessageReader& in) {
     const std::uint8_t result = in.u8(10);
     if (result == WORLDBOSS_BATTLE_ACCEPTED) {
         // The overlay stays up for the record.
-        m_awaiting = Awaiting::Nothing;
+        m_awaiting.forget();
         return m_entry.requestRecord();
     }
-    answered();
+    m_awaiting.answered();
     if (result == WORLDBOSS_BATTLE_COOLING_DOWN) {
         CFDialog::showAlert(this, kCoolingDown);
         return;

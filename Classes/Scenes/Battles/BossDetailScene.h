@@ -8,6 +8,7 @@
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetworkDelegate.h"
 #include "Data/GlobalData.h"
+#include "Scenes/AwaitedAnswer.h"
 #include "Scenes/Battles/BattleEntry.h"
 #include "Scenes/ScreenScene.h"
 #include "Shell/SceneManager.h"
@@ -67,15 +68,13 @@ public:
     static std::string damageText(std::uint32_t damage, std::uint32_t share);
     static std::string shareText(std::uint32_t share);
 
-    bool isRequestOutstanding() const { return m_awaiting != Awaiting::Nothing || m_entry.isWaiting(); }
+    bool isRequestOutstanding() const { return m_awaiting.isOut() || m_entry.isWaiting(); }
 
 private:
     // What the screen has asked the server and not yet had answered. The
     // accepted challenge's record is awaited through the battle entry.
     enum class Awaiting { Nothing, HurtList, Challenge };
 
-    void ask(Awaiting what);
-    void answered();
     void onHurtList(const coreframework::CFMessageReader& in);
     void onChallengeAnswer(const coreframework::CFMessageReader& in);
 
@@ -91,7 +90,7 @@ private:
     engine::RefPtr<engine::Sprite> m_spBossText;
 
     GLOBAL_WORLDBOSS_INFO m_bossInfo;
-    Awaiting m_awaiting = Awaiting::Nothing;
+    AwaitedAnswer<Awaiting> m_awaiting;
     BattleEntry m_entry;
 };
 

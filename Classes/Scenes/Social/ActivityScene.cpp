@@ -12,7 +12,6 @@
 #include "Lists/SVScrollSupport.h"
 #include "Scenes/Social/EventMessages.h"
 #include "Scenes/Town/TownMessages.h"
-#include "Shell/LoadingDialog.h"
 #include "Shell/SceneManager.h"
 #include "Widgets/TipsDialog.h"
 #include "engine/base/Log.h"
@@ -111,7 +110,7 @@ void ActivityScene::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     for (engine::LabelTTF* label : {m_lblTitle.get(), m_lblExplain.get(), m_lblReward.get()})
         if (label) label->setString("");
     townmsg::send(townmsg::MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_OPENED_ACTIVITY{});
-    ask(Awaiting::OpeningTimes);
+    m_awaiting.ask(this, Awaiting::OpeningTimes);
 }
 
 // ------------------------------------------------------------------ the rules
@@ -254,45 +253,35 @@ void ActivityScene::claim() {
     eventmsg::MSG_CLIENT2GAME_ACTIVITY_CLIENT_REQUEST_GAME_RECEIVE request;
     request.operationId = m_chosenOperation;
     eventmsg::send(request);
-    ask(Awaiting::Claim);
+    m_awaiting.ask(this, Awaiting::Claim);
 }
 
 void ActivityScene::keyBackClicked() { SceneManager::sharedManager()->replaceScene("MainScene", true, nullptr); }
 
 // ------------------------------------------------------------------ answers
 
-void ActivityScene::ask(Awaiting what) {
-    m_awaiting = what;
-    LoadingDialog::sharedDialog()->show(this, engine::Point(0, 0), true);
-}
-
-void ActivityScene::answered() {
-    m_awaiting = Awaiting::Nothing;
-    LoadingDialog::sharedDialog()->dismiss(0, true);
-}
-
-void ActivityScene::onSocketWillDisconnectWithError(coreframework::NetSocketError) { m_awaiting = Awaiting::Nothing; }
+void ActivityScene::onSocketWillDisconnectWithError(coreframework::NetSocketError) { m_awaiting.forget(); }
 
 void ActivityScene::onSocketDidReadData(engine::ByteBuffer* message) {
     const CFMessageReader in(message);
     if (in.is(eventmsg::kActivityCategory, eventmsg::kOpenedActivityAck)) {
-        if (m_awaiting != Awaiting::OpeningTimes) return;
+        if (!m_awaiting.is(Awaiting::OpeningTimes)) return;
         if (!in.has(eventmsg::kOpenedActivityAckSize)) {
             engine::log("ActivityScene: opening times of %zu bytes dropped", in.length());
             return;
         }
         // Not the last packet: the dispatcher has stored its records, more follow.
         if (in.u8(11) != 1) return;
-        answered();
+        m_awaiting.answered();
         updateActivityList();
         return;
     }
-    if (!in.is(eventmsg::kActivityCategory, eventmsg::kReceiveAck) || m_awaiting != Awaiting::Claim) return;
+    if (!in.is(eventmsg::kActivityCategory, eventmsg::kReceiveAck) || !m_awaiting.is(Awaiting::Claim)) return;
     if (!in.has(eventmsg::kReceiveAckSize)) {
         engine::log("ActivityScene: claim answer of %zu bytes dropped", in.length());
         return;
     }
-    answered();
+    m_awaiting.answered();
     switch (in.u8(10)) {
         case 0:
             updateActivityList();

@@ -7,6 +7,7 @@
 #include "CoreFramework/CFNetworkDelegate.h"
 #include "Data/ConfigRecordsEvents.h"
 #include "Lists/SVScrollSupport.h"
+#include "Scenes/AwaitedAnswer.h"
 #include "Scenes/ScreenScene.h"
 #include "Widgets/SystemOpenBase.h"
 #include "engine/layout/LayoutReader.h"
@@ -68,15 +69,13 @@ public:
     std::uint32_t getChosenOperation() const { return m_chosenOperation; }
     engine::Array* getCells() const { return m_list.cells.get(); }
     engine::ScrollView* getListView() const { return m_list.view.get(); }
-    bool isRequestOutstanding() const { return m_awaiting != Awaiting::Nothing; }
+    bool isRequestOutstanding() const { return m_awaiting.isOut(); }
 
 private:
     // What the screen has asked the server and not yet had answered.
     enum class Awaiting { Nothing, OpeningTimes, Claim };
 
     void claim();
-    void ask(Awaiting what);
-    void answered();
 
     engine::RefPtr<engine::LabelTTF> m_lblTitle;
     engine::RefPtr<engine::LabelTTF> m_lblTime;
@@ -89,7 +88,7 @@ private:
 
     std::uint32_t m_chosenOperation = 0;
     svscroll::ListState m_list;
-    Awaiting m_awaiting = Awaiting::Nothing;
+    AwaitedAnswer<Awaiting> m_awaiting;
 };
 
 using ActivitySceneLoader = ActivityScene::Loader;

@@ -10,7 +10,6 @@
 #include "Lists/SVScrollSupport.h"
 #include "Scenes/Social/EventMessages.h"
 #include "Scenes/Town/TownMessages.h"
-#include "Shell/LoadingDialog.h"
 #include "Widgets/TipsDialog.h"
 #include "engine/base/Log.h"
 #include "engine/base/String.h"
@@ -95,7 +94,7 @@ void DragonBallScene::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
     engine::log("loading.....successed!");
     setKeypadEnabled(true);
     eventmsg::send(eventmsg::MSG_CLIENT2GAME_DRAGONBALL_CLIENT_REQUEST_GAME_DRAGONBALL_IS_OPEN{});
-    ask(Awaiting::Open);
+    m_awaiting.ask(this, Awaiting::Open);
 }
 
 // ------------------------------------------------------------------ the rules
@@ -298,7 +297,7 @@ void DragonBallScene::pressedButton(engine::Ref* sender) {
         keyBackClicked();
     } else if (m_btnGet && tag == m_btnGet->getTag()) {
         eventmsg::send(eventmsg::MSG_CLIENT2GAME_DRAGONBALL_CLIENT_REQUEST_GAME_GET_DRAGONBALL{});
-        ask(Awaiting::Claim);
+        m_awaiting.ask(this, Awaiting::Claim);
     }
 }
 
@@ -306,29 +305,19 @@ void DragonBallScene::keyBackClicked() { SceneManager::sharedManager()->replaceS
 
 // ------------------------------------------------------------------ answers
 
-void DragonBallScene::ask(Awaiting what) {
-    m_awaiting = what;
-    LoadingDialog::sharedDialog()->show(this, engine::Point(0, 0), true);
-}
-
-void DragonBallScene::answered() {
-    m_awaiting = Awaiting::Nothing;
-    LoadingDialog::sharedDialog()->dismiss(0, true);
-}
-
 void DragonBallScene::showTip(const std::string& text) { TipsDialog::sharedTipsDialog(text)->show(this); }
 
-void DragonBallScene::onSocketWillDisconnectWithError(coreframework::NetSocketError) { m_awaiting = Awaiting::Nothing; }
+void DragonBallScene::onSocketWillDisconnectWithError(coreframework::NetSocketError) { m_awaiting.forget(); }
 
 void DragonBallScene::onSocketDidReadData(engine::ByteBuffer* data) {
     const CFMessageReader in(data);
     if (in.is(eventmsg::kDragonBallCategory, eventmsg::kIsOpenAck)) {
-        if (m_awaiting != Awaiting::Open) return;
+        if (!m_awaiting.is(Awaiting::Open)) return;
         if (!in.has(eventmsg::kIsOpenAckSize)) {
             engine::log("DragonBallScene: open flag of %zu bytes dropped", in.length());
             return;
         }
-        answered();
+        m_awaiting.answered();
         m_openFlag = in.u8(10);
         updateMissionList();
     } else if (in.is(eventmsg::kDragonBallCategory, eventmsg::kGetDragonBallAck)) {
@@ -343,12 +332,12 @@ void DragonBallScene::onSocketDidReadData(engine::ByteBuffer* data) {
 }
 
 void DragonBallScene::onClaimAnswer(const CFMessageReader& in) {
-    if (m_awaiting != Awaiting::Claim) return;
+    if (!m_awaiting.is(Awaiting::Claim)) return;
     if (!in.has(eventmsg::kGetDragonBallAckSize)) {
         engine::log("DragonBallScene: claim answer of %zu bytes dropped", in.length());
         return;
     }
-    answered();
+    m_awaiting.answered();
     switch (in.u32(10)) {
         case eventmsg::kDragonBallClaimed:
             if (m_claimedStages >= 0 && m_claimedStages < kStages)

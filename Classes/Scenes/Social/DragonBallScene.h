@@ -11,6 +11,7 @@
 #include "Data/ConfigRecordsWorld.h"
 #include "Data/ServerRecords.h"
 #include "Lists/SVScrollSupport.h"
+#include "Scenes/AwaitedAnswer.h"
 #include "Scenes/ScreenScene.h"
 #include "Shell/SceneManager.h"
 #include "Widgets/SystemOpenBase.h"
@@ -108,14 +109,12 @@ public:
     engine::Array* getCells() const { return m_list.cells.get(); }
     const GLOBAL_AREA_INFO& getJumpArea() const { return m_jumpArea; }
     const MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO& getRefiningRecord() const { return m_refining; }
-    bool isRequestOutstanding() const { return m_awaiting != Awaiting::Nothing; }
+    bool isRequestOutstanding() const { return m_awaiting.isOut(); }
 
 private:
     // What the screen has asked the server and not yet had answered.
     enum class Awaiting { Nothing, Open, Claim, Purchase, RefiningSearch };
 
-    void ask(Awaiting what);
-    void answered();
     void showTip(const std::string& text);
     void showGroupBalls(int group);
     void openArea(std::uint32_t areaId);
@@ -142,7 +141,7 @@ private:
     float m_containerHeight = 0;  // of the list being built
     GLOBAL_AREA_INFO m_jumpArea;
     MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO m_refining;
-    Awaiting m_awaiting = Awaiting::Nothing;
+    AwaitedAnswer<Awaiting> m_awaiting;
 };
 
 using DragonBallSceneLoader = DragonBallScene::Loader;

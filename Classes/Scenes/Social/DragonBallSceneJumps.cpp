@@ -9,7 +9,6 @@
 #include "Scenes/Social/DragonBallScene.h"
 #include "Scenes/Town/MainScene.h"
 #include "Scenes/Town/TownMessages.h"
-#include "Shell/LoadingDialog.h"
 #include "Shell/SaveData.h"
 #include "Widgets/GoldTipsDialog.h"
 #include "Widgets/WidgetScreens.h"
@@ -102,26 +101,26 @@ void DragonBallScene::onNextSceneCreate(engine::Scene* scene) {
 
 void DragonBallScene::searchOwnRefining() {
     composemsg::sendSearchCompose(composemsg::ownName(GlobalData::sharedData()->getAvatarInfo()));
-    ask(Awaiting::RefiningSearch);
+    m_awaiting.ask(this, Awaiting::RefiningSearch);
 }
 
 void DragonBallScene::onNpcResult(const CFMessageReader& in) {
-    if (m_awaiting != Awaiting::RefiningSearch) return;
+    if (!m_awaiting.is(Awaiting::RefiningSearch)) return;
     if (!in.has(townmsg::kNpcResultSize)) {
         engine::log("DragonBallScene: pet result of %zu bytes dropped", in.length());
         return;
     }
     // Another request's answer.
     if (in.u32(14) != townmsg::kNpcHandleComposeInfo) return;
-    answered();
+    m_awaiting.answered();
     if (in.u32(10) == townmsg::kNpcHandleNotFound)
         SceneManager::sharedManager()->replaceScene("OgreFormulaScene", true, nullptr);
 }
 
 void DragonBallScene::onComposeInfo(const CFMessageReader& in) {
-    if (m_awaiting != Awaiting::RefiningSearch) return;
+    if (!m_awaiting.is(Awaiting::RefiningSearch)) return;
     if (!composemsg::readComposeInfo(in, "DragonBallScene", m_refining)) return;
-    answered();
+    m_awaiting.answered();
     SceneManager::sharedManager()->replaceScene(kRefiningDetail, true, this);
 }
 
@@ -140,7 +139,7 @@ void DragonBallScene::buyVigour() {
 
 void DragonBallScene::sendBuyTroop() {
     townmsg::send(townmsg::MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_TROOP{});
-    ask(Awaiting::Purchase);
+    m_awaiting.ask(this, Awaiting::Purchase);
 }
 
 void DragonBallScene::dialogClickedButtonAtIndex(CFDialog* dialog, int index) {
@@ -161,14 +160,14 @@ void DragonBallScene::dialogClickedButtonAtIndex(CFDialog* dialog, int index) {
 }
 
 void DragonBallScene::onItemResult(const CFMessageReader& in) {
-    if (m_awaiting != Awaiting::Purchase) return;
+    if (!m_awaiting.is(Awaiting::Purchase)) return;
     if (!in.has(townmsg::kItemResultSize)) {
         engine::log("DragonBallScene: item result of %zu bytes dropped", in.length());
         return;
     }
     // Another request's answer.
     if (in.u32(14) != townmsg::kItemHandleBuyTroop) return;
-    answered();
+    m_awaiting.answered();
     if (in.u32(10) != 0) return showTip("购买失败,系统错误!");
     showTip("恭喜,购买成功!");
     updateMissionList();

@@ -245,25 +245,15 @@ void DragonLandScene::reset() {
         return;
     }
     eventmsg::send(eventmsg::MSG_CLIENT2GAME_DRAGONBALL_CLIENT_REQUEST_GAME_BATTLE2BEGIN{});
-    ask(Awaiting::Reset);
+    m_awaiting.ask(this, Awaiting::Reset);
 }
 
 void DragonLandScene::keyBackClicked() { SceneManager::sharedManager()->replaceScene("WorldMapScene", true, nullptr); }
 
 // ------------------------------------------------------------------ answers
 
-void DragonLandScene::ask(Awaiting what) {
-    m_awaiting = what;
-    LoadingDialog::sharedDialog()->show(this, engine::Point(0, 0), true);
-}
-
-void DragonLandScene::answered() {
-    m_awaiting = Awaiting::Nothing;
-    LoadingDialog::sharedDialog()->dismiss(0, true);
-}
-
 void DragonLandScene::onSocketWillDisconnectWithError(coreframework::NetSocketError) {
-    m_awaiting = Awaiting::Nothing;
+    m_awaiting.forget();
     m_entry.cancel();
 }
 
@@ -274,12 +264,12 @@ void DragonLandScene::onSocketDidReadData(engine::ByteBuffer* message) {
 }
 
 void DragonLandScene::onResetAnswer(const CFMessageReader& in) {
-    if (m_awaiting != Awaiting::Reset) return;
+    if (!m_awaiting.is(Awaiting::Reset)) return;
     if (!in.has(eventmsg::kBattleBeginAckSize)) {
         engine::log("DragonLandScene: first-map answer of %zu bytes dropped", in.length());
         return;
     }
-    answered();
+    m_awaiting.answered();
     switch (in.u32(10)) {
         case eventmsg::kBackToFirstMap:
             TipsDialog::sharedTipsDialog("操作成功!")->show(this);

@@ -9,6 +9,7 @@
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetworkDelegate.h"
 #include "Lists/SVPetScrollBase.h"
+#include "Scenes/AwaitedAnswer.h"
 #include "Scenes/Battles/BattleEntry.h"
 #include "Scenes/ScreenScene.h"
 #include "Shell/SceneManager.h"
@@ -68,7 +69,7 @@ public:
     static std::string rewardText(const GLOBAL_MAP_INFO& map);
 
     std::uint32_t getChosenMap() const { return m_chosenMap; }
-    bool isRequestOutstanding() const { return m_awaiting != Awaiting::Nothing || m_entry.isWaiting(); }
+    bool isRequestOutstanding() const { return m_awaiting.isOut() || m_entry.isWaiting(); }
 
 private:
     // What the screen has asked the server and not yet had answered.
@@ -77,8 +78,6 @@ private:
 
     void start();
     void reset();
-    void ask(Awaiting what);
-    void answered();
     void onResetAnswer(const coreframework::CFMessageReader& in);
 
     engine::RefPtr<engine::Layer> m_pContainer;
@@ -101,7 +100,7 @@ private:
     engine::RefPtr<engine::MenuItem> m_btnReset;
 
     std::uint32_t m_chosenMap = 0;
-    Awaiting m_awaiting = Awaiting::Nothing;
+    AwaitedAnswer<Awaiting> m_awaiting;
     BattleEntry m_entry;
 };
 

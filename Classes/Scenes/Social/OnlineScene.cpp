@@ -5,7 +5,6 @@
 #include "CoreFramework/CFNetwork.h"
 #include "Data/GlobalData.h"
 #include "Scenes/Social/WelfareMessages.h"
-#include "Shell/LoadingDialog.h"
 #include "Shell/SceneManager.h"
 #include "Widgets/RewardItemTips.h"
 #include "Widgets/TipsDialog.h"
@@ -423,11 +422,6 @@ void OnlineScene::showRewardTip(std::uint32_t itemId, std::uint32_t amount) {
     RewardItemTips::create()->show(this, itemId, amount, 0);
 }
 
-void OnlineScene::send(Awaiting claim) {
-    m_awaiting = claim;
-    LoadingDialog::sharedDialog()->show(this, engine::Point(0, 0), true);
-}
-
 void OnlineScene::getOnlineReward(engine::Ref* sender) {
     auto* button = dynamic_cast<engine::MenuItem*>(sender);
     if (!button) return;
@@ -444,7 +438,7 @@ void OnlineScene::getOnlineReward(engine::Ref* sender) {
             MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GET_REWARD request;
             request.type = kRewardOnline;
             welfaremsg::send(request);
-            return send(Awaiting::OnlineGift);
+            return m_awaiting.ask(this, Awaiting::OnlineGift);
         }
         case ONLINE_REWARD_MONEY:
             m_lastLoginGift = loginGift.gift = kLoginGiftSilver;
@@ -463,23 +457,23 @@ void OnlineScene::getOnlineReward(engine::Ref* sender) {
             break;
         case ONLINE_REWARD_LV:
             welfaremsg::send(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_GET_10LEVELREWARD{});
-            return send(Awaiting::LevelGift);
+            return m_awaiting.ask(this, Awaiting::LevelGift);
         case ONLINE_REWARD_SYMBOL: {
             if (avatar.lowTalismans > kMostSymbolsForClaim) return showAlert("您的初级捕捉符已经达到最大值！");
             MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GET_REWARD request;
             request.type = kRewardSymbol;
             welfaremsg::send(request);
-            return send(Awaiting::SymbolGift);
+            return m_awaiting.ask(this, Awaiting::SymbolGift);
         }
         case ONLINE_REWARD_VIGOUR_L:
             if (avatar.vigour >= vigourCap()) return showAlert("已经超过最大活力上限！");
             welfaremsg::send(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_GET_FRUIT{});
-            return send(Awaiting::Fruit);
+            return m_awaiting.ask(this, Awaiting::Fruit);
         default:
             return;
     }
     welfaremsg::send(loginGift);
-    send(Awaiting::LoginGift);
+    m_awaiting.ask(this, Awaiting::LoginGift);
 }
 
 void OnlineScene::pressedButton(engine::Ref* sender) {
@@ -497,10 +491,10 @@ void OnlineScene::keyBackClicked() { SceneManager::sharedManager()->replaceScene
 
 // ------------------------------------------------------------------ answers
 
-void OnlineScene::onSocketWillDisconnectWithError(coreframework::NetSocketError) { m_awaiting = Awaiting::Nothing; }
+void OnlineScene::onSocketWillDisconnectWithError(coreframework::NetSocketError) { m_awaiting.forget(); }
 
 bool OnlineScene::takesAnswer(const CFMessageReader& in, Awaiting claim, std::size_t size, const char* what) {
-    if (m_awaiting != claim) return false;
+    if (!m_awaiting.is(claim)) return false;
     if (!in.has(size)) {
         engine::log("OnlineScene: %s of %zu bytes dropped", what, in.length());
         return false;
@@ -528,16 +522,15 @@ void OnlineScene::onSocketDidReadData(engine::ByteBuffer* message) {
 }
 
 void OnlineScene::onRewardAck(const CFMessageReader& in) {
-    if (m_awaiting != Awaiting::OnlineGift && m_awaiting != Awaiting::SymbolGift) return;
+    if (!m_awaiting.is(Awaiting::OnlineGift) && !m_awaiting.is(Awaiting::SymbolGift)) return;
     if (!in.has(kGetRewardAckSize)) {
         engine::log("OnlineScene: reward answer of %zu bytes dropped", in.length());
         return;
     }
-    const bool online = m_awaiting == Awaiting::OnlineGift;
+    const bool online = m_awaiting.is(Awaiting::OnlineGift);
     // The answer to another's claim (the town's, the sign-in's).
     if (in.u8(11) != (online ? kRewardOnline : kRewardSymbol)) return;
-    m_awaiting = Awaiting::Nothing;
-    LoadingDialog::sharedDialog()->dismiss(0, true);
+    m_awaiting.answered();
     const bool given = in.u8(10) == 0;
     GlobalData* store = data();
     if (!online) {
@@ -569,8 +562,7 @@ void OnlineScene::onRewardAck(const CFMessageReader& in) {
 
 void OnlineScene::onFruitAck(const CFMessageReader& in) {
     if (!takesAnswer(in, Awaiting::Fruit, kFruitAckSize, "fruit answer")) return;
-    m_awaiting = Awaiting::Nothing;
-    LoadingDialog::sharedDialog()->dismiss(0, true);
+    m_awaiting.answered();
     switch (in.u8(10)) {
         case 0:
             showTip("领取成功,恢复了海量活力！ ");
@@ -590,8 +582,7 @@ void OnlineScene::onFruitAck(const CFMessageReader& in) {
 
 void OnlineScene::onLoginGiftAck(const CFMessageReader& in) {
     if (!takesAnswer(in, Awaiting::LoginGift, kLoginGiftAckSize, "login gift answer")) return;
-    m_awaiting = Awaiting::Nothing;
-    LoadingDialog::sharedDialog()->dismiss(0, true);
+    m_awaiting.answered();
     switch (in.u8(10)) {
         case 0:
             break;
@@ -624,8 +615,7 @@ void OnlineScene::onLoginGiftAck(const CFMessageReader& in) {
 
 void OnlineScene::onLevelGiftAck(const CFMessageReader& in) {
     if (!takesAnswer(in, Awaiting::LevelGift, kLevelGiftAckSize, "level gift answer")) return;
-    m_awaiting = Awaiting::Nothing;
-    LoadingDialog::sharedDialog()->dismiss(0, true);
+    m_awaiting.answered();
     switch (in.u8(10)) {
         case 0:
             break;

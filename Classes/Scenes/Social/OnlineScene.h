@@ -10,6 +10,7 @@
 #include "CoreFramework/CFNetworkDelegate.h"
 #include "CoreFramework/FrameTimer.h"
 #include "Data/ConfigRecordsEvents.h"
+#include "Scenes/AwaitedAnswer.h"
 #include "Scenes/ScreenScene.h"
 #include "engine/base/Array.h"
 #include "engine/layout/LayoutReader.h"
@@ -132,7 +133,7 @@ public:
     coreframework::CFLabelStroke* getFruitLabel() const { return m_lblFruit.get(); }
     coreframework::CFLabelStroke* getOnlineRewardLabel() const { return m_lblOnlineReward.get(); }
     coreframework::CFLabelStroke* getLevelRewardLabel() const { return m_lblLevelReward; }
-    bool isClaimOutstanding() const { return m_awaiting != Awaiting::Nothing; }
+    bool isClaimOutstanding() const { return m_awaiting.isOut(); }
 
 private:
     // The claim out, whose answer the panel waits for.
@@ -141,7 +142,6 @@ private:
     static coreframework::CFLabelStroke* makeLabel(const std::string& text, float width);
     // Puts a code-built label into a row, off its previous parent first.
     static void placeLabel(coreframework::CFLabelStroke* label, engine::Node* row, const engine::Point& at);
-    void send(Awaiting claim);
     void showAlert(const std::string& message);
     void showTip(const std::string& text);
     void showRewardTip(std::uint32_t itemId, std::uint32_t amount);
@@ -174,7 +174,7 @@ private:
     // -1 none or the egg, else kLoginGiftVigour, kLoginGiftSilver or kLoginGiftCoupons.
     int m_lastLoginGift = -1;
     std::uint32_t m_nextLevelCoupons = 0;
-    Awaiting m_awaiting = Awaiting::Nothing;
+    AwaitedAnswer<Awaiting> m_awaiting;
 };
 
 using OnlineSceneLoader = OnlineScene::Loader;
