@@ -10,7 +10,6 @@
 #include "Scenes/Town/MainScene.h"
 #include "Scenes/Town/TownMessages.h"
 #include "Shell/SaveData.h"
-#include "Widgets/GoldTipsDialog.h"
 #include "Widgets/WidgetScreens.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/base/Log.h"
@@ -128,13 +127,7 @@ void DragonBallScene::onComposeInfo(const CFMessageReader& in) {
 
 void DragonBallScene::buyVigour() {
     // The town's refill: its checks, its price and what it adds.
-    MainScene::VigourRefillOffer offer;
-    if (!MainScene::offerVigourRefill(this, this, kRechargeDialogTag, offer)) return;
-    if (!SaveData::sharedData()->isGoldTipsEnabled()) {
-        sendBuyTroop();
-        return;
-    }
-    MainScene::askVigourRefill(this, this, kBuyVigourDialogTag, offer);
+    MainScene::startVigourRefill(this, this, kRechargeDialogTag, kBuyVigourDialogTag, [this] { sendBuyTroop(); });
 }
 
 void DragonBallScene::sendBuyTroop() {
@@ -143,20 +136,7 @@ void DragonBallScene::sendBuyTroop() {
 }
 
 void DragonBallScene::dialogClickedButtonAtIndex(CFDialog* dialog, int index) {
-    if (!dialog || index != 1) return;
-    switch (dialog->getTag()) {
-        case kBuyVigourDialogTag:
-            sendBuyTroop();
-            if (auto* tips = dynamic_cast<GoldTipsDialog*>(dialog))
-                SaveData::sharedData()->setGoldTipsEnabled(tips->getIsTips());
-            SaveData::sharedData()->save();
-            return;
-        case kRechargeDialogTag:
-            SceneManager::sharedManager()->pushScene("VipScene", true, nullptr);
-            return;
-        default:
-            return;
-    }
+    MainScene::answerVigourRefill(dialog, index, kBuyVigourDialogTag, kRechargeDialogTag, [this] { sendBuyTroop(); });
 }
 
 void DragonBallScene::onItemResult(const CFMessageReader& in) {

@@ -10,11 +10,9 @@
 #include "Scenes/Shops/GoldenCatScene.h"
 #include "Scenes/Town/AnnouncementScene.h"
 #include "Shell/LoadingDialog.h"
-#include "Shell/SaveData.h"
 #include "Tutorial/ManualManager.h"
 #include "Widgets/Billboard.h"
 #include "Widgets/ChatLayer.h"
-#include "Widgets/GoldTipsDialog.h"
 #include "Widgets/TipsDialog.h"
 #include "Widgets/WidgetScreens.h"
 #include "engine/actions/Actions.h"
@@ -548,23 +546,12 @@ void MainScene::keyBackClicked() {
 
 void MainScene::dialogClickedButtonAtIndex(CFDialog* dialog, int index) {
     if (!dialog) return;
-    switch (dialog->getTag()) {
-        case kBuyVigourDialogTag:
-            if (index != 1) return;
-            showLoading();
-            sendBuyTroop();
-            if (auto* tips = dynamic_cast<GoldTipsDialog*>(dialog))
-                SaveData::sharedData()->setGoldTipsEnabled(tips->getIsTips());
-            SaveData::sharedData()->save();
-            return;
-        case kExitDialogTag:
-            if (dialog == m_dlgExit) m_dlgExit = nullptr;
-            if (index == 1) engine::Director::getInstance()->end();
-            return;
-        case kRechargeDialogTag:
-            if (index == 1) SceneManager::sharedManager()->pushScene("VipScene", true, nullptr);
-            return;
-        default:
-            return;
-    }
+    const auto refill = [this] {
+        showLoading();
+        sendBuyTroop();
+    };
+    if (answerVigourRefill(dialog, index, kBuyVigourDialogTag, kRechargeDialogTag, refill)) return;
+    if (dialog->getTag() != kExitDialogTag) return;
+    if (dialog == m_dlgExit) m_dlgExit = nullptr;
+    if (index == 1) engine::Director::getInstance()->end();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "CoreFramework/CFDialog.h"
@@ -141,6 +142,16 @@ public:
     // stones, tagged `tag` and answered to `delegate`, on `parent`.
     static void askVigourRefill(engine::Node* parent, coreframework::CFDialogDelegate* delegate, int tag,
                                 const VigourRefillOffer& offer);
+    // A refill from another screen: after the checks, the question tagged
+    // `askTag` while gold tips are on, else `buy` at once.
+    static void startVigourRefill(engine::Node* parent, coreframework::CFDialogDelegate* delegate, int rechargeTag,
+                                  int askTag, const std::function<void()>& buy);
+    // "是" on the refill's question runs `buy`, then keeps the question's
+    // tick as the gold-tips setting (saved); "是" on its recharge question
+    // opens the recharge screen over the current one. Whether it was one of
+    // these presses.
+    static bool answerVigourRefill(coreframework::CFDialog* dialog, int index, int askTag, int rechargeTag,
+                                   const std::function<void()>& buy);
     // Looks up the player's own refining; the town takes the answer.
     void searchOwnRefining();
     // The hub of the saved area, which `hubDelegate` hands it, with the

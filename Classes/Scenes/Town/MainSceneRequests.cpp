@@ -140,6 +140,32 @@ bool MainScene::offerVigourRefill(engine::Node* parent, coreframework::CFDialogD
     return true;
 }
 
+void MainScene::startVigourRefill(engine::Node* parent, coreframework::CFDialogDelegate* delegate, int rechargeTag,
+                                  int askTag, const std::function<void()>& buy) {
+    VigourRefillOffer offer;
+    if (!offerVigourRefill(parent, delegate, rechargeTag, offer)) return;
+    if (!SaveData::sharedData()->isGoldTipsEnabled()) {
+        buy();
+        return;
+    }
+    askVigourRefill(parent, delegate, askTag, offer);
+}
+
+bool MainScene::answerVigourRefill(CFDialog* dialog, int index, int askTag, int rechargeTag,
+                                   const std::function<void()>& buy) {
+    if (!dialog || index != 1) return false;
+    if (dialog->getTag() == askTag) {
+        buy();
+        if (auto* tips = dynamic_cast<GoldTipsDialog*>(dialog))
+            SaveData::sharedData()->setGoldTipsEnabled(tips->getIsTips());
+        SaveData::sharedData()->save();
+        return true;
+    }
+    if (dialog->getTag() != rechargeTag) return false;
+    SceneManager::sharedManager()->pushScene("VipScene", true, nullptr);
+    return true;
+}
+
 void MainScene::buyVigour() {
     VigourRefillOffer offer;
     if (!offerVigourRefill(this, this, kRechargeDialogTag, offer)) return;

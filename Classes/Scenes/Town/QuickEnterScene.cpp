@@ -9,7 +9,6 @@
 #include "Scenes/Town/TownMessages.h"
 #include "Shell/LoadingDialog.h"
 #include "Shell/SaveData.h"
-#include "Widgets/GoldTipsDialog.h"
 #include "Widgets/TipsDialog.h"
 #include "Widgets/WidgetScreens.h"
 #include "engine/actions/Actions.h"
@@ -272,39 +271,19 @@ void QuickEnterScene::onNextSceneCreate(engine::Scene* scene) {
 // ------------------------------------------------------------------ the refill
 
 void QuickEnterScene::buyVigour() {
-    MainScene::VigourRefillOffer offer;
-    if (!MainScene::offerVigourRefill(this, this, kRechargeDialogTag, offer)) return;
-    if (!SaveData::sharedData()->isGoldTipsEnabled()) {
-        showLoading();
-        sendBuyTroop();
-        return;
-    }
-    MainScene::askVigourRefill(this, this, kBuyVigourDialogTag, offer);
+    MainScene::startVigourRefill(this, this, kRechargeDialogTag, kBuyVigourDialogTag, [this] { sendBuyTroop(); });
 }
 
 void QuickEnterScene::showLoading() { LoadingDialog::sharedDialog()->show(this, engine::Point(0, 0), true); }
 
 void QuickEnterScene::sendBuyTroop() {
+    showLoading();
     townmsg::send(townmsg::MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_BUY_TROOP{});
     m_bRefillOutstanding = true;
 }
 
 void QuickEnterScene::dialogClickedButtonAtIndex(CFDialog* dialog, int index) {
-    if (!dialog || index != 1) return;
-    switch (dialog->getTag()) {
-        case kBuyVigourDialogTag:
-            showLoading();
-            sendBuyTroop();
-            if (auto* tips = dynamic_cast<GoldTipsDialog*>(dialog))
-                SaveData::sharedData()->setGoldTipsEnabled(tips->getIsTips());
-            SaveData::sharedData()->save();
-            return;
-        case kRechargeDialogTag:
-            SceneManager::sharedManager()->pushScene("VipScene", true, nullptr);
-            return;
-        default:
-            return;
-    }
+    MainScene::answerVigourRefill(dialog, index, kBuyVigourDialogTag, kRechargeDialogTag, [this] { sendBuyTroop(); });
 }
 
 void QuickEnterScene::onSocketWillDisconnectWithError(coreframework::NetSocketError) { m_bRefillOutstanding = false; }
