@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CoreFramework/CFLabelStroke.h"
+#include "Lists/SVScrollSupport.h"
 #include "engine/core/Director.h"
 #include "engine/layout/LayoutReader.h"
 
@@ -21,3 +22,5 @@ bool isOnRunningScene(engine::Node* node) {
     engine::Scene* scene = node ? node->getScene() : nullptr;
     return scene && engine::Director::getInstance()->getRunningScene() == scene;
 }
+
+ButtonPress::ButtonPress(engine::Ref* sender) { m_bNode = svscroll::senderTag(sender, m_tag); }

@@ -18,6 +18,29 @@ engine::Scene* layoutScene(const char* className, engine::NodeLoader* loader);
 // the answers it waits for only then.
 bool isOnRunningScene(engine::Node* node);
 
+// A press of one of a screen's buttons: the tag of the node that sent it,
+// matched against the screen's bound buttons (one not bound matches none).
+//
+//     const ButtonPress press(sender);
+//     if (!press) return;  // the sender is no node
+//     if (press.is(m_btnClose)) ...
+class ButtonPress {
+public:
+    explicit ButtonPress(engine::Ref* sender);
+
+    explicit operator bool() const { return m_bNode; }
+    int tag() const { return m_tag; }
+    bool is(const engine::Node* button) const { return button && button->getTag() == m_tag; }
+    template <class T>
+    bool is(const engine::RefPtr<T>& button) const {
+        return is(button.get());
+    }
+
+private:
+    bool m_bNode = false;
+    int m_tag = 0;
+};
+
 // A layer read from a layout file: the reader binds its members, resolves
 // its selectors and tells it when the whole file is read. Each hook does
 // nothing until the screen overrides it.

@@ -138,20 +138,18 @@ void CreateScene::setRoleDefaultSelect(bool male) {
 }
 
 void CreateScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_backBtn)) {
+    const ButtonPress press(sender);
+    if (!press) return;
+    if (press.is(m_backBtn)) {
         if (m_playerName) m_playerName->detachWithIME();
         keyBackClicked();
-    } else if (is(m_okBtn)) {
+    } else if (press.is(m_okBtn)) {
         createPlayer();
-    } else if (is(m_randBtn)) {
+    } else if (press.is(m_randBtn)) {
         drawRandomName();
-    } else if (is(m_maleBtn)) {
+    } else if (press.is(m_maleBtn)) {
         changeSexy(true);
-    } else if (is(m_femaleBtn)) {
+    } else if (press.is(m_femaleBtn)) {
         changeSexy(false);
     }
 }

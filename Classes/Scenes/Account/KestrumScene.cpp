@@ -129,41 +129,40 @@ SettingTick KestrumScene::makeTick(int tag, const engine::Point& at, const char*
 // ------------------------------------------------------------------- buttons
 
 void KestrumScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     engine::log("Button tag: %d", tag);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
     SaveData* saved = SaveData::sharedData();
     engine::SimpleAudioEngine* audio = engine::SimpleAudioEngine::getInstance();
-    if (is(m_btnNo)) {
+    if (press.is(m_btnNo)) {
         saved->setMusicEnabled(false);
         saved->setSoundEnabled(false);
         saved->save();
         audio->stopBackgroundMusic();
         audio->stopAllEffects();
         setShowLayer(false, true, false);
-    } else if (is(m_btnYes)) {
+    } else if (press.is(m_btnYes)) {
         saved->setMusicEnabled(true);
         saved->setSoundEnabled(true);
         saved->save();
         soundswitches::playTownMusic();
         audio->resumeAllEffects();
         setShowLayer(false, true, false);
-    } else if (is(m_btnLogin)) {
+    } else if (press.is(m_btnLogin)) {
         SceneManager::sharedManager()->replaceScene("LoginScene", true, nullptr);
-    } else if (is(m_btnAbout)) {
+    } else if (press.is(m_btnAbout)) {
         showPicture(m_spAbout);
-    } else if (is(m_btnHelp)) {
+    } else if (press.is(m_btnHelp)) {
         showPicture(m_spHelp);
-    } else if (is(m_btnMore)) {
+    } else if (press.is(m_btnMore)) {
         CBMobileSDK::sharedSDK()->viewMoreGames();
-    } else if (is(m_btnExit)) {
+    } else if (press.is(m_btnExit)) {
         CBMobileSDK::sharedSDK()->exit();
-    } else if (is(m_btnSetting)) {
+    } else if (press.is(m_btnSetting)) {
         if (m_lyrSetting) m_lyrSetting->setVisible(true);
         setMenuItemEnabled(false);
-    } else if (is(m_btnCloseSet)) {
+    } else if (press.is(m_btnCloseSet)) {
         if (m_lyrSetting) m_lyrSetting->setVisible(false);
         setMenuItemEnabled(true);
     }

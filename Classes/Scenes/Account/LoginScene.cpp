@@ -115,13 +115,12 @@ void LoginScene::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
 }
 
 void LoginScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     engine::log("clicked tag: %d", tag);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
 
-    if (is(m_loginBtn)) {
+    if (press.is(m_loginBtn)) {
         const std::string account = m_inputAccount->getString();
         if (account.empty()) return showAlert("请输入用户名!", true);
         if (checkTestAccount(account)) {
@@ -133,11 +132,11 @@ void LoginScene::pressedButton(engine::Ref* sender) {
         sendLogin(account, m_inputPassword->getString(), true);
         showLoading();
         detachAllIME();
-    } else if (is(m_registerBtn)) {
+    } else if (press.is(m_registerBtn)) {
         showLoginPanel(false);
-    } else if (is(m_btnReturnLogin)) {
+    } else if (press.is(m_btnReturnLogin)) {
         showLoginPanel(true);
-    } else if (is(m_btnGoRegist)) {
+    } else if (press.is(m_btnGoRegist)) {
         detachAllIME();
         if (m_inputRegUser->getString().empty()) return showAlert("用户名不能为空！");
         if (m_inputRegPsw->getString().empty()) return showAlert("密码不能为空");
@@ -150,7 +149,7 @@ void LoginScene::pressedButton(engine::Ref* sender) {
         wipe(&request, sizeof request);
         m_awaiting = Awaiting::Registration;
         showLoading();
-    } else if (is(m_btnTouristLogin)) {
+    } else if (press.is(m_btnTouristLogin)) {
         touristLogin();
     }
 }

@@ -247,23 +247,22 @@ void AthleticsScene::visit() {
 // ------------------------------------------------------------------ the buttons
 
 void AthleticsScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     engine::log("Button tag: %d", tag);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnChallenge)) {
+    } else if (press.is(m_btnChallenge)) {
         challenge();
-    } else if (is(m_btnAdd)) {
+    } else if (press.is(m_btnAdd)) {
         offerPurchase(data()->getAvatarNumGoldCost(), kBuyDialogTag);
-    } else if (is(m_btnRefresh)) {
+    } else if (press.is(m_btnRefresh)) {
         offerPurchase(data()->getAvatarCDGoldCost(), kClearDialogTag);
-    } else if (is(m_btnCheck)) {
+    } else if (press.is(m_btnCheck)) {
         send(MSG_CLIENT2GAME_DAYSBIT_CLIENT_REQUEST_GAME_DAYSBIT_TOP_TEN{});
         m_awaiting.ask(this, Awaiting::TopTen);
-    } else if (is(m_btnRankingClose)) {
+    } else if (press.is(m_btnRankingClose)) {
         closeTop10();
     }
 }

@@ -126,14 +126,13 @@ void BossDetailScene::saveBattlePetLevel() { GlobalData::sharedData()->saveNPCBa
 // ------------------------------------------------------------------ buttons
 
 void BossDetailScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     engine::log("Button tag: %d", tag);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnChallenge)) {
+    } else if (press.is(m_btnChallenge)) {
         // The server judges the challenge and its cooldown.
         battlemsg::send(MSG_CLIENT2GAME_WORLDBOSS_CLIENT_REQUEST_GAME_WORLDBOSS_BATTLE{});
         m_awaiting.ask(this, Awaiting::Challenge);

@@ -234,17 +234,16 @@ void MainLineBattleScene::pressedButton(engine::Ref* sender) {
     GlobalData* data = GlobalData::sharedData();
     // During the first maps of the main line a battle returns to the town, not to the hub.
     if (data->getMapUnlocked() <= kTownReturnLastMap && !data->forceWorldMap()) data->setBattleEnterAreaID(0);
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     // The tutorial's step that waits for this press goes on first.
     if (nextManualStep(kClassName, tag)) checkDisplayManual(this, kClassName);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnQuick)) {
+    } else if (press.is(m_btnQuick)) {
         // Not offered on this screen.
-    } else if (is(m_btnStart)) {
+    } else if (press.is(m_btnStart)) {
         startBattle();
     }
 }

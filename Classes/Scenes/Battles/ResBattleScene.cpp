@@ -320,21 +320,21 @@ void ResBattleScene::onClearAnswer(const CFMessageReader& in) {
 // ------------------------------------------------------------------ presses
 
 void ResBattleScene::pressedButton(engine::Ref* sender) {
-    int tag = 0;
-    if (!svscroll::senderTag(sender, tag)) return;
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     engine::log("Button tag: %d", tag);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnPrevPage)) {
+    } else if (press.is(m_btnPrevPage)) {
         if (m_curPage == 0) return showAlert("已经是第一页！");
         --m_curPage;
         sendInfoList();
-    } else if (is(m_btnNextPage)) {
+    } else if (press.is(m_btnNextPage)) {
         if (m_curPage + 1 >= m_pageCount) return showAlert("已经是最后一页！");
         ++m_curPage;
         sendInfoList();
-    } else if (is(m_btnRefresh)) {
+    } else if (press.is(m_btnRefresh)) {
         clearCooldown();
     }
 }

@@ -167,17 +167,15 @@ void RewardScene::updateReward() {
 }
 
 void RewardScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnBack) || is(m_btnClose)) {
+    const ButtonPress press(sender);
+    if (!press) return;
+    if (press.is(m_btnBack) || press.is(m_btnClose)) {
         if (GlobalData::sharedData()->getBattleResult().catchablePet != 0) {
             SceneManager::sharedManager()->replaceScene("CatchPetScene", true, nullptr);
         } else {
             backScene();
         }
-    } else if (is(m_btnReplay)) {
+    } else if (press.is(m_btnReplay)) {
         engine::Node* container = getParent();
         if (!container) return;
         container->runAction(engine::Sequence::create(
@@ -198,15 +196,13 @@ void RewardScene::removeRewardScene() {
 
 void RewardScene::pressedControlButton(engine::Ref* sender, unsigned int controlEvent) {
     if (controlEvent != engine::kControlEventTouchUpInside) return;
-    auto* button = dynamic_cast<engine::Node*>(sender);
-    if (!button) return;
-    const int tag = button->getTag();
-    auto is = [tag](const engine::RefPtr<engine::ControlButton>& b) { return b && b->getTag() == tag; };
-    const char* name = is(m_btnTrain)        ? "UpgradeScene"
-                       : is(m_btnStrengthen) ? "StrengthenScene"
-                       : is(m_btnTalent)     ? "TalentScene"
-                       : is(m_btnArtifice)   ? "ArtificeInfoScene"
-                                             : nullptr;
+    const ButtonPress press(sender);
+    if (!press) return;
+    const char* name = press.is(m_btnTrain)        ? "UpgradeScene"
+                       : press.is(m_btnStrengthen) ? "StrengthenScene"
+                       : press.is(m_btnTalent)     ? "TalentScene"
+                       : press.is(m_btnArtifice)   ? "ArtificeInfoScene"
+                                                   : nullptr;
     if (name) SceneManager::sharedManager()->replaceScene(name, true, nullptr);
 }
 

@@ -208,13 +208,12 @@ void RndBattleScene::setButtonsEnabled(bool enabled) {
 }
 
 void RndBattleScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     if (nextManualStep(kClassName, tag)) checkDisplayManual(this, kClassName);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) return keyBackClicked();
-    if (!is(m_btnStart)) return;
+    if (press.is(m_btnClose)) return keyBackClicked();
+    if (!press.is(m_btnStart)) return;
     const GLOBAL_ROTARY_INFO roulette = rotary();
     // A point without its rows sends nothing.
     if (roulette.RotaryID == 0 || m_bExploring) return;

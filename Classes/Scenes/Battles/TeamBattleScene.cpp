@@ -374,20 +374,20 @@ void TeamBattleScene::sendAwaited(const Record& record, std::uint8_t answerId) {
 }
 
 void TeamBattleScene::pressedButton(engine::Ref* sender) {
-    int tag = 0;
-    if (!svscroll::senderTag(sender, tag)) return;
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     engine::log("Button tag: %d", tag);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
     const GLOBAL_MAP_INFO map = GlobalData::sharedData()->getMapInfo(m_mapId);
-    if (is(m_btnClose)) {
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnCreateTeam)) {
+    } else if (press.is(m_btnCreateTeam)) {
         const std::string shortfall = BattleEntry::costShortfall(map);
         if (!shortfall.empty()) return static_cast<void>(CFDialog::showAlert(this, shortfall));
         MSG_CLIENT2GAME_TEAM_CLIENT_REQUEST_GAME_CREATE_TEAM request;
         request.stageId = m_pveId;
         sendAwaited(request, kCreateTeamAck);
-    } else if (is(m_btnJoinTeam)) {
+    } else if (press.is(m_btnJoinTeam)) {
         if (m_selectedTeam == 0) return static_cast<void>(CFDialog::showAlert(this, "请先选择要加入的队伍！"));
         const std::string shortfall = BattleEntry::costShortfall(map);
         if (!shortfall.empty()) return static_cast<void>(CFDialog::showAlert(this, shortfall));
@@ -395,12 +395,12 @@ void TeamBattleScene::pressedButton(engine::Ref* sender) {
         request.stageId = m_pveId;
         request.teamId = m_selectedTeam;
         sendAwaited(request, kJoinTeamAck);
-    } else if (is(m_btnDismissTeam)) {
+    } else if (press.is(m_btnDismissTeam)) {
         if (m_currentTeam == 0) return;
         MSG_CLIENT2GAME_TEAM_CLIENT_REQUEST_GAME_DISMISS_TEAM request;
         request.teamId = m_currentTeam;
         sendAwaited(request, kDismissTeamAck);
-    } else if (is(m_btnStartBattle)) {
+    } else if (press.is(m_btnStartBattle)) {
         if (m_memberCount < 2)
             return static_cast<void>(CFDialog::showAlert(this, "队伍人数不足,至少需要2名玩家才能进入战斗!"));
         MSG_CLIENT2GAME_TEAM_CLIENT_REQUEST_GAME_INBATTLE request;
@@ -408,13 +408,13 @@ void TeamBattleScene::pressedButton(engine::Ref* sender) {
         request.teamId = m_currentTeam;
         request.mapId = m_mapId;
         sendAwaited(request, kInBattleAck);
-    } else if (is(m_btnExitTeam)) {
+    } else if (press.is(m_btnExitTeam)) {
         if (m_currentTeam == 0) return;
         MSG_CLIENT2GAME_TEAM_CLIENT_REQUEST_GAME_QUIT_TEAM request;
         request.stageId = m_pveId;
         request.teamId = m_currentTeam;
         sendAwaited(request, kQuitTeamAck);
-    } else if (is(m_btnReqTeam)) {
+    } else if (press.is(m_btnReqTeam)) {
         callForTeamMates();
     }
 }

@@ -219,34 +219,33 @@ void AlchemyScene::saleItem() {
 // ------------------------------------------------------------------- buttons
 
 void AlchemyScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     engine::log("Button tag: %d", tag);
     GlobalData* data = GlobalData::sharedData();
     const GLOBAL_HUNTFATE_INFO row = fatestone::hunter();
     const SAvatarInfoToClient avatar = data->getAvatarInfo();
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnHuntingLife)) {
+    } else if (press.is(m_btnHuntingLife)) {
         SceneManager::sharedManager()->replaceScene("HuntingLifeScene", false, nullptr);
-    } else if (is(m_btnAlchemAll)) {
+    } else if (press.is(m_btnAlchemAll)) {
         const std::uint64_t stones = m_stones.size();
         if (stones >= kLatticeCount) return (void)CFDialog::showAlert(this, "命石背包已满");
         if (avatar.silver < std::uint64_t{row.CoinSpent} * (kLatticeCount - stones))
             return (void)CFDialog::showAlert(this, "银两不足");
         refine(true, true);
-    } else if (is(m_btnCoinAlchem)) {
+    } else if (press.is(m_btnCoinAlchem)) {
         if (avatar.silver < row.CoinSpent) return (void)CFDialog::showAlert(this, "银两不足");
         refine(false, true);
-    } else if (is(m_btnGoldAlchem)) {
+    } else if (press.is(m_btnGoldAlchem)) {
         const SpendQuestion question{
             kJumpDialogTag,
             engine::formatString("是否消耗%d仙石进行禅师相助？", static_cast<int>(fatestone::kJumpPrice)), "取消",
             "确定"};
         gateGoldSpend(this, this, fatestone::kJumpPrice, kRechargeTag, question, [this] { jump(); });
-    } else if (is(m_btnSoulAlchem)) {
+    } else if (press.is(m_btnSoulAlchem)) {
         if (avatar.heroSoul < row.SoulSpent) return (void)CFDialog::showAlert(this, "武魂不足");
         refine(false, false);
     }

@@ -69,20 +69,19 @@ ItemPopUpHost* CommodityInfoScene::hostOfItem() const {
 }
 
 void CommodityInfoScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     if (nextManualStep(kClassName, tag)) checkDisplayManual(this, kClassName);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) return keyBackClicked();
+    if (press.is(m_btnClose)) return keyBackClicked();
     engine::RefPtr<CommodityInfoScene> keep(this);
-    if (is(m_btnSale)) {
+    if (press.is(m_btnSale)) {
         if (ItemPopUpHost* host = hostOfItem()) {
             host->setForbidTouch(true);
             host->saleItem();
         }
         removePopUp();
-    } else if (is(m_btnUse)) {
+    } else if (press.is(m_btnUse)) {
         ItemPopUpHost* host = getHost();
         if (host && !host->keepsFateStones()) {
             host->setForbidTouch(true);

@@ -292,14 +292,13 @@ void CommodityScene::setForbidTouch(bool enable) {
 // ------------------------------------------------------------------- buttons
 
 void CommodityScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     if (nextManualStep(kClassName, tag)) checkDisplayManual(this, kClassName);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnEquip)) {
+    } else if (press.is(m_btnEquip)) {
         SceneManager::sharedManager()->replaceScene(pettabs::kEquipScene, false, nullptr);
     }
 }

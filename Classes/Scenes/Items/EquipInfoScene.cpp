@@ -97,19 +97,17 @@ ItemPopUpHost* EquipInfoScene::bagHost() const {
 }
 
 void EquipInfoScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) return keyBackClicked();
-    if (is(m_btnSale)) {
+    const ButtonPress press(sender);
+    if (!press) return;
+    if (press.is(m_btnClose)) return keyBackClicked();
+    if (press.is(m_btnSale)) {
         engine::RefPtr<EquipInfoScene> keep(this);
         if (ItemPopUpHost* host = bagHost()) {
             host->setForbidTouch(true);
             host->saleItem();
         }
         removePopUp();
-    } else if (is(m_btnStrong)) {
+    } else if (press.is(m_btnStrong)) {
         // The pop-up goes with the screen it is shown over.
         SceneManager::sharedManager()->replaceScene(kStrengthenScene, false, nullptr);
     }

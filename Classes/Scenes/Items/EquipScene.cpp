@@ -341,26 +341,25 @@ void EquipScene::showComparison(const GLOBAL_NPC_DETAIL_INFO& now, const GLOBAL_
 void EquipScene::showAlert(const std::string& text) { CFDialog::showAlert(this, text); }
 
 void EquipScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     if (nextManualStep(kClassName, tag)) checkDisplayManual(this, kClassName);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_closeBtn)) {
+    if (press.is(m_closeBtn)) {
         keyBackClicked();
-    } else if (is(m_embattleBtn)) {
+    } else if (press.is(m_embattleBtn)) {
         pettabs::open(pettabs::kEmbattleScene);
-    } else if (is(m_petBtn)) {
+    } else if (press.is(m_petBtn)) {
         pettabs::open(pettabs::kPetScene);
-    } else if (is(m_skillBtn)) {
+    } else if (press.is(m_skillBtn)) {
         pettabs::open(pettabs::kSkillScene);
-    } else if (is(m_equipBtn)) {
+    } else if (press.is(m_equipBtn)) {
         return;
-    } else if (is(m_btnChange)) {
+    } else if (press.is(m_btnChange)) {
         putOn();
-    } else if (is(m_btnSlotOut)) {
+    } else if (press.is(m_btnSlotOut)) {
         takeOff();
-    } else if (is(m_btnStrength)) {
+    } else if (press.is(m_btnStrength)) {
         SceneManager::sharedManager()->replaceScene(kStrengthenScene, false, nullptr);
     }
 }

@@ -223,23 +223,21 @@ void InheritScene::clearSelect() {
 // ------------------------------------------------------------------- buttons
 
 void InheritScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    const ButtonPress press(sender);
+    if (!press) return;
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnStrengthen)) {
+    } else if (press.is(m_btnStrengthen)) {
         SceneManager::sharedManager()->replaceScene(kStrengthenScene, false, nullptr);
-    } else if (is(m_btnInherit)) {
+    } else if (press.is(m_btnInherit)) {
         inherit();
-    } else if (is(m_btnPut)) {
+    } else if (press.is(m_btnPut)) {
         put();
-    } else if (is(m_btnClear)) {
+    } else if (press.is(m_btnClear)) {
         clearSelect();
-    } else if (is(m_btnFirst)) {
+    } else if (press.is(m_btnFirst)) {
         chooseSlot(1);
-    } else if (is(m_btnSecond)) {
+    } else if (press.is(m_btnSecond)) {
         chooseSlot(2);
     }
 }

@@ -220,24 +220,23 @@ void StrengthenScene::updateInformation(unsigned long position) {
 void StrengthenScene::showAlert(const std::string& text) { CFDialog::showAlert(this, text); }
 
 void StrengthenScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     if (nextManualStep(kClassName, tag)) checkDisplayManual(this, kClassName);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnInherit)) {
+    } else if (press.is(m_btnInherit)) {
         SceneManager::sharedManager()->replaceScene(kInheritScene, false, nullptr);
-    } else if (is(m_btnStrengthen)) {
+    } else if (press.is(m_btnStrengthen)) {
         strengthen();
-    } else if (is(m_btnProtect)) {
+    } else if (press.is(m_btnProtect)) {
         openProtect();
-    } else if (is(m_btnLucky)) {
+    } else if (press.is(m_btnLucky)) {
         openLucky();
-    } else if (is(m_btnCloseSelect)) {
+    } else if (press.is(m_btnCloseSelect)) {
         closeLucky();
-    } else if (is(m_btnCloseProtect)) {
+    } else if (press.is(m_btnCloseProtect)) {
         closeProtect();
     }
 }

@@ -248,23 +248,22 @@ void ArtificeInfoScene::onItemScrollViewSelected(unsigned long position) {
 // ------------------------------------------------------------------- buttons
 
 void ArtificeInfoScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     if (nextManualStep(kClassName, tag)) checkDisplayManual(this, kClassName);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) return keyBackClicked();
-    if (is(m_btnUpgrade)) return (void)SceneManager::sharedManager()->replaceScene(kUpgradeScene, false, nullptr);
+    if (press.is(m_btnClose)) return keyBackClicked();
+    if (press.is(m_btnUpgrade)) return (void)SceneManager::sharedManager()->replaceScene(kUpgradeScene, false, nullptr);
     for (int i = 0; i < 6; ++i)
-        if (is(m_btnArtifice[i])) return openSingle(kAptitudes[i].nature);
-    if (is(m_btnAllArtifice)) return refineWithMaterial();
-    if (is(m_btnBack)) {
+        if (press.is(m_btnArtifice[i])) return openSingle(kAptitudes[i].nature);
+    if (press.is(m_btnAllArtifice)) return refineWithMaterial();
+    if (press.is(m_btnBack)) {
         setScrollViewVisible(true, false);
         updateArtificeMeterialInfo(true);
         initAbilityExLabel();
         return;
     }
-    if (is(m_btnOneKeyArtice)) return refineWithSilver();
+    if (press.is(m_btnOneKeyArtice)) return refineWithSilver();
 }
 
 void ArtificeInfoScene::openSingle(int nature) {

@@ -139,15 +139,13 @@ void ArtificeScene::setCompareLabel(int change) {
 // ------------------------------------------------------------------- buttons
 
 void ArtificeScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    const ButtonPress press(sender);
+    if (!press) return;
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnUpgrade)) {
+    } else if (press.is(m_btnUpgrade)) {
         SceneManager::sharedManager()->replaceScene(kUpgradeScene, false, nullptr);
-    } else if (is(m_btnStartArifice)) {
+    } else if (press.is(m_btnStartArifice)) {
         if (getSelectedItemID() == POSITION_NONE) {
             CFDialog::showAlert(this, "请放入炼化材料再进行炼化！ ");
             return;

@@ -201,28 +201,27 @@ void CureScene::valueChanged(engine::Ref* sender, unsigned int) {
 // ------------------------------------------------------------------- buttons
 
 void CureScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     if (nextManualStep(kClassName, tag)) checkDisplayManual(this, kClassName);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnBuilding)) {
+    } else if (press.is(m_btnBuilding)) {
         SceneManager::sharedManager()->replaceScene("BuildingScene", false, nullptr);
-    } else if (is(m_btnCrue)) {
+    } else if (press.is(m_btnCrue)) {
         // This tab is already shown.
-    } else if (is(m_btnMoney)) {
+    } else if (press.is(m_btnMoney)) {
         SceneManager::sharedManager()->replaceScene("GlodenScene", false, nullptr);
-    } else if (is(m_btnHPReplenish) || is(m_btnSPReplenish)) {
+    } else if (press.is(m_btnHPReplenish) || press.is(m_btnSPReplenish)) {
         if (m_lyrReplenish) m_lyrReplenish->setVisible(true);
-        setRecoveryData(is(m_btnHPReplenish) ? RECOVERY_HP : RECOVERY_SP);
-    } else if (is(m_btnALLReplenish)) {
+        setRecoveryData(press.is(m_btnHPReplenish) ? RECOVERY_HP : RECOVERY_SP);
+    } else if (press.is(m_btnALLReplenish)) {
         askFillAll();
-    } else if (is(m_btnReClose)) {
+    } else if (press.is(m_btnReClose)) {
         if (m_lyrReplenish) m_lyrReplenish->setVisible(false);
         m_recoveryType = RECOVERY_NONE;
-    } else if (is(m_btnReReplenish)) {
+    } else if (press.is(m_btnReReplenish)) {
         const std::uint32_t amount =
             m_slider ? amountOf(m_slider->getValue(), m_slider->getMaximumValue(), getMaxValue(m_recoveryType)) : 0;
         if (m_recoveryType == RECOVERY_HP) {

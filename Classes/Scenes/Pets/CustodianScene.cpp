@@ -136,27 +136,25 @@ void CustodianScene::updateListInfo(const SNPCComposeToClient* entries, std::siz
 // ------------------------------------------------------------------- buttons
 
 void CustodianScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    const ButtonPress press(sender);
+    if (!press) return;
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnOgre)) {
+    } else if (press.is(m_btnOgre)) {
         search(composemsg::ownName(GlobalData::sharedData()->getAvatarInfo()));
         m_bOwnSearch = true;
-    } else if (is(m_btnMyCompose)) {
+    } else if (press.is(m_btnMyCompose)) {
         // Out of the delegates now, so nothing reaches this screen on its way out.
         CFNetwork::sharedNetwork()->removeDelegate(this, true);
         SceneManager::sharedManager()->replaceScene(kOwnGuardiansScene, false, nullptr);
-    } else if (is(m_btnTurn)) {
+    } else if (press.is(m_btnTurn)) {
         const std::int64_t n = leadingNumber(m_lblInputPage ? m_lblInputPage->getString() : std::string());
         if (n - 1 < 0 || n - 1 >= std::int64_t{m_nPageCount}) return showAlert("你输入的页码不对哦！");
         requestPage(static_cast<std::uint16_t>(n - 1));
-    } else if (is(m_btnPrevPage)) {
+    } else if (press.is(m_btnPrevPage)) {
         if (m_nCurrentPage == 0) return showAlert("已经是第一页！");
         requestPage(static_cast<std::uint16_t>(m_nCurrentPage - 1));
-    } else if (is(m_btnNextPage)) {
+    } else if (press.is(m_btnNextPage)) {
         if (m_nCurrentPage + 1 >= m_nPageCount) return showAlert("已经是最后一页！");
         requestPage(static_cast<std::uint16_t>(m_nCurrentPage + 1));
     }

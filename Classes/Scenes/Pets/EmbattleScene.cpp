@@ -269,30 +269,29 @@ petpanel::Panel EmbattleScene::panel() const {
 // ------------------------------------------------------------------- buttons
 
 void EmbattleScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     if (nextManualStep(kClassName, tag)) checkDisplayManual(this, kClassName);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_closeBtn)) {
+    if (press.is(m_closeBtn)) {
         keyBackClicked();
-    } else if (is(m_embattleBtn)) {
+    } else if (press.is(m_embattleBtn)) {
         // This tab is already shown.
-    } else if (is(m_petBtn)) {
+    } else if (press.is(m_petBtn)) {
         changeScene(EMBATTLE_SCENE_PET);
-    } else if (is(m_equipBtn)) {
+    } else if (press.is(m_equipBtn)) {
         changeScene(EMBATTLE_SCENE_EQUIP);
-    } else if (is(m_skillBtn)) {
+    } else if (press.is(m_skillBtn)) {
         changeScene(EMBATTLE_SCENE_SKILL);
-    } else if (is(m_btnFront)) {
+    } else if (press.is(m_btnFront)) {
         setEmbattleSetting(EMBATTLE_SETTING_FRONT);
-    } else if (is(m_btnMiddle)) {
+    } else if (press.is(m_btnMiddle)) {
         setEmbattleSetting(EMBATTLE_SETTING_MIDDLE);
-    } else if (is(m_btnBack)) {
+    } else if (press.is(m_btnBack)) {
         setEmbattleSetting(EMBATTLE_SETTING_BACK);
-    } else if (is(m_btnChange)) {
+    } else if (press.is(m_btnChange)) {
         putSelectedPet();
-    } else if (is(m_btnRest)) {
+    } else if (press.is(m_btnRest)) {
         restPosition();
     }
 }

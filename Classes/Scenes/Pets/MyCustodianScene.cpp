@@ -110,15 +110,13 @@ void MyCustodianScene::search(Search kind, const std::string& name) {
 }
 
 void MyCustodianScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    const ButtonPress press(sender);
+    if (!press) return;
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnOgre)) {
+    } else if (press.is(m_btnOgre)) {
         search(Search::Own, composemsg::ownName(GlobalData::sharedData()->getAvatarInfo()));
-    } else if (is(m_btnCompose)) {
+    } else if (press.is(m_btnCompose)) {
         CFNetwork::sharedNetwork()->removeDelegate(this, true);
         SceneManager::sharedManager()->replaceScene("CustodianScene", true, nullptr);
     }

@@ -180,23 +180,21 @@ void OgreDetailScene::updateRequestCustodianCD() {
 // ------------------------------------------------------------------ buttons
 
 void OgreDetailScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    const ButtonPress press(sender);
+    if (!press) return;
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnFinish)) {
+    } else if (press.is(m_btnFinish)) {
         const std::string question = engine::formatString("是否消耗%u个仙石快速完成炼妖？", m_formula.Fasten_Gold_Cost);
         if (SaveData::sharedData()->isGoldTipsEnabled())
             showSpendConfirmation(this, this, SpendQuestion{kFinishDialogTag, question, "否", "是"});
         else
             finishNow();
-    } else if (is(m_btnCompose)) {
+    } else if (press.is(m_btnCompose)) {
         SceneManager::sharedManager()->replaceScene("CustodianScene", true, nullptr);
-    } else if (is(m_btnMyCompose)) {
+    } else if (press.is(m_btnMyCompose)) {
         SceneManager::sharedManager()->replaceScene("MyCustodianScene", true, nullptr);
-    } else if (is(m_btnSendChat)) {
+    } else if (press.is(m_btnSendChat)) {
         callCustodians();
     }
 }

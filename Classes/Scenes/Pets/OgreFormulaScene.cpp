@@ -76,15 +76,13 @@ void OgreFormulaScene::onNextSceneCreate(engine::Scene* scene) {
 }
 
 void OgreFormulaScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    const ButtonPress press(sender);
+    if (!press) return;
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnProtect)) {
+    } else if (press.is(m_btnProtect)) {
         SceneManager::sharedManager()->replaceScene("CustodianScene", true, nullptr);
-    } else if (is(m_btnMyCompose)) {
+    } else if (press.is(m_btnMyCompose)) {
         SceneManager::sharedManager()->replaceScene("MyCustodianScene", true, nullptr);
     }
 }

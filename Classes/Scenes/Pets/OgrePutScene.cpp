@@ -356,24 +356,23 @@ void OgrePutScene::dialogClickedButtonAtIndex(CFDialog* dialog, int index) {
 // ------------------------------------------------------------------ buttons
 
 void OgrePutScene::pressedButton(engine::Ref* sender) {
-    int tag = 0;
-    if (!svscroll::senderTag(sender, tag)) return;
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    const ButtonPress press(sender);
+    if (!press) return;
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnMain) || is(m_btnAssistant)) {
-        m_openSlot = is(m_btnMain) ? kMain : kAssistant;
+    } else if (press.is(m_btnMain) || press.is(m_btnAssistant)) {
+        m_openSlot = press.is(m_btnMain) ? kMain : kAssistant;
         m_chosen[m_openSlot] = false;
         updatePetList(m_openSlot, true);
-    } else if (is(m_btnStart)) {
+    } else if (press.is(m_btnStart)) {
         startChecks();
-    } else if (is(m_btnSpecial)) {
+    } else if (press.is(m_btnSpecial)) {
         updateFormulaList(true);
-    } else if (is(m_btnClear)) {
+    } else if (press.is(m_btnClear)) {
         clearSelectPet();
-    } else if (is(m_btnFoClose)) {
+    } else if (press.is(m_btnFoClose)) {
         updateFormulaList(false);
-    } else if (is(m_btnSelClose)) {
+    } else if (press.is(m_btnSelClose)) {
         updatePetList(0, false);
     }
 }

@@ -273,24 +273,23 @@ petpanel::Panel PetScene::panel() const {
 // ------------------------------------------------------------------- buttons
 
 void PetScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     if (nextManualStep(kClassName, tag)) checkDisplayManual(this, kClassName);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_closeBtn)) {
+    if (press.is(m_closeBtn)) {
         keyBackClicked();
-    } else if (is(m_embattleBtn)) {
+    } else if (press.is(m_embattleBtn)) {
         pettabs::open(pettabs::kEmbattleScene);
-    } else if (is(m_petBtn)) {
+    } else if (press.is(m_petBtn)) {
         // This tab is already shown.
-    } else if (is(m_equipBtn)) {
+    } else if (press.is(m_equipBtn)) {
         pettabs::open(pettabs::kEquipScene);
-    } else if (is(m_skillBtn)) {
+    } else if (press.is(m_skillBtn)) {
         pettabs::open(pettabs::kSkillScene);
-    } else if (is(m_btnTraining)) {
+    } else if (press.is(m_btnTraining)) {
         SceneManager::sharedManager()->replaceScene("UpgradeScene", false, nullptr);
-    } else if (is(m_btnRelease)) {
+    } else if (press.is(m_btnRelease)) {
         releaseSelectedPet();
     }
 }

@@ -157,17 +157,15 @@ void SelectPetScene::onNodeLoaded(engine::Node*, engine::NodeLoader*) {
 }
 
 void SelectPetScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_backBtn)) {
+    const ButtonPress press(sender);
+    if (!press) return;
+    if (press.is(m_backBtn)) {
         keyBackClicked();
-    } else if (is(m_okBtn)) {
+    } else if (press.is(m_okBtn)) {
         SceneManager::sharedManager()->replaceScene("MainScene", true, nullptr);
-    } else if (is(m_pageUpBtn)) {
+    } else if (press.is(m_pageUpBtn)) {
         if (m_carousel) m_carousel->scrollRight();
-    } else if (is(m_pageDownBtn)) {
+    } else if (press.is(m_pageDownBtn)) {
         if (m_carousel) m_carousel->scrollLeft();
     }
 }

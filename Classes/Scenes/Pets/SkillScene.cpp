@@ -313,22 +313,21 @@ void SkillScene::pressedSkillButton(engine::Ref* sender) {
 }
 
 void SkillScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     if (nextManualStep(kClassName, tag)) checkDisplayManual(this, kClassName);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnEmbattle)) {
+    } else if (press.is(m_btnEmbattle)) {
         pettabs::open(pettabs::kEmbattleScene);
-    } else if (is(m_btnPet)) {
+    } else if (press.is(m_btnPet)) {
         pettabs::open(pettabs::kPetScene);
-    } else if (is(m_btnEquip)) {
+    } else if (press.is(m_btnEquip)) {
         pettabs::open(pettabs::kEquipScene);
-    } else if (is(m_btnStudy)) {
+    } else if (press.is(m_btnStudy)) {
         learn();
-    } else if (is(m_btnForget)) {
+    } else if (press.is(m_btnForget)) {
         forget();
     }
 }

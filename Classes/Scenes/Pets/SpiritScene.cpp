@@ -207,15 +207,13 @@ void SpiritScene::update(float) {
 // ------------------------------------------------------------------- buttons
 
 void SpiritScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    const ButtonPress press(sender);
+    if (!press) return;
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnStart) || is(m_btnBreak)) {
+    } else if (press.is(m_btnStart) || press.is(m_btnBreak)) {
         cultivate();
-    } else if (is(m_btnRefresh)) {
+    } else if (press.is(m_btnRefresh)) {
         askRefresh();
     }
 }

@@ -363,31 +363,30 @@ std::optional<std::uint16_t> UpgradeScene::rememberedPet(bool training) const {
 }
 
 void UpgradeScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     if (nextManualStep(kClassName, tag)) checkDisplayManual(this, kClassName);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnArtifice)) {
+    } else if (press.is(m_btnArtifice)) {
         SceneManager::sharedManager()->replaceScene(kArtificeScene, false, nullptr);
-    } else if (is(m_btnStartTraining)) {
+    } else if (press.is(m_btnStartTraining)) {
         startTraining();
-    } else if (is(m_btnFast)) {
+    } else if (press.is(m_btnFast)) {
         quickTraining();
-    } else if (is(m_btnStop)) {
+    } else if (press.is(m_btnStop)) {
         if (const std::optional<std::uint16_t> pet = rememberedPet(true)) {
             raisemsg::MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_NPC_TRAIN_CALC_EXP request;
             request.petId = *pet;
             m_request.send(this, request, NPC_HANDLE_TRAIN_CALC_EXP);
         }
-    } else if (is(m_btn120Exp)) {
+    } else if (press.is(m_btn120Exp)) {
         if (m_sp120Tick) {
             m_sp120Tick->setVisible(!m_sp120Tick->isVisible());
             m_exp120 = m_sp120Tick->isVisible() ? 1 : 0;
         }
-    } else if (is(m_btnSelClose)) {
+    } else if (press.is(m_btnSelClose)) {
         m_bChoosing = false;
         createPetList();
     }

@@ -276,21 +276,19 @@ void CommodityShopLayer::turnPageCallBack() {
 }
 
 void CommodityShopLayer::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
-    auto is = [tag](const engine::MenuItem* button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose.get())) return leave();
+    const ButtonPress press(sender);
+    if (!press) return;
+    if (press.is(m_btnClose.get())) return leave();
     for (const Tab& tab : tabs()) {
-        if (!is(tab.button)) continue;
+        if (!press.is(tab.button)) continue;
         SceneManager::sharedManager()->replaceScene(tab.screen, false, nullptr);
         return;
     }
-    if (is(m_btnPageUp.get())) {
+    if (press.is(m_btnPageUp.get())) {
         if (m_nPage == 0) return showAlert(kFirstPage);
         --m_nPage;
         pageDown();
-    } else if (is(m_btnPageDown.get())) {
+    } else if (press.is(m_btnPageDown.get())) {
         if (m_nPage == (m_nCommodityCount - 1) / kPageSize) return showAlert(kLastPage);
         ++m_nPage;
         pageUp();

@@ -57,15 +57,13 @@ void FirstChargeScene::checkActivityStatus() {
 }
 
 void FirstChargeScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    const ButtonPress press(sender);
+    if (!press) return;
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnToCharge)) {
+    } else if (press.is(m_btnToCharge)) {
         SceneManager::sharedManager()->pushScene("VipScene", true, nullptr);
-    } else if (is(m_btnGetReward)) {
+    } else if (press.is(m_btnGetReward)) {
         SceneManager::sharedManager()->replaceScene("ActivityScene", true, nullptr);
     }
 }

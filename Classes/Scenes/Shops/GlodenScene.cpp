@@ -110,25 +110,24 @@ void GlodenScene::visit() {
 }
 
 void GlodenScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     if (nextManualStep(kClassName, tag)) checkDisplayManual(this, kClassName);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnBuilding)) {
+    } else if (press.is(m_btnBuilding)) {
         SceneManager::sharedManager()->replaceScene("BuildingScene", false, nullptr);
-    } else if (is(m_btnCure)) {
+    } else if (press.is(m_btnCure)) {
         SceneManager::sharedManager()->replaceScene("CureScene", false, nullptr);
-    } else if (is(m_btnMoney)) {
+    } else if (press.is(m_btnMoney)) {
         // This tab is already shown.
-    } else if (is(m_btnGloden)) {
+    } else if (press.is(m_btnGloden)) {
         // The allowance and the stones are the server's to check.
         sendCollect(silveregg::COLLECT_TYPE_PAID);
-    } else if (is(m_btnFree)) {
+    } else if (press.is(m_btnFree)) {
         freeCollect();
-    } else if (is(m_btnClearCD)) {
+    } else if (press.is(m_btnClearCD)) {
         clearCooldown();
     }
 }

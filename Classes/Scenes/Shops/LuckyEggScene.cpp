@@ -200,22 +200,21 @@ void LuckyEggScene::resetDraw() {
 }
 
 void LuckyEggScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     engine::log("Button tag: %d", tag);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnGoldEgg)) {
+    } else if (press.is(m_btnGoldEgg)) {
         setSelectEggType(LUCKYEGG_SELECT_GOLD);
-    } else if (is(m_btnSilverEgg)) {
+    } else if (press.is(m_btnSilverEgg)) {
         setSelectEggType(LUCKYEGG_SELECT_SILVER);
-    } else if (is(m_btnColorEgg)) {
+    } else if (press.is(m_btnColorEgg)) {
         setSelectEggType(LUCKYEGG_SELECT_COLOR);
-    } else if (is(m_btnStart)) {
+    } else if (press.is(m_btnStart)) {
         startExtractEgg(LUCKYEGG_COUNTS_ONE);
-    } else if (is(m_btnTenCounts)) {
+    } else if (press.is(m_btnTenCounts)) {
         startExtractEgg(LUCKYEGG_COUNTS_TEN);
     }
 }

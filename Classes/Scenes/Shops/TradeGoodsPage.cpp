@@ -276,32 +276,31 @@ void TradeGoodsPageLayer::setAbilityExLabel(engine::LabelTTF* label, std::uint16
 }
 
 void TradeGoodsPageLayer::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     engine::log("Button tag: %d", tag);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    if (press.is(m_btnClose)) {
         leave();
-    } else if (is(m_btnTab)) {
+    } else if (press.is(m_btnTab)) {
         SceneManager::sharedManager()->replaceScene(m_traits.tabScreen, false, nullptr);
-    } else if (is(m_btnSale)) {
+    } else if (press.is(m_btnSale)) {
         SceneManager::sharedManager()->replaceScene(kSalePage, false, nullptr);
-    } else if (is(m_btnPageUp)) {
+    } else if (press.is(m_btnPageUp)) {
         if (m_nPageIndex == 0) return showAlert(kFirstPage);
         --m_nPageIndex;
         requestPage();
-    } else if (is(m_btnPageDown)) {
+    } else if (press.is(m_btnPageDown)) {
         if (m_nPageIndex + 1 >= m_nPageCount) return showAlert(kLastPage);
         ++m_nPageIndex;
         requestPage();
-    } else if (is(m_btnRecv)) {
+    } else if (press.is(m_btnRecv)) {
         pickUp();
-    } else if (is(m_btnBuy)) {
+    } else if (press.is(m_btnBuy)) {
         buy();
-    } else if (is(m_btnCloseSelect)) {
+    } else if (press.is(m_btnCloseSelect)) {
         setForbidTouch(false);
-    } else if (is(m_btnCloseDetail)) {
+    } else if (press.is(m_btnCloseDetail)) {
         updateGetCommodityInfo(nullptr, false);
     }
 }

@@ -292,28 +292,26 @@ void TradeSaleScene::sendRequest(const Request& request) {
 }
 
 void TradeSaleScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    const ButtonPress press(sender);
+    if (!press) return;
+    if (press.is(m_btnClose)) {
         leave();
-    } else if (is(m_btnEgg)) {
+    } else if (press.is(m_btnEgg)) {
         SceneManager::sharedManager()->replaceScene("TradeEggScene", false, nullptr);
-    } else if (is(m_btnPet)) {
+    } else if (press.is(m_btnPet)) {
         SceneManager::sharedManager()->replaceScene("TradePetScene", false, nullptr);
-    } else if (is(m_btnCloseSelect) || is(m_btnCancle)) {
+    } else if (press.is(m_btnCloseSelect) || press.is(m_btnCancle)) {
         setUIState(TRADESALESCENE_UI_STATE_LIST);
-    } else if (is(m_btnOK)) {
+    } else if (press.is(m_btnOK)) {
         confirmPrice();
-    } else if (is(m_btnCancleSale)) {
+    } else if (press.is(m_btnCancleSale)) {
         if (m_nSelectedSlot < 0) return;
         trademsg::MSG_CLIENT2GAME_TRADE_CLIENT_REQUEST_CANCEL_SELL request;
         request.slot = static_cast<std::uint8_t>(m_nSelectedSlot);
         sendRequest(request);
-    } else if (is(m_btnGetBack)) {
+    } else if (press.is(m_btnGetBack)) {
         takeBack();
-    } else if (is(m_btnReSale)) {
+    } else if (press.is(m_btnReSale)) {
         m_bResell = true;
         setUIState(TRADESALESCENE_UI_STATE_INPUT);
     }

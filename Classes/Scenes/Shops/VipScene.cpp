@@ -198,37 +198,35 @@ void VipScene::onAccountChanged() {
 // ------------------------------------------------------------- the buttons
 
 void VipScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnSendMessage)) {
+    const ButtonPress press(sender);
+    if (!press) return;
+    if (press.is(m_btnSendMessage)) {
         sendBillingMessage();
         return;
     }
-    if (is(m_btnCancelMessage)) {
+    if (press.is(m_btnCancelMessage)) {
         if (m_lyrMessageLayer) m_lyrMessageLayer->setVisible(false);
         return;
     }
     if (m_lyrMessageLayer && m_lyrMessageLayer->isVisible()) return;
-    if (is(m_btnClose)) {
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnPreviousLv)) {
+    } else if (press.is(m_btnPreviousLv)) {
         if (m_nViewedLevel > 0) {
             // Page 4 shows VIP 5 as page 5 does.
             m_nViewedLevel = m_nViewedLevel == kTopLevel ? kTopLevel - 2 : m_nViewedLevel - 1;
             updateVipPrivilege(m_nViewedLevel);
         }
-    } else if (is(m_btnNextLv)) {
+    } else if (press.is(m_btnNextLv)) {
         if (m_nViewedLevel <= kTopLevel - 1) {
             ++m_nViewedLevel;
             updateVipPrivilege(m_nViewedLevel);
         }
-    } else if (is(m_btnReplenish)) {
+    } else if (press.is(m_btnReplenish)) {
         if (m_lyrReplenish) m_lyrReplenish->setVisible(true);
         if (m_lyrVipRight) m_lyrVipRight->setVisible(false);
         updateReplenishList();
-    } else if (is(m_btnBack)) {
+    } else if (press.is(m_btnBack)) {
         if (m_lyrReplenish) m_lyrReplenish->setVisible(false);
         if (m_lyrVipRight) m_lyrVipRight->setVisible(true);
     }

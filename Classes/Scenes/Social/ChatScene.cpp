@@ -244,36 +244,34 @@ void ChatScene::visit() {
 // ------------------------------------------------------------- the buttons
 
 void ChatScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    const ButtonPress press(sender);
+    if (!press) return;
+    if (press.is(m_btnClose)) {
         close();
-    } else if (is(m_btnWorld)) {
+    } else if (press.is(m_btnWorld)) {
         leavePrivateMode();
-    } else if (is(m_btnSend)) {
+    } else if (press.is(m_btnSend)) {
         send();
-    } else if (is(m_btnPageDown)) {
+    } else if (press.is(m_btnPageDown)) {
         if (m_scrollView) {
             const float top = whole(kViewHeight - m_scrollView->getContentSize().height);
             m_scrollView->setContentOffset(engine::Point(m_scrollView->getContentOffset().x, std::max(0.f, top)), true);
         }
-    } else if (is(m_btnAll)) {
+    } else if (press.is(m_btnAll)) {
         m_bPrivateOnly = false;
         if (m_btnAll) m_btnAll->setEnabled(false);
         if (m_btnPM) m_btnPM->setEnabled(true);
         createChatView(false);
-    } else if (is(m_btnPM)) {
+    } else if (press.is(m_btnPM)) {
         m_bPrivateOnly = true;
         if (m_btnAll) m_btnAll->setEnabled(true);
         if (m_btnPM) m_btnPM->setEnabled(false);
         createChatView(true);
-    } else if (is(m_btnPrvClose)) {
+    } else if (press.is(m_btnPrvClose)) {
         closeNamePanel();
-    } else if (is(m_btnClickFriend)) {
+    } else if (press.is(m_btnClickFriend)) {
         askHitNameMoney();
-    } else if (is(m_btnAddFriend)) {
+    } else if (press.is(m_btnAddFriend)) {
         askFriend();
     }
 }

@@ -69,15 +69,13 @@ void DailyScene::updateDailyData() {
 }
 
 void DailyScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    const ButtonPress press(sender);
+    if (!press) return;
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnGetReward)) {
+    } else if (press.is(m_btnGetReward)) {
         claim();
-    } else if (is(m_btnOnline)) {
+    } else if (press.is(m_btnOnline)) {
         SceneManager::sharedManager()->replaceScene("OnlineScene", true, nullptr);
     }
 }

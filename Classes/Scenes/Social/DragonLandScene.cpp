@@ -210,16 +210,15 @@ std::string DragonLandScene::rewardText(const GLOBAL_MAP_INFO& map) {
 // ------------------------------------------------------------------ buttons
 
 void DragonLandScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     engine::log("Button tag: %d", tag);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnStart)) {
+    } else if (press.is(m_btnStart)) {
         start();
-    } else if (is(m_btnReset)) {
+    } else if (press.is(m_btnReset)) {
         reset();
     }
     // The quick button does nothing.

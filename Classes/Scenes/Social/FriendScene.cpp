@@ -169,15 +169,13 @@ void FriendScene::closeControl() {
 // ------------------------------------------------------------ the buttons
 
 void FriendScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    const ButtonPress press(sender);
+    if (!press) return;
+    if (press.is(m_btnClose)) {
         closeControl();
-    } else if (is(m_btnFriend)) {
+    } else if (press.is(m_btnFriend)) {
         runOutSceneAnim();
-    } else if (is(m_btnSearch)) {
+    } else if (press.is(m_btnSearch)) {
         const std::string name = m_lblSrcName ? m_lblSrcName->getString() : std::string();
         if (name.empty()) return showAlert("搜索名字不能为空！");
         CFDialog* question =
@@ -188,16 +186,16 @@ void FriendScene::pressedButton(engine::Ref* sender) {
         question->show(this, engine::Point(0, 0));
         if (m_lblSrcName) m_lblSrcName->detachWithIME();
         setMainTouches(false);
-    } else if (is(m_btnPrivate)) {
+    } else if (press.is(m_btnPrivate)) {
         SceneManager::sharedManager()->replaceScene("ChatScene", true, this);
-    } else if (is(m_btnDelete)) {
+    } else if (press.is(m_btnDelete)) {
         socialmsg::MSG_CLIENT2GAME_FRIEND_CLIENT_REQUEST_GAME_DEL_FRIEND request;
         request.key = static_cast<std::uint8_t>(m_selectedKey);
         socialmsg::send(request);
         m_awaiting = Awaiting::Delete;
         showLoading();
         closeControl();
-    } else if (is(m_btnBless)) {
+    } else if (press.is(m_btnBless)) {
         if (GlobalData::sharedData()->getAvatarInfo().flowers == 0) {
             CFDialog* dialog = CFDialog::createPrompt("已无祝福道具!", "确定", nullptr);
             if (!dialog) return;

@@ -183,15 +183,13 @@ void MailScene::clearDetail() {
 // ------------------------------------------------------------ the buttons
 
 void MailScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    const ButtonPress press(sender);
+    if (!press) return;
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnReceive)) {
+    } else if (press.is(m_btnReceive)) {
         collect();
-    } else if (is(m_btnDelete)) {
+    } else if (press.is(m_btnDelete)) {
         CFDialog* question = CFDialog::createPrompt("是否删除？", "否", "是", nullptr);
         if (!question) return;
         question->setTag(kDeleteDialogTag);

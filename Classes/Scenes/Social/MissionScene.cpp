@@ -222,28 +222,27 @@ void MissionScene::openAreaHub(const GLOBAL_AREA_INFO& area) {
 }
 
 void MissionScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     if (nextManualStep(kClassName, tag)) checkDisplayManual(this, kClassName);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnStart)) {
+    } else if (press.is(m_btnStart)) {
         checkJumpScene();
-    } else if (is(m_btnMain)) {
+    } else if (press.is(m_btnMain)) {
         m_btnMain->setEnabled(false);
         if (m_btnDay) m_btnDay->setEnabled(true);
         clearInfo();
         updateMissionList(true, true);
         if (m_btnExplain) m_btnExplain->setTag(kMainIntroduction);
-    } else if (is(m_btnDay)) {
+    } else if (press.is(m_btnDay)) {
         if (m_btnMain) m_btnMain->setEnabled(true);
         m_btnDay->setEnabled(false);
         clearInfo();
         updateMissionList(false, true);
         if (m_btnExplain) m_btnExplain->setTag(kDailyIntroduction);
-    } else if (is(m_btnGet)) {
+    } else if (press.is(m_btnGet)) {
         claim();
     }
 }

@@ -126,20 +126,19 @@ void BuildingScene::setBuildingData(const GLOBAL_BUILDING_DETAIL_INFO& detail) {
 }
 
 void BuildingScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     if (nextManualStep(kClassName, tag)) checkDisplayManual(this, kClassName);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
-    if (is(m_btnClose)) {
+    if (press.is(m_btnClose)) {
         keyBackClicked();
-    } else if (is(m_btnBuilding)) {
+    } else if (press.is(m_btnBuilding)) {
         // This tab is already shown.
-    } else if (is(m_btnCure)) {
+    } else if (press.is(m_btnCure)) {
         SceneManager::sharedManager()->replaceScene("CureScene", false, nullptr);
-    } else if (is(m_btnMoney)) {
+    } else if (press.is(m_btnMoney)) {
         SceneManager::sharedManager()->replaceScene("GlodenScene", false, nullptr);
-    } else if (is(m_btnUpgrade)) {
+    } else if (press.is(m_btnUpgrade)) {
         upgrade();
     }
 }

@@ -17,77 +17,76 @@ using namespace townmsg;
 // ------------------------------------------------------------------- buttons
 
 void MainScene::pressedButton(engine::Ref* sender) {
-    auto* item = dynamic_cast<engine::Node*>(sender);
-    if (!item) return;
-    const int tag = item->getTag();
+    const ButtonPress press(sender);
+    if (!press) return;
+    const int tag = press.tag();
     engine::log("Button tag: %d", tag);
     nextManualStep(kClassName, tag);
     if (SaveData::sharedData()->isSoundEnabled()) engine::SimpleAudioEngine::getInstance()->playEffect(kClickSound);
-    auto is = [tag](const engine::RefPtr<engine::MenuItem>& button) { return button && button->getTag() == tag; };
     SceneManager* scenes = SceneManager::sharedManager();
     auto replace = [scenes](const char* name) { scenes->replaceScene(name, true, nullptr); };
 
-    if (is(m_closeBtn)) {
+    if (press.is(m_closeBtn)) {
         openMenu(false, true);
-    } else if (is(m_openBtn)) {
+    } else if (press.is(m_openBtn)) {
         openMenu(true, true);
-    } else if (is(m_friendBtn)) {
+    } else if (press.is(m_friendBtn)) {
         if (engine::Node* panel = FriendScene::scene()) {
             slideIn(panel, FriendScene::outside(), callfuncN_selector(MainScene::hideFriendCallBack));
             setForbidTouch(false);
         }
-    } else if (is(m_settingBtn)) {
+    } else if (press.is(m_settingBtn)) {
         openOverlay(SettingScene::scene());
-    } else if (is(m_emailBtn)) {
+    } else if (press.is(m_emailBtn)) {
         replace("MailScene");
-    } else if (is(m_taskBtn)) {
+    } else if (press.is(m_taskBtn)) {
         replace("MissionScene");
-    } else if (is(m_commodityBtn)) {
+    } else if (press.is(m_commodityBtn)) {
         replace("CommodityScene");
-    } else if (is(m_shopBtn)) {
+    } else if (press.is(m_shopBtn)) {
         replace("MallScene");
-    } else if (is(m_strengthenBtn)) {
+    } else if (press.is(m_strengthenBtn)) {
         replace("StrengthenScene");
-    } else if (is(m_btnArtifice)) {
+    } else if (press.is(m_btnArtifice)) {
         replace("ArtificeInfoScene");
-    } else if (is(m_chatBtn)) {
+    } else if (press.is(m_chatBtn)) {
         replace("ChatScene");
-    } else if (is(m_btnWorldBoss)) {
+    } else if (press.is(m_btnWorldBoss)) {
         replace("BossBattleScene");
-    } else if (is(m_btnPay)) {
+    } else if (press.is(m_btnPay)) {
         scenes->pushScene("VipScene", true, nullptr);
-    } else if (is(m_btnReplenish)) {
+    } else if (press.is(m_btnReplenish)) {
         buyVigour();
-    } else if (is(m_btnOnlineSign)) {
+    } else if (press.is(m_btnOnlineSign)) {
         claimOnlineReward();
-    } else if (is(m_btnActivity)) {
+    } else if (press.is(m_btnActivity)) {
         replace("ActivityScene");
-    } else if (is(m_btnDaily)) {
+    } else if (press.is(m_btnDaily)) {
         replace("OnlineScene");
-    } else if (is(m_btnTrade)) {
+    } else if (press.is(m_btnTrade)) {
         enterTrade();
-    } else if (is(m_btnFirstCharge)) {
+    } else if (press.is(m_btnFirstCharge)) {
         m_bShakeFirstCharge = false;
         replace("FirstChargeScene");
-    } else if (is(m_btnSymbolSign)) {
+    } else if (press.is(m_btnSymbolSign)) {
         claimSymbolReward();
-    } else if (is(m_btnQuickEnter)) {
+    } else if (press.is(m_btnQuickEnter)) {
         if (engine::Node* panel = QuickEnterScene::scene()) {
             slideIn(panel, engine::Point(-240, 0), callfuncN_selector(MainScene::hideQuickEnterCallBack));
             setForbidTouch(false);
             send(MSG_CLIENT2GAME_DATA_CLIENT_REQUEST_GAME_CLICK_SECRETARY{});
         }
-    } else if (is(m_btnDragonBall)) {
+    } else if (press.is(m_btnDragonBall)) {
         replace("DragonBallScene");
-    } else if (is(m_btnQuickBattle)) {
+    } else if (press.is(m_btnQuickBattle)) {
         quickBattle();
-    } else if (is(m_petBtn)) {
+    } else if (press.is(m_petBtn)) {
         replace("PetScene");
-    } else if (is(m_btnGoldenCat)) {
+    } else if (press.is(m_btnGoldenCat)) {
         openOverlay(GoldenCatScene::scene());
-    } else if (is(m_btnAnnouncement)) {
+    } else if (press.is(m_btnAnnouncement)) {
         openOverlay(AnnouncementScene::sharedScene());
-    } else if (is(m_btnLucyEgg)) {
+    } else if (press.is(m_btnLucyEgg)) {
         replace("LuckyEggScene");
     }
 }
