@@ -101,8 +101,7 @@ bool answerSpendConfirmation(CFDialog* dialog, int index, int tag, const std::fu
     auto* question = dynamic_cast<GoldTipsDialog*>(dialog);
     if (!question || question->getTag() != tag || index != 1) return false;
     if (spend) spend();
-    SaveData::sharedData()->setGoldTipsEnabled(question->getIsTips());
-    SaveData::sharedData()->save();
+    GoldTipsDialog::storeSetting(question);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "Widgets/GoldTipsDialog.h"
 
+#include "Shell/SaveData.h"
 #include "engine/base/Log.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Scale9Sprite.h"
@@ -55,6 +56,12 @@ void GoldTipsDialog::onEnter() {
         // The screens' sheets bring the frame; without it the box still works.
         log("GoldTipsDialog: no tick frame %s", kTickFrame);
     }
+}
+
+void GoldTipsDialog::storeSetting(coreframework::CFDialog* dialog) {
+    if (auto* tips = dynamic_cast<GoldTipsDialog*>(dialog))
+        SaveData::sharedData()->setGoldTipsEnabled(tips->getIsTips());
+    SaveData::sharedData()->save();
 }
 
 void GoldTipsDialog::pressedTickButton(Ref*, unsigned int) {

@@ -20,8 +20,7 @@
 //     dialog->show(this, engine::Point(0, 0));
 //     ...
 //     // dialogClickedButtonAtIndex, index 1: send(), then
-//     SaveData::sharedData()->setGoldTipsEnabled(dialog->getIsTips());
-//     SaveData::sharedData()->save();
+//     GoldTipsDialog::storeSetting(dialog);
 class GoldTipsDialog : public coreframework::CFDialog {
 public:
     static constexpr const char* kTickBoxImage = "Dialog/dlg_btn_tick.png";
@@ -39,6 +38,9 @@ public:
                                             const std::string& message, const std::vector<std::string>& buttonTitles);
 
     bool getIsTips() const { return m_bIsTips; }
+    // On confirmation: the tick of `dialog`, when it is a GoldTipsDialog,
+    // becomes the GoldTipsEnabled setting; the settings are saved either way.
+    static void storeSetting(coreframework::CFDialog* dialog);
     // The tick box's touch-up handler: flips the tick and the setting together.
     void pressedTickButton(engine::Ref* sender, unsigned int controlEvent);
 

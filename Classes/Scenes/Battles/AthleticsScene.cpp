@@ -327,9 +327,7 @@ void AthleticsScene::dialogClickedButtonAtIndex(CFDialog* dialog, int index) {
         case kBuyDialogTag:
         case kClearDialogTag:
             sendPurchase(dialog->getTag());
-            if (auto* tips = dynamic_cast<GoldTipsDialog*>(dialog))
-                SaveData::sharedData()->setGoldTipsEnabled(tips->getIsTips());
-            SaveData::sharedData()->save();
+            GoldTipsDialog::storeSetting(dialog);
             return;
         default:
             return;

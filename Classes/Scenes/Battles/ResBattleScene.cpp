@@ -410,9 +410,7 @@ void ResBattleScene::dialogClickedButtonAtIndex(CFDialog* dialog, int index) {
         case kClearCooldownTag:
             if (index != 1) return;
             sendClearCooldown();
-            if (auto* tips = dynamic_cast<GoldTipsDialog*>(dialog))
-                SaveData::sharedData()->setGoldTipsEnabled(tips->getIsTips());
-            SaveData::sharedData()->save();
+            GoldTipsDialog::storeSetting(dialog);
             return;
         case kRechargeTag:
             if (index == 1) SceneManager::sharedManager()->pushScene(kRechargeScreen, true, nullptr);

@@ -182,9 +182,7 @@ void GlodenScene::dialogClickedButtonAtIndex(CFDialog* dialog, int index) {
             return;
         case kClearTipsDialogTag:
             sendClearCooldown();
-            if (auto* tips = dynamic_cast<GoldTipsDialog*>(dialog))
-                SaveData::sharedData()->setGoldTipsEnabled(tips->getIsTips());
-            SaveData::sharedData()->save();
+            GoldTipsDialog::storeSetting(dialog);
             return;
         default:
             return;

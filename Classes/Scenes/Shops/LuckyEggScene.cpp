@@ -233,9 +233,7 @@ void LuckyEggScene::dialogClickedButtonAtIndex(CFDialog* dialog, int index) {
                 return;
             }
             sendDraw();
-            if (auto* tips = dynamic_cast<GoldTipsDialog*>(dialog))
-                SaveData::sharedData()->setGoldTipsEnabled(tips->getIsTips());
-            SaveData::sharedData()->save();
+            GoldTipsDialog::storeSetting(dialog);
             return;
         default:
             return;

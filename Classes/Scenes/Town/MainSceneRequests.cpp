@@ -156,9 +156,7 @@ bool MainScene::answerVigourRefill(CFDialog* dialog, int index, int askTag, int 
     if (!dialog || index != 1) return false;
     if (dialog->getTag() == askTag) {
         buy();
-        if (auto* tips = dynamic_cast<GoldTipsDialog*>(dialog))
-            SaveData::sharedData()->setGoldTipsEnabled(tips->getIsTips());
-        SaveData::sharedData()->save();
+        GoldTipsDialog::storeSetting(dialog);
         return true;
     }
     if (dialog->getTag() != rechargeTag) return false;
