@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -44,6 +45,9 @@ struct CellLayout {
     float centreX;
     float gapPerEntry;
 };
+
+// The container height of a pet or item list of n cells: 55 each, 4 less in all.
+inline float listHeight(std::size_t cells) { return 55.f * static_cast<float>(cells) - 4.f; }
 
 // The cell centre of entry i in a container of that height, counted from the top.
 float cellCentreY(float containerHeight, unsigned int index, float cellHeight, float gapPerEntry);

@@ -7,6 +7,7 @@
 #include "CoreFramework/CFNetwork.h"
 #include "Data/GlobalData.h"
 #include "Lists/SVItemCell.h"
+#include "Lists/SVScrollSupport.h"
 #include "Scenes/ItemMessages.h"
 #include "Scenes/Items/EquipMessages.h"
 #include "Scenes/Items/ItemFrame.h"
@@ -141,8 +142,8 @@ void EquipScene::onEnter() {
     m_equipCells = engine::Array::create();
 
     const std::size_t pets = GlobalData::sharedData()->getNPCList().size();
-    if (engine::ScrollView* view = createPetScrollView(engine::Size(kListWidth, kListHeight),
-                                                       engine::Size(kListWidth, listHeight(pets)), pets > 0)) {
+    if (engine::ScrollView* view = createPetScrollView(
+            engine::Size(kListWidth, kListHeight), engine::Size(kListWidth, svscroll::listHeight(pets)), pets > 0)) {
         view->setPosition(kListX, kListY);
         if (m_equipLyr) m_equipLyr->addChild(view);
     }
@@ -282,7 +283,7 @@ bool EquipScene::createEquipList(std::uint32_t slot) {
     if (candidates.empty()) return false;
 
     m_equipCells->removeAllObjects();
-    const float height = listHeight(candidates.size());
+    const float height = svscroll::listHeight(candidates.size());
     auto* container = engine::LayerColor::create(engine::Color4B(125, 0, 0, 0), kListWidth, height);
     engine::ScrollView* view = engine::ScrollView::create(engine::Size(kListWidth, kListHeight), container);
     if (!view) return false;

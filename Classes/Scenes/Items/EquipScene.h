@@ -48,9 +48,6 @@ public:
     static constexpr float kListY = 82.f;
     static constexpr std::uint32_t kSavePoint = 15007;
 
-    // The height of a list of n cells: 55 each, 4 less in all.
-    static float listHeight(std::size_t cells) { return 55.f * static_cast<float>(cells) - 4.f; }
-
     static engine::Scene* sharedScene() { return scene(); }
 
     EquipScene();

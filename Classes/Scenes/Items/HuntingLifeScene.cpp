@@ -5,6 +5,7 @@
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetwork.h"
 #include "Data/GlobalData.h"
+#include "Lists/SVScrollSupport.h"
 #include "Scenes/Items/FateMessages.h"
 #include "Scenes/Items/FateStones.h"
 #include "Scenes/Items/ItemFrame.h"
@@ -103,7 +104,7 @@ void HuntingLifeScene::updateFragmentList() {
     const auto count = static_cast<unsigned int>(m_entries.size());
     const engine::Size view = m_lyrScrollViewContainer ? m_lyrScrollViewContainer->getContentSize() : engine::Size();
     engine::ScrollView* list =
-        createItemScrollView(m_entries, view, engine::Size(kListWidth, listHeight(count)), count, false);
+        createItemScrollView(m_entries, view, engine::Size(kListWidth, svscroll::listHeight(count)), count, false);
     if (list && m_lyrScrollViewContainer) m_lyrScrollViewContainer->addChild(list);
 }
 

@@ -34,8 +34,6 @@ public:
     static constexpr std::uint16_t kNoSlot = 0xffff;
     static constexpr float kListWidth = 150.f;
 
-    // The list's content height for n entries: 51 each and 4 between.
-    static float listHeight(std::size_t n) { return 55.f * static_cast<float>(n) - 4.f; }
     // A slot's bonus label: the last of "HP", "SP", "Att", "Def", "Spd" that is not 0.
     static std::string bonusText(const GLOBAL_ITEM_DETAIL_INFO& stone);
 

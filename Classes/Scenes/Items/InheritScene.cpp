@@ -5,6 +5,7 @@
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetwork.h"
 #include "Data/GlobalData.h"
+#include "Lists/SVScrollSupport.h"
 #include "Scenes/ItemMessages.h"
 #include "Scenes/Items/EquipMessages.h"
 #include "Scenes/Items/StrengthenScene.h"
@@ -24,8 +25,6 @@ namespace {
 
 constexpr float kBlinkEvery = 0.5f;
 constexpr float kIconFadeIn = 0.5f;
-
-float listHeight(std::size_t cells) { return 55.f * static_cast<float>(cells) - 4.f; }
 
 }  // namespace
 
@@ -93,8 +92,9 @@ void InheritScene::createItemList(bool animated) {
         if (button) button->setEnabled(any);
     const auto count = static_cast<unsigned int>(equipment.size());
     removeItemScrollView();
-    engine::ScrollView* view = createItemScrollView(equipment, engine::Size(kListWidth, kListHeight),
-                                                    engine::Size(kListWidth, listHeight(count)), count, animated);
+    engine::ScrollView* view =
+        createItemScrollView(equipment, engine::Size(kListWidth, kListHeight),
+                             engine::Size(kListWidth, svscroll::listHeight(count)), count, animated);
     if (!view) return;
     view->setPosition(kListX, kListY);
     addChild(view);

@@ -6,6 +6,7 @@
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetwork.h"
 #include "Data/GlobalData.h"
+#include "Lists/SVScrollSupport.h"
 #include "Scenes/ItemMessages.h"
 #include "Scenes/Items/EquipMessages.h"
 #include "Shell/LoadingDialog.h"
@@ -30,8 +31,6 @@ namespace {
 constexpr const char* kNone = "---";
 constexpr std::uint32_t kFirstEquipmentId = 10000000;
 constexpr std::uint32_t kEquipmentIdSpan = 999999;
-
-float listHeight(std::size_t cells) { return 55.f * static_cast<float>(cells) - 4.f; }
 
 void putInHolder(engine::Node* holder, engine::Node* picture) {
     if (!holder || !picture) return;
@@ -120,8 +119,9 @@ void StrengthenScene::createItemList(bool animated) {
     if (m_btnStrengthen) m_btnStrengthen->setEnabled(!equipment.empty());
     const auto count = static_cast<unsigned int>(equipment.size());
     removeItemScrollView();
-    engine::ScrollView* view = createItemScrollView(equipment, engine::Size(kListWidth, kListHeight),
-                                                    engine::Size(kListWidth, listHeight(count)), count, animated);
+    engine::ScrollView* view =
+        createItemScrollView(equipment, engine::Size(kListWidth, kListHeight),
+                             engine::Size(kListWidth, svscroll::listHeight(count)), count, animated);
     if (!view) return;
     view->setPosition(kListX, kListY);
     if (m_lyrItemList) m_lyrItemList->addChild(view);

@@ -5,6 +5,7 @@
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetwork.h"
 #include "Data/GlobalData.h"
+#include "Lists/SVScrollSupport.h"
 #include "Scenes/Pets/RaiseMessages.h"
 #include "Shell/LoadingDialog.h"
 #include "Tutorial/ManualManager.h"
@@ -27,8 +28,6 @@ constexpr std::uint32_t kBookChosenStep = 18006;
 constexpr std::uint32_t kForgetPrice = 10;  // gold, whatever the skill and the level
 
 bool atGuideStep(std::uint32_t step) { return ManualManager::sharedManager()->getCurStepManualID() == step; }
-
-float listHeight(std::size_t rows) { return 55.f * static_cast<float>(rows) - 4.f; }
 
 // A picture in the middle of its holder.
 void putInHolder(engine::Node* holder, engine::Node* picture) {
@@ -112,7 +111,7 @@ void SkillScene::onEnter() {
 
     const std::size_t pets = GlobalData::sharedData()->getNPCList().size();
     if (engine::ScrollView* view = createPetScrollView(engine::Size(kListWidth, kListHeight),
-                                                       engine::Size(kListWidth, listHeight(pets)), true)) {
+                                                       engine::Size(kListWidth, svscroll::listHeight(pets)), true)) {
         view->setPosition(kListX, kListY);
         addChild(view);
     }
@@ -227,8 +226,9 @@ void SkillScene::createSkillBookList() {
         if (series == 0 || series == static_cast<std::int32_t>(m_detail.Series)) m_books.push_back(item);
     }
     const auto count = static_cast<unsigned int>(m_books.size());
-    if (engine::ScrollView* view = createItemScrollView(m_books, engine::Size(kListWidth, kListHeight),
-                                                        engine::Size(kListWidth, listHeight(count)), count, false)) {
+    if (engine::ScrollView* view =
+            createItemScrollView(m_books, engine::Size(kListWidth, kListHeight),
+                                 engine::Size(kListWidth, svscroll::listHeight(count)), count, false)) {
         view->setPosition(kListX, kListY);
         addChild(view);
     }

@@ -6,6 +6,7 @@
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetwork.h"
 #include "Data/GlobalData.h"
+#include "Lists/SVScrollSupport.h"
 #include "Scenes/Pets/RaiseMessages.h"
 #include "Shell/LoadingDialog.h"
 #include "Shell/SceneManager.h"
@@ -29,8 +30,6 @@ constexpr std::uint32_t kGuideSpan = 1000;
 constexpr std::uint32_t kPetChosenSteps[] = {14003, 27001, 31001};
 constexpr std::uint8_t kMode120 = 2;
 constexpr float kRowOverlap = 4.f;
-
-float listHeight(std::size_t rows) { return 55.f * static_cast<float>(rows) - 4.f; }
 
 }  // namespace
 
@@ -187,7 +186,7 @@ void UpgradeScene::createPetList() {
         }
     }
     const std::size_t n = entries.size();
-    const float height = m_bChoosing ? listHeight(n) : kPositionsHeight;
+    const float height = m_bChoosing ? svscroll::listHeight(n) : kPositionsHeight;
     m_lockedCells.clear();
     m_buyCell = nullptr;
     removePetScrollView();
