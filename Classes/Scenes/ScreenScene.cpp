@@ -23,4 +23,11 @@ bool isOnRunningScene(engine::Node* node) {
     return scene && engine::Director::getInstance()->getRunningScene() == scene;
 }
 
+void placeInHolder(engine::Node* holder, engine::Node* child) {
+    if (!holder || !child) return;
+    const engine::Size size = holder->getContentSize();
+    child->setPosition(engine::Point(size.width / 2, size.height / 2));
+    holder->addChild(child);
+}
+
 ButtonPress::ButtonPress(engine::Ref* sender) { m_bNode = svscroll::senderTag(sender, m_tag); }

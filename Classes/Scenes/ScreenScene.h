@@ -18,6 +18,9 @@ engine::Scene* layoutScene(const char* className, engine::NodeLoader* loader);
 // the answers it waits for only then.
 bool isOnRunningScene(engine::Node* node);
 
+// Adds the child to the holder, centred in it; nothing when either is null.
+void placeInHolder(engine::Node* holder, engine::Node* child);
+
 // A press of one of a screen's buttons: the tag of the node that sent it,
 // matched against the screen's bound buttons (one not bound matches none).
 //

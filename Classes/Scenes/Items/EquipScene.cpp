@@ -43,13 +43,6 @@ constexpr unsigned kBlinks = 3;
 
 bool atGuideStep(std::uint32_t step) { return ManualManager::sharedManager()->getCurStepManualID() == step; }
 
-void putInHolder(engine::Node* holder, engine::Node* picture) {
-    if (!holder || !picture) return;
-    const engine::Size size = holder->getContentSize();
-    picture->setPosition(size.width / 2, size.height / 2);
-    holder->addChild(picture);
-}
-
 void showChange(engine::LabelTTF* label, int now, int with) {
     if (!label) return;
     const int d = with - now;
@@ -196,7 +189,7 @@ void EquipScene::onPetScrollViewSelected(unsigned long petId) {
         if (value.first) value.first->setString(engine::formatString("%d", value.second));
     if (m_eqPet) {
         m_eqPet->removeAllChildrenWithCleanup(true);
-        putInHolder(m_eqPet.get(), GlobalData::getAnimationFirstFrame(pet.Model_for, pet.ActPosition, "stand"));
+        placeInHolder(m_eqPet.get(), GlobalData::getAnimationFirstFrame(pet.Model_for, pet.ActPosition, "stand"));
     }
     for (std::uint32_t slot = 0; slot < static_cast<std::uint32_t>(kSlotCount); ++slot)
         setEquipIcon(pet.equip[slot], false, slot);
@@ -212,7 +205,7 @@ void EquipScene::setEquipIcon(const GLOBAL_ITEM_INFO& row, bool animate, std::ui
     if (!present) return;
     engine::Sprite* icon = engine::Sprite::create(recordText(row.Icon_for));
     if (!icon) return;
-    putInHolder(holder, icon);
+    placeInHolder(holder, icon);
     if (!animate) return;
     icon->stopAllActions();
     icon->setOpacity(0);

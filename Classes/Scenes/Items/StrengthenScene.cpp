@@ -32,13 +32,6 @@ constexpr const char* kNone = "---";
 constexpr std::uint32_t kFirstEquipmentId = 10000000;
 constexpr std::uint32_t kEquipmentIdSpan = 999999;
 
-void putInHolder(engine::Node* holder, engine::Node* picture) {
-    if (!holder || !picture) return;
-    const engine::Size size = holder->getContentSize();
-    picture->setPosition(size.width / 2, size.height / 2);
-    holder->addChild(picture);
-}
-
 void playEffect(const char* sound) {
     if (SaveData::sharedData()->isSoundEnabled()) engine::SimpleAudioEngine::getInstance()->playEffect(sound);
 }
@@ -173,13 +166,13 @@ void StrengthenScene::updateInformation(unsigned long position) {
             [&detail](const GLOBAL_ITEM_DETAIL_INFO& e) { return e.itemTypeId != 0 && e.position == detail.position; });
         if (!wears) continue;
         if (NPCIcon* icon = NPCIcon::create(recordText(wearer.Icon_for), wearer.npctype, pet.key))
-            putInHolder(m_ndEquipNPC.get(), icon);
+            placeInHolder(m_ndEquipNPC.get(), icon);
         break;
     }
 
     const bool top = detail.strengthenLevel >= kTopLevel;
     if (!top) {
-        putInHolder(m_spAfter.get(), engine::Sprite::create(recordText(detail.Icon_for)));
+        placeInHolder(m_spAfter.get(), engine::Sprite::create(recordText(detail.Icon_for)));
         if (m_lblAfName) {
             m_lblAfName->setString(engine::formatString("%s+%u", recordText(detail.Name).c_str(),
                                                         static_cast<unsigned>(detail.strengthenLevel + 1)));

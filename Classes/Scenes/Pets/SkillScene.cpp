@@ -29,14 +29,6 @@ constexpr std::uint32_t kForgetPrice = 10;  // gold, whatever the skill and the 
 
 bool atGuideStep(std::uint32_t step) { return ManualManager::sharedManager()->getCurStepManualID() == step; }
 
-// A picture in the middle of its holder.
-void putInHolder(engine::Node* holder, engine::Node* picture) {
-    if (!holder || !picture) return;
-    const engine::Size size = holder->getContentSize();
-    picture->setPosition(size.width / 2, size.height / 2);
-    holder->addChild(picture);
-}
-
 }  // namespace
 
 std::uint32_t SkillScene::slotPrice(int openSlots) {
@@ -118,7 +110,7 @@ void SkillScene::onEnter() {
     for (std::uint16_t slot = 1; slot <= 4; ++slot) {
         if (engine::Sprite* holder = slotHolder(slot)) {
             holder->removeAllChildrenWithCleanup(true);
-            putInHolder(holder, engine::Sprite::create(kLockImage));
+            placeInHolder(holder, engine::Sprite::create(kLockImage));
         }
         if (m_btnSkill[slot - 1]) m_btnSkill[slot - 1]->setEnabled(false);
     }
@@ -185,13 +177,13 @@ void SkillScene::onPetScrollViewSelected(unsigned long petId) {
         if (value > 1) {
             if (IconBase* icon = IconBase::create(data->getSkillInfo(value).Icon_for)) {
                 icon->setTouchEnabled(false);
-                putInHolder(holder, icon);
+                placeInHolder(holder, icon);
             }
         } else if (value == 0) {
             if (IconBase* lock = IconBase::create(kLockImage)) {
                 lock->setTag(slot);
                 lock->setDelegate(this);
-                putInHolder(holder, lock);
+                placeInHolder(holder, lock);
             }
         }
         if (m_btnSkill[slot - 1]) m_btnSkill[slot - 1]->setEnabled(value != 0);
@@ -199,8 +191,8 @@ void SkillScene::onPetScrollViewSelected(unsigned long petId) {
 
     if (m_spNPCModel) {
         m_spNPCModel->removeAllChildrenWithCleanup(true);
-        putInHolder(m_spNPCModel.get(),
-                    GlobalData::getAnimationFirstFrame(m_detail.Model_for, m_detail.ActPosition, "stand"));
+        placeInHolder(m_spNPCModel.get(),
+                      GlobalData::getAnimationFirstFrame(m_detail.Model_for, m_detail.ActPosition, "stand"));
     }
     if (m_detail.skill[0] != 0) {
         m_selectedSlot = 1;
@@ -262,7 +254,7 @@ void SkillScene::setSkillData(std::uint32_t, const GLOBAL_SKILL_INFO& skill) {
         m_spSkillDetailIcon->removeAllChildrenWithCleanup(true);
         if (IconBase* icon = IconBase::create(skill.Icon_for)) {
             icon->setTouchEnabled(false);
-            putInHolder(m_spSkillDetailIcon.get(), icon);
+            placeInHolder(m_spSkillDetailIcon.get(), icon);
         }
     }
     if (m_lblSkillDetailName) m_lblSkillDetailName->setString(skill.Name);
@@ -451,7 +443,7 @@ void SkillScene::onSocketDidReadData(engine::ByteBuffer* data) {
                 TipsDialog::sharedTipsDialog("恭喜!技能学习成功!")->show(this);
                 if (engine::Sprite* holder = slotHolder(m_selectedSlot)) {
                     holder->removeAllChildrenWithCleanup(true);
-                    putInHolder(holder, engine::Sprite::create(store->getSkillInfo(m_learningBook.D_value).Icon_for));
+                    placeInHolder(holder, engine::Sprite::create(store->getSkillInfo(m_learningBook.D_value).Icon_for));
                 }
                 m_detail = store->getNPCDetailInfo(petId);
                 readSkillData(petId, m_selectedSlot);

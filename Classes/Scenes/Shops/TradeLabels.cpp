@@ -25,13 +25,6 @@ void clearHolder(engine::Node* holder) {
     if (holder) holder->removeAllChildrenWithCleanup(true);
 }
 
-void placeInHolder(engine::Node* holder, engine::Node* child) {
-    if (!holder || !child) return;
-    const engine::Size size = holder->getContentSize();
-    child->setPosition(engine::Point(size.width / 2, size.height / 2));
-    holder->addChild(child);
-}
-
 engine::Color3B qualityColor(std::uint32_t quality) {
     return GlobalData::getQualityColor(static_cast<std::uint16_t>(std::min<std::uint32_t>(quality, 0xffff)));
 }

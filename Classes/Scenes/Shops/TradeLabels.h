@@ -18,8 +18,6 @@ void setText(engine::LabelTTF* label, const std::string& text);
 void setColouredText(engine::LabelTTF* label, const std::string& text, const engine::Color3B& colour);
 void setShown(engine::Node* node, bool shown);
 void clearHolder(engine::Node* holder);
-// The node centred in the holder.
-void placeInHolder(engine::Node* holder, engine::Node* child);
 
 engine::Color3B qualityColor(std::uint32_t quality);
 // "种族: " and the series' name.
