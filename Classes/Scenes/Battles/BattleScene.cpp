@@ -597,14 +597,7 @@ void BattleScene::clearResult() {
 }
 
 void BattleScene::removeBattleInfo() {
-    for (std::vector<RefPtr<Character>>* side : {&m_rightUnits, &m_leftUnits}) {
-        for (const RefPtr<Character>& unit : *side) {
-            unit->setVisible(false);
-            unit->removeInformation();
-            unit->removeFromParentAndCleanup(true);
-        }
-        side->clear();
-    }
+    clearSides();
     if (SaveData::sharedData()->isMusicEnabled()) SimpleAudioEngine::getInstance()->stopBackgroundMusic();
 }
 
