@@ -8,6 +8,7 @@
 #include "Widgets/SystemOpenBase.h"
 #include "Widgets/WidgetScreens.h"
 #include "engine/base/Log.h"
+#include "engine/base/String.h"
 #include "engine/core/Node.h"
 #include "engine/ui/Menu.h"
 
@@ -105,11 +106,14 @@ bool answerSpendConfirmation(CFDialog* dialog, int index, int tag, const std::fu
     return true;
 }
 
-GoldGate gateGoldSpend(engine::Node* screen, CFDialogDelegate* delegate, std::uint64_t price, int rechargeTag,
-                       const SpendQuestion& question, const std::function<void()>& spend,
-                       const std::string& rechargeText) {
+namespace {
+
+// Too little gold runs `recharge`, nothing else; else the confirmation asks
+// while gold tips are on, or `spend` runs at once.
+GoldGate gate(engine::Node* screen, CFDialogDelegate* delegate, std::uint64_t price, const SpendQuestion& question,
+              const std::function<void()>& spend, const std::function<void()>& recharge) {
     if (GlobalData::sharedData()->getTotalGlod() < price) {
-        showRechargePrompt(screen, delegate, rechargeTag, rechargeText);
+        recharge();
         return GoldGate::Recharge;
     }
     if (SaveData::sharedData()->isGoldTipsEnabled()) {
@@ -118,4 +122,29 @@ GoldGate gateGoldSpend(engine::Node* screen, CFDialogDelegate* delegate, std::ui
     }
     if (spend) spend();
     return GoldGate::Spent;
+}
+
+}  // namespace
+
+GoldGate gateGoldSpend(engine::Node* screen, CFDialogDelegate* delegate, std::uint64_t price, int rechargeTag,
+                       const SpendQuestion& question, const std::function<void()>& spend,
+                       const std::string& rechargeText) {
+    return gate(screen, delegate, price, question, spend,
+                [&] { showRechargePrompt(screen, delegate, rechargeTag, rechargeText); });
+}
+
+CFDialog* showPricedRechargePrompt(engine::Node* screen, CFDialogDelegate* delegate, int tag, std::uint32_t price) {
+    CFDialog* dialog = CFDialog::createPrompt(engine::formatString("需要%u仙石，您的仙石不够\n是否充值？", price),
+                                              "取消", "确定", nullptr);
+    if (!dialog) return nullptr;
+    dialog->setTag(tag);
+    dialog->setDelegate(delegate);
+    dialog->show(screen, engine::Point(0, 0));
+    return dialog;
+}
+
+GoldGate gatePricedGoldSpend(engine::Node* screen, CFDialogDelegate* delegate, std::uint32_t price, int rechargeTag,
+                             const SpendQuestion& question, const std::function<void()>& spend) {
+    return gate(screen, delegate, price, question, spend,
+                [&] { showPricedRechargePrompt(screen, delegate, rechargeTag, price); });
 }

@@ -2,7 +2,8 @@
 
 // What the pet and item screens share: the generic pet result (21,44), the
 // one request a screen waits for, the pet group's tabs, the way back to the
-// area hub or the town, the recharge prompt and the spend confirmation.
+// area hub or the town, the recharge prompt and the spend confirmation (the
+// last two also serve the other screens that spend gold).
 //
 // A screen that sends a pet request and waits for (21,44):
 //
@@ -214,3 +215,14 @@ enum class GoldGate {
 GoldGate gateGoldSpend(engine::Node* screen, coreframework::CFDialogDelegate* delegate, std::uint64_t price,
                        int rechargeTag, const SpendQuestion& question, const std::function<void()>& spend,
                        const std::string& rechargeText = kRechargeText);
+
+// The recharge prompt that names the price: "需要N仙石，您的仙石不够\n是否充值？"
+// over "取消" and "确定", the tag and delegate given, centred on the screen.
+// Null when it cannot be made.
+coreframework::CFDialog* showPricedRechargePrompt(engine::Node* screen, coreframework::CFDialogDelegate* delegate,
+                                                  int tag, std::uint32_t price);
+// The way to a gold price of the screens that name it when it is short
+// (the arena, the resource war, the money tree, the spirit): gateGoldSpend
+// with the priced prompt.
+GoldGate gatePricedGoldSpend(engine::Node* screen, coreframework::CFDialogDelegate* delegate, std::uint32_t price,
+                             int rechargeTag, const SpendQuestion& question, const std::function<void()>& spend);

@@ -7,9 +7,9 @@
 #include "CoreFramework/CFNetwork.h"
 #include "Scenes/Battles/ArenaMessages.h"
 #include "Scenes/Battles/BattleMessages.h"
+#include "Scenes/PetItemFrame.h"
 #include "Shell/ApplicationConfig.h"
 #include "Shell/LoadingDialog.h"
-#include "Shell/SaveData.h"
 #include "Widgets/GoldTipsDialog.h"
 #include "Widgets/TipsDialog.h"
 #include "engine/base/Log.h"
@@ -288,24 +288,9 @@ void AthleticsScene::challenge() {
 }
 
 void AthleticsScene::offerPurchase(std::uint32_t price, int confirmTag) {
-    if (price > data()->getTotalGlod()) {
-        CFDialog* dialog = CFDialog::create(
-            CFDialog::kBackgroundImage, CFDialog::kButtonImage, CFDialog::kSecondButtonImage, CFDialog::kTitle,
-            engine::formatString("需要%u仙石，您的仙石不够\n是否充值？", price), "取消", "确定", nullptr);
-        if (!dialog) return;
-        dialog->setTag(kRechargeDialogTag);
-        dialog->setDelegate(this);
-        dialog->show(this, engine::Point(0, 0));
-        return;
-    }
-    if (!SaveData::sharedData()->isGoldTipsEnabled()) return sendPurchase(confirmTag);
-    GoldTipsDialog* dialog = GoldTipsDialog::create(
-        CFDialog::kBackgroundImage, CFDialog::kButtonImage, CFDialog::kSecondButtonImage, CFDialog::kTitle,
-        engine::formatString("需要消耗%u仙石，确认操作？", price), "取消", "确定", nullptr);
-    if (!dialog) return;
-    dialog->setTag(confirmTag);
-    dialog->setDelegate(this);
-    dialog->show(this, engine::Point(0, 0));
+    const SpendQuestion question{confirmTag, engine::formatString("需要消耗%u仙石，确认操作？", price), "取消", "确定"};
+    gatePricedGoldSpend(this, this, price, kRechargeDialogTag, question,
+                        [this, confirmTag] { sendPurchase(confirmTag); });
 }
 
 void AthleticsScene::sendPurchase(int confirmTag) {

@@ -8,8 +8,8 @@
 #include "Lists/SVScrollSupport.h"
 #include "Scenes/Battles/BattleMessages.h"
 #include "Scenes/Battles/ResWarMessages.h"
+#include "Scenes/PetItemFrame.h"
 #include "Shell/LoadingDialog.h"
-#include "Shell/SaveData.h"
 #include "Widgets/GoldTipsDialog.h"
 #include "Widgets/TipsDialog.h"
 #include "Widgets/WidgetScreens.h"
@@ -274,22 +274,9 @@ void ResBattleScene::clearCooldown() {
     const std::uint32_t c = cooldown();
     if (c == 0) return;
     const std::uint32_t price = clearPrice(c);
-    if (GlobalData::sharedData()->getTotalGlod() < price) {
-        showTwoButtons(engine::formatString("需要%u仙石，您的仙石不够\n是否充值？", price), "取消", "确定",
-                       kRechargeTag);
-        return;
-    }
-    if (SaveData::sharedData()->isGoldTipsEnabled()) {
-        GoldTipsDialog* dialog = GoldTipsDialog::create(
-            CFDialog::kBackgroundImage, CFDialog::kButtonImage, CFDialog::kSecondButtonImage, CFDialog::kTitle,
-            engine::formatString("是否消耗%d仙石刷新CD?", static_cast<int>(price)), "取消", "确定", nullptr);
-        if (!dialog) return;
-        dialog->setTag(kClearCooldownTag);
-        dialog->setDelegate(this);
-        dialog->show(this, engine::Point(0, 0));
-        return;
-    }
-    sendClearCooldown();
+    const SpendQuestion question{
+        kClearCooldownTag, engine::formatString("是否消耗%d仙石刷新CD?", static_cast<int>(price)), "取消", "确定"};
+    gatePricedGoldSpend(this, this, price, kRechargeTag, question, [this] { sendClearCooldown(); });
 }
 
 void ResBattleScene::onClearAnswer(const CFMessageReader& in) {

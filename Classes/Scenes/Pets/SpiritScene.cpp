@@ -229,18 +229,9 @@ void SpiritScene::cultivate() {
 
 void SpiritScene::askRefresh() {
     const std::uint32_t price = refreshPrice(cooldown());
-    if (GlobalData::sharedData()->getTotalGlod() < price) {
-        CFDialog* prompt = CFDialog::createPrompt(engine::formatString("需要%u仙石，您的仙石不够\n是否充值？", price),
-                                                  "取消", "确定", nullptr);
-        if (!prompt) return;
-        prompt->setTag(kRechargeTag);
-        prompt->setDelegate(this);
-        prompt->show(this, engine::Point(0, 0));
-        return;
-    }
     const SpendQuestion question{kRefreshDialogTag, engine::formatString("是否消耗%d仙石刷新CD?", price), "取消",
                                  "确定"};
-    gateGoldSpend(this, this, price, kRechargeTag, question, [this] { sendRefresh(); });
+    gatePricedGoldSpend(this, this, price, kRechargeTag, question, [this] { sendRefresh(); });
 }
 
 void SpiritScene::sendRefresh() {

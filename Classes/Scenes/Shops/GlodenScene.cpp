@@ -3,10 +3,10 @@
 #include "CoreFramework/CFMessageReader.h"
 #include "CoreFramework/CFNetwork.h"
 #include "Data/GlobalData.h"
+#include "Scenes/PetItemFrame.h"
 #include "Scenes/Shops/SilverCollect.h"
 #include "Scenes/Shops/SilverEggMessages.h"
 #include "Shell/LoadingDialog.h"
-#include "Shell/SaveData.h"
 #include "Shell/SceneManager.h"
 #include "Widgets/GoldTipsDialog.h"
 #include "Widgets/RewardItemTips.h"
@@ -140,26 +140,9 @@ void GlodenScene::freeCollect() {
 
 void GlodenScene::clearCooldown() {
     const std::uint32_t cost = GlobalData::getCollectCDGoldCost(collectCooldown());
-    if (GlobalData::sharedData()->getTotalGlod() < cost) {
-        CFDialog* dialog = CFDialog::createPrompt(engine::formatString("需要%u仙石，您的仙石不够\n是否充值？", cost),
-                                                  "取消", "确定", nullptr);
-        if (!dialog) return;
-        dialog->setTag(kRechargeDialogTag);
-        dialog->setDelegate(this);
-        dialog->show(this, engine::Point(0, 0));
-        return;
-    }
-    if (SaveData::sharedData()->isGoldTipsEnabled()) {
-        GoldTipsDialog* dialog = GoldTipsDialog::create(
-            CFDialog::kBackgroundImage, CFDialog::kButtonImage, CFDialog::kSecondButtonImage, CFDialog::kTitle,
-            engine::formatString("需要消耗%u仙石，确认操作？", cost), "取消", "确定", nullptr);
-        if (!dialog) return;
-        dialog->setTag(kClearTipsDialogTag);
-        dialog->setDelegate(this);
-        dialog->show(this, engine::Point(0, 0));
-        return;
-    }
-    sendClearCooldown();
+    const SpendQuestion question{kClearTipsDialogTag, engine::formatString("需要消耗%u仙石，确认操作？", cost), "取消",
+                                 "确定"};
+    gatePricedGoldSpend(this, this, cost, kRechargeDialogTag, question, [this] { sendClearCooldown(); });
 }
 
 void GlodenScene::sendCollect(std::uint8_t type) {
