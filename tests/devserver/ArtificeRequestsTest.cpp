@@ -5,10 +5,9 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
-#include <functional>
 
 #include "Data/PlayerStateTypes.h"
-#include "DevServerFixture.h"
+#include "PlayerFixture.h"
 #include "devserver/PasswordHasher.h"
 
 namespace devtest {
@@ -20,29 +19,19 @@ using ::testing::ElementsAreArray;
 constexpr std::uint16_t kCardAt = 104;  // after the shipped world's four bag items
 constexpr std::uint32_t kCard = 12110002;
 
-class ArtificeRequestsTest : public DevServerTest {
+class ArtificeRequestsTest : public PlayerRequestsTest {
 protected:
     // A new character of the shipped world in the game: 小青龙 (pet 1, level
     // 1, quality 1) with aptitudes 100 of 200 (perception 0 of 800), 20000
     // silver, a pet card at 104; main city level 1 (5000 HP, 3000 SP).
     void play() {
-        startServer();
-        m_gateway = gatewaySession("alice", &m_id);
-        createCharacter(*m_gateway, m_id, "阿强", 2);
-        change([](devserver::CharacterState& c) {
+        startServerAs();
+        enterNewCharacter("alice", "阿强", [](devserver::CharacterState& c) {
             SItemInfoToClient card{};
             card.itemType = kCard;
             card.position = kCardAt;
             c.items.push_back(card);
         });
-    }
-    void change(const std::function<void(devserver::CharacterState&)>& edit) {
-        m_gateway.reset();
-        stopServer();
-        ASSERT_NO_FATAL_FAILURE(editStoredCharacter(m_id, 1, edit));
-        startServer();
-        m_gateway = gatewaySession("alice");
-        enterGame(*m_gateway);
     }
     void refine(std::uint16_t pet, std::uint8_t code, std::uint16_t material) {
         m_gateway->send(devserver::messageOf(msg::kNpcRefine).u16(pet).u8(code).u16(material));
@@ -54,10 +43,8 @@ protected:
         m_gateway->send(devserver::messageOf(msg::kRecover).u32(hp).u32(sp));
     }
 
-    std::string next() {
-        std::optional<Bytes> body = m_gateway->next();
-        if (!body) return "nothing";
-        const CFMessageReader in(body->data(), body->size());
+    std::string describe(const Bytes& body) const override {
+        const CFMessageReader in(body.data(), body.size());
         if (in.is(21, 47))
             return "(21,47) pet " + std::to_string(in.u16(10)) + " type " + std::to_string(in.u8(12)) + " value " +
                    std::to_string(in.u32(13));
@@ -66,17 +53,9 @@ protected:
         if (in.is(21, 44))
             return "(21,44) result " + std::to_string(in.u32(10)) + " operation " + std::to_string(in.u32(14));
         if (in.is(21, 61))
-            return "(21,61) result " + std::to_string(in.u8(10)) + ", " + std::to_string(body->size()) + " bytes";
+            return "(21,61) result " + std::to_string(in.u8(10)) + ", " + std::to_string(body.size()) + " bytes";
         return "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")";
     }
-    std::vector<std::string> next(int count) {
-        std::vector<std::string> out;
-        for (int i = 0; i < count; ++i) out.push_back(next());
-        return out;
-    }
-
-    std::unique_ptr<TestClient> m_gateway;
-    std::int64_t m_id = 0;
 };
 
 const char* const kRefined = "(21,44) result 0 operation 3";
@@ -216,10 +195,8 @@ TEST_F(ArtificeRequestsTest, AChangeTheAccountsFileCannotKeepIsRefusedAndUndone)
 class CustodianRequestsTest : public ArtificeRequestsTest {
 protected:
     void playTour() {
-        startServer(readText(FC_DEVSERVER_RESOURCES "/../tools/demo/aptitude-cure-guard-world.plist"));
-        m_gateway = gatewaySession("alice", &m_id);
-        createCharacter(*m_gateway, m_id, "阿强", 2);
-        enterGame(*m_gateway);
+        startServerAs({readText(FC_DEVSERVER_RESOURCES "/../tools/demo/aptitude-cure-guard-world.plist")});
+        enterNewCharacter("alice", "阿强");
     }
     void lookPage(std::uint32_t page) { m_gateway->send(devserver::messageOf(msg::kLookComposeList).u32(page)); }
     void guard(const std::string& owner) {

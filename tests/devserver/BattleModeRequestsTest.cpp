@@ -8,7 +8,7 @@
 
 #include "Data/BattleModeRecords.h"
 #include "Data/BattleRecords.h"
-#include "DevServerFixture.h"
+#include "PlayerFixture.h"
 #include "devserver/BattleMaker.h"
 #include "devserver/MessageCatalogue.h"
 
@@ -30,17 +30,15 @@ struct Record {
     std::vector<std::string> pushes;  // after the commands, before (22,6)
 };
 
-class BattleModeRequestsTest : public DevServerTest {
+class BattleModeRequestsTest : public PlayerRequestsTest {
 protected:
     void play(const std::string& world = veteranWorldText()) {
-        startServerOnTestClock(world);
-        m_gateway = gatewaySession("mines" + std::to_string(++m_players), &m_id);
-        createCharacter(*m_gateway, m_id, "矿工" + std::to_string(m_players), 2);
-        enterGame(*m_gateway);
+        startServerAs({world, true});
+        const std::string n = std::to_string(++m_players);
+        enterNewCharacter("mines" + n, "矿工" + n);
     }
-    const devserver::CharacterState& character() const { return *m_accounts->character(m_id, 1); }
 
-    static std::string describe(const Bytes& body) {
+    std::string describe(const Bytes& body) const override {
         const CFMessageReader in(body.data(), body.size());
         std::string line = "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")";
         if (in.is(21, 85) || in.is(21, 86) || in.is(21, 87))
@@ -48,15 +46,6 @@ protected:
         if (in.category() == 33 || in.is(22, 1) || in.is(34, 5) || in.is(34, 7) || in.is(34, 9) || in.is(34, 15))
             if (body.size() == 11) return line + " " + std::to_string(in.u8(10));
         return line + ", " + std::to_string(body.size()) + " bytes";
-    }
-    std::string next() {
-        std::optional<Bytes> body = m_gateway->next();
-        return body ? describe(*body) : "nothing";
-    }
-    std::vector<std::string> nextLines(int n) {
-        std::vector<std::string> out;
-        for (int i = 0; i < n; ++i) out.push_back(next());
-        return out;
     }
 
     struct Page {
@@ -128,10 +117,6 @@ protected:
     void send(MessageKey key, std::uint32_t a, std::uint32_t b) {
         m_gateway->send(devserver::messageOf(key).u32(a).u32(b));
     }
-
-    std::unique_ptr<TestClient> m_gateway;
-    std::int64_t m_id = 0;
-    int m_players = 0;
 };
 
 TEST_F(BattleModeRequestsTest, APageHoldsThePointsOfItsKindWithTheirHolders) {
@@ -162,7 +147,7 @@ TEST_F(BattleModeRequestsTest, AnAttackIsCheckedAsTheClientChecksIt) {
 TEST_F(BattleModeRequestsTest, AWonAttackTakesThePointWithItsCostsAndCooldown) {
     play();
     attack(kHeldByBot);
-    EXPECT_THAT(nextLines(2), ElementsAre("(33,3) 0", "(22,1) 0"));
+    EXPECT_THAT(next(2), ElementsAre("(33,3) 0", "(22,1) 0"));
     askRecord();
     const Record r = record();
     EXPECT_EQ(static_cast<std::int64_t>(r.setup.side0.ownerId), m_id);
@@ -193,13 +178,13 @@ TEST_F(BattleModeRequestsTest, TheCooldownIsBoughtOffForFiveStonesAMinuteBegun) 
     m_gateway->send(headOnly(msg::kResWarClearCd));
     EXPECT_EQ(next(), "(33,5) 1");
     attack(kHeldByBot);
-    nextLines(2);
+    next(2);
     askRecord();
     record();
     passTime(Millis(61000));  // 539 s left: 9 minutes begun, 45 stones
     m_gateway->send(headOnly(msg::kResWarClearCd));
-    EXPECT_THAT(nextLines(4), ElementsAre("(21,86) type 1 value 55", "(21,86) type 2 value 50",
-                                          "(21,87) type 6 value 0", "(33,5) 0"));
+    EXPECT_THAT(next(4), ElementsAre("(21,86) type 1 value 55", "(21,86) type 2 value 50", "(21,87) type 6 value 0",
+                                     "(33,5) 0"));
     EXPECT_EQ(character().resWarCooldownUntil, 0);
     attack(5);
     EXPECT_EQ(next(), "(33,3) 0");
@@ -255,7 +240,7 @@ TEST_F(BattleModeRequestsTest, TheTeamsBattleBringsTheMatesInAsTheirTeamsFall) {
     m_gateway->send(devserver::messageOf(msg::kTeamInBattle).u32(kStage).u32(team).u32(22002));
     EXPECT_EQ(next(), "(34,15) 1") << "not the stage's map";
     m_gateway->send(devserver::messageOf(msg::kTeamInBattle).u32(kStage).u32(team).u32(22001));
-    EXPECT_THAT(nextLines(3), ElementsAre("(21,85) type 1 value 90", "(34,15) 0", "(22,1) 0"));
+    EXPECT_THAT(next(3), ElementsAre("(21,85) type 1 value 90", "(34,15) 0", "(22,1) 0"));
     askRecord();
     const Record r = record();
     EXPECT_EQ(r.setup.furtherTeamCount, 1);

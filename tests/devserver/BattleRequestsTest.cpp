@@ -8,7 +8,7 @@
 
 #include "Data/BattleRecords.h"
 #include "Data/PlayerStateTypes.h"
-#include "DevServerFixture.h"
+#include "PlayerFixture.h"
 #include "devserver/BattleMaker.h"
 #include "devserver/MessageCatalogue.h"
 
@@ -30,18 +30,17 @@ struct Played {
     std::vector<std::string> pushes;  // between the commands and (22,6)
 };
 
-class BattleRequestsTest : public DevServerTest {
+class BattleRequestsTest : public PlayerRequestsTest {
 protected:
     void play(const std::string& world = shippedWorldText()) {
-        startServer(world);
-        m_gateway = gatewaySession("alice" + std::to_string(++m_players), &m_id);
-        createCharacter(*m_gateway, m_id, "阿强" + std::to_string(m_players), 2);
-        enterGame(*m_gateway);
+        startServerAs({world});
+        const std::string n = std::to_string(++m_players);
+        enterNewCharacter("alice" + n, "阿强" + n);
     }
     void ask(std::uint32_t map) { m_gateway->send(devserver::messageOf(msg::kAddPve).u32(map)); }
     void askRecord() { m_gateway->send(headOnly(msg::kBattleInfoRequest)); }
 
-    static std::string describe(const Bytes& body) {
+    std::string describe(const Bytes& body) const override {
         const CFMessageReader in(body.data(), body.size());
         std::string line = "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")";
         if (in.is(21, 85)) return line + " type " + std::to_string(in.u8(10)) + " value " + std::to_string(in.u32(11));
@@ -51,10 +50,6 @@ protected:
         if (in.is(21, 20)) return line + " item " + std::to_string(in.u32(10)) + " at " + std::to_string(in.u16(14));
         if (in.is(22, 1)) return line + " " + std::to_string(in.u8(10));
         return line + ", " + std::to_string(body.size()) + " bytes";
-    }
-    std::string next() {
-        std::optional<Bytes> body = m_gateway->next();
-        return body ? describe(*body) : "nothing";
     }
     // The answer to (22,0): the pushes, then (22,1).
     std::vector<std::string> answer() {
@@ -99,11 +94,6 @@ protected:
             }
         }
     }
-    const devserver::CharacterState& character() const { return *m_accounts->character(m_id, 1); }
-
-    std::unique_ptr<TestClient> m_gateway;
-    std::int64_t m_id = 0;
-    int m_players = 0;
 };
 
 TEST_F(BattleRequestsTest, AMapThatIsNotTheNextNorPassedOrNotPaidForIsRefused) {

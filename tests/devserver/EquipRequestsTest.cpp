@@ -6,11 +6,9 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
-#include <functional>
 
 #include "Data/PlayerStateTypes.h"
-#include "DevServerFixture.h"
-#include "devserver/PasswordHasher.h"
+#include "PlayerFixture.h"
 
 namespace devtest {
 namespace {
@@ -24,33 +22,14 @@ constexpr std::uint32_t kGuard = 11120001;       // 初级保护石, asked from 
 constexpr std::uint32_t kMythSword = 10040004;   // 神话剑, Qual 4
 constexpr std::uint16_t kNone = 0xffff;
 
-class EquipRequestsTest : public DevServerTest {
+class EquipRequestsTest : public PlayerRequestsTest {
 protected:
     // A new character of the shipped world in the game: 青铜剑 at 101,
     // 初级幸运石 at 102 among the bag's items; 20000 silver, 100 gift and 50
     // bought gold; 30 bag cells; the main character (pet 0) and 小青龙 (pet 1).
     void play() {
-        startServer();
-        m_gateway = gatewaySession("alice", &m_id);
-        createCharacter(*m_gateway, m_id, "阿强", 2);
-        enterGame(*m_gateway);
-    }
-    void change(const std::function<void(devserver::CharacterState&)>& edit) {
-        m_gateway.reset();
-        stopServer();
-        ASSERT_NO_FATAL_FAILURE(editStoredCharacter(m_id, 1, edit));
-        startServer();
-        m_gateway = gatewaySession("alice");
-        enterGame(*m_gateway);
-    }
-    // The stored character as it is now.
-    devserver::CharacterState stored() {
-        devserver::AccountStore store(accountsFile(),
-                                      devserver::PasswordHasher(devserver::PasswordHasher::Cost::Minimum));
-        std::string error;
-        EXPECT_TRUE(store.load(error)) << error;
-        const devserver::CharacterState* c = store.mutableCharacter(m_id, 1);
-        return c ? *c : devserver::CharacterState();
+        startServerAs();
+        enterNewCharacter("alice", "阿强");
     }
     static const SItemInfoToClient* at(const devserver::CharacterState& c, std::uint16_t position) {
         for (const SItemInfoToClient& i : c.items)
@@ -71,11 +50,9 @@ protected:
         m_gateway->send(devserver::messageOf(msg::kEquipInherit).u16(target).u16(level).u16(source));
     }
 
-    std::string next() {
-        std::optional<Bytes> body = m_gateway->next();
-        if (!body) return "nothing";
-        const CFMessageReader in(body->data(), body->size());
-        const std::string size = ", " + std::to_string(body->size()) + " bytes";
+    std::string describe(const Bytes& body) const override {
+        const CFMessageReader in(body.data(), body.size());
+        const std::string size = ", " + std::to_string(body.size()) + " bytes";
         if (in.is(21, 19))
             return "(21,19) at " + std::to_string(in.u16(10)) + " type " + std::to_string(in.u8(12)) + " value " +
                    std::to_string(in.u16(13)) + size;
@@ -89,11 +66,6 @@ protected:
             return "(21,17) result " + std::to_string(in.u32(10)) + " operation " + std::to_string(in.u32(14)) + size;
         return "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")" + size;
     }
-    std::vector<std::string> next(int count) {
-        std::vector<std::string> out;
-        for (int i = 0; i < count; ++i) out.push_back(next());
-        return out;
-    }
     static SItemInfoToClient item(std::uint32_t type, std::uint16_t position, std::uint8_t level = 0) {
         SItemInfoToClient i{};
         i.itemType = type;
@@ -105,9 +77,6 @@ protected:
         for (SNPCStateInfoToClient& p : c.npcs)
             if (p.key == key) p.level = level;
     }
-
-    std::unique_ptr<TestClient> m_gateway;
-    std::int64_t m_id = 0;
 };
 
 TEST_F(EquipRequestsTest, APutOnMovesTheItemAndSwapsTheWornOneOut) {

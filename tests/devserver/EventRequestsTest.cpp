@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "Data/PlayerStateTypes.h"
-#include "DevServerFixture.h"
+#include "PlayerFixture.h"
 
 namespace devtest {
 namespace {
@@ -17,15 +17,12 @@ using ::testing::ElementsAre;
 // The shipped world's task 2, done twice (with task 4 once, 50 balls today).
 constexpr const char* kShippedTask2 = "<integer>2</integer>\n\t\t\t\t<key>Count</key>\n\t\t\t\t<integer>2</integer>";
 
-class EventRequestsTest : public DevServerTest {
+class EventRequestsTest : public PlayerRequestsTest {
 protected:
     void play(const std::string& world = shippedWorldText()) {
-        startServer(world);
+        startServerAs({world});
         const std::string n = std::to_string(++m_players);
-        std::int64_t id = 0;
-        m_gateway = gatewaySession("alice" + n, &id);
-        createCharacter(*m_gateway, id, "阿强" + n, 2);
-        m_gameData = enterGame(*m_gateway);
+        enterNewCharacter("alice" + n, "阿强" + n);
     }
     // The shipped world with task 2 done `count` times (20 balls each, with
     // task 4's 10) and the stage bonus claimed.
@@ -48,10 +45,8 @@ protected:
                "</string><key>Progress</key><integer>3</integer><key>State</key><integer>" + std::to_string(state) +
                "</integer></dict>";
     }
-    std::string next() {
-        std::optional<Bytes> body = m_gateway->next();
-        if (!body) return "nothing";
-        const CFMessageReader in(body->data(), body->size());
+    std::string describe(const Bytes& body) const override {
+        const CFMessageReader in(body.data(), body.size());
         std::string line = "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")";
         if (in.is(21, 85) || in.is(21, 86))
             return line + " type " + std::to_string(in.u8(10)) + " value " + std::to_string(in.u32(11));
@@ -59,7 +54,7 @@ protected:
         if (in.is(28, 1) || in.is(30, 5)) return line + " " + std::to_string(in.u8(10));
         if (in.is(30, 3))
             return line + " operation " + std::to_string(in.u32(10)) + " state " + std::to_string(in.u8(18));
-        return line + ", " + std::to_string(body->size()) + " bytes";
+        return line + ", " + std::to_string(body.size()) + " bytes";
     }
     // The record at `offset` of a body.
     template <class Record>
@@ -68,16 +63,7 @@ protected:
         CFMessageReader(body.data(), body.size()).record(offset, r);
         return r;
     }
-    std::vector<std::string> next(int count) {
-        std::vector<std::string> out;
-        for (int i = 0; i < count; ++i) out.push_back(next());
-        return out;
-    }
     void send(MessageKey key) { m_gateway->send(headOnly(key)); }
-
-    std::unique_ptr<TestClient> m_gateway;
-    std::vector<Bytes> m_gameData;
-    int m_players = 0;
 };
 
 TEST_F(EventRequestsTest, TheOpenFlagIsTheCharactersDay) {

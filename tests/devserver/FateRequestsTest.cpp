@@ -11,7 +11,7 @@
 #include <set>
 
 #include "Data/PlayerStateTypes.h"
-#include "DevServerFixture.h"
+#include "PlayerFixture.h"
 
 namespace devtest {
 namespace {
@@ -25,30 +25,13 @@ constexpr std::uint32_t kGoldTop = 13010010;  // UpExp 0
 constexpr std::uint32_t kWood1 = 13020001;    // sells for 400
 constexpr std::uint32_t kWood4 = 13020004;    // level 16 to wear
 
-class FateRequestsTest : public DevServerTest {
+class FateRequestsTest : public PlayerRequestsTest {
 protected:
     // A new character of the shipped world in the game (20000 silver, 100
     // gift and 50 bought gold, the first alchemist), changed first as a test needs it.
-    void play(const std::function<void(devserver::CharacterState&)>& edit = nullptr, const Adjust& adjust = nullptr) {
-        m_adjust = adjust;
-        startServer(shippedWorldText(), Millis(0), m_adjust);
-        m_gateway = gatewaySession("alice", &m_id);
-        createCharacter(*m_gateway, m_id, "阿强", 2);
-        if (edit) return change(edit);
-        enterGame(*m_gateway);
-    }
-    void change(const std::function<void(devserver::CharacterState&)>& edit) {
-        m_gateway.reset();
-        stopServer();
-        ASSERT_NO_FATAL_FAILURE(editStoredCharacter(m_id, 1, edit));
-        startServer(shippedWorldText(), Millis(0), m_adjust);
-        m_gateway = gatewaySession("alice");
-        enterGame(*m_gateway);
-    }
-    const devserver::CharacterState& stored() { return *m_accounts->character(m_id, 1); }
-    void breakSaving() {
-        std::filesystem::remove(accountsFile());
-        std::filesystem::create_directory(accountsFile());
+    void play(const Edit& edit = nullptr, const Adjust& adjust = nullptr) {
+        startServerAs({shippedWorldText(), false, adjust});
+        enterNewCharacter("alice", "阿强", edit);
     }
 
     static SItemInfoToClient stone(std::uint32_t type, std::uint16_t position, std::uint32_t exp = 0) {
@@ -66,12 +49,10 @@ protected:
     }
     void refine(bool all, bool silver) { send(0, {std::uint8_t(all), std::uint8_t(silver)}, 12); }
 
-    std::string next() {
-        std::optional<Bytes> body = m_gateway->next();
-        if (!body) return "nothing";
-        const CFMessageReader in(body->data(), body->size());
+    std::string describe(const Bytes& body) const override {
+        const CFMessageReader in(body.data(), body.size());
         const std::string key = "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")";
-        const std::string size = ", " + std::to_string(body->size()) + " bytes";
+        const std::string size = ", " + std::to_string(body.size()) + " bytes";
         if (in.is(21, 20))
             return key + " item " + std::to_string(in.u32(10)) + " at " + std::to_string(in.u16(14)) + " exp " +
                    std::to_string(in.u32(35));
@@ -88,11 +69,6 @@ protected:
         if (in.category() == 35) return key + " result " + std::to_string(in.u8(10)) + size;
         return key + size;
     }
-    std::vector<std::string> next(int count) {
-        std::vector<std::string> out;
-        for (int i = 0; i < count; ++i) out.push_back(next());
-        return out;
-    }
     // Messages up to and including the first of category 35.
     std::vector<std::string> untilAnswer() {
         std::vector<std::string> out;
@@ -102,10 +78,6 @@ protected:
         }
         return out;
     }
-
-    std::unique_ptr<TestClient> m_gateway;
-    std::int64_t m_id = 0;
-    Adjust m_adjust;
 };
 
 TEST_F(FateRequestsTest, ARefineForSilverPutsOneOfTheAlchemistsStonesInTheFirstFreeLattice) {
@@ -123,9 +95,9 @@ TEST_F(FateRequestsTest, ARefineForSilverPutsOneOfTheAlchemistsStonesInTheFirstF
     if (got.size() == 4) {
         EXPECT_EQ(got[2], "(21,85) type 39 value 2");
     }
-    EXPECT_EQ(stored().avatar.fateHunter, got.size() == 4 ? 2 : 1);
-    EXPECT_EQ(stored().avatar.silver, 19000u);
-    EXPECT_EQ(stored().items.size(), 6u) << "the bag's four and two stones";
+    EXPECT_EQ(character().avatar.fateHunter, got.size() == 4 ? 2 : 1);
+    EXPECT_EQ(character().avatar.silver, 19000u);
+    EXPECT_EQ(character().items.size(), 6u) << "the bag's four and two stones";
 }
 
 TEST_F(FateRequestsTest, ARefineOfEveryLatticeFillsTheBagForItsPrice) {
@@ -142,7 +114,7 @@ TEST_F(FateRequestsTest, ARefineOfEveryLatticeFillsTheBagForItsPrice) {
     EXPECT_NE(got[1].find(" at 215 "), std::string::npos);
     EXPECT_EQ(got[2], "(21,85) type 0 value 0");
     EXPECT_EQ(got.back(), "(35,1) result 0, 11 bytes");
-    EXPECT_EQ(stored().items.size(), 20u);
+    EXPECT_EQ(character().items.size(), 20u);
 }
 
 TEST_F(FateRequestsTest, OneSeedDrawsTheSameStones) {
@@ -187,12 +159,12 @@ TEST_F(FateRequestsTest, RefinesAreRefusedForEachShortfall) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         play(c.edit);
-        const devserver::CharacterState before = stored();
+        const devserver::CharacterState before = character();
         refine(c.all, c.silver);
         EXPECT_EQ(next(), c.answer);
         EXPECT_TRUE(logHas(c.log));
-        EXPECT_EQ(stored().items.size(), before.items.size());
-        EXPECT_EQ(stored().avatar.silver, before.avatar.silver);
+        EXPECT_EQ(character().items.size(), before.items.size());
+        EXPECT_EQ(character().avatar.silver, before.avatar.silver);
         m_gateway.reset();
         stopServer();
         std::filesystem::remove(accountsFile());
@@ -206,7 +178,7 @@ TEST_F(FateRequestsTest, AJumpForTwoHundredGoldBringsTheNextAlchemistAndTheLastS
     });
     send(9, {}, 10);
     EXPECT_THAT(next(3), ElementsAre("(21,86) type 1 value 0", "(21,86) type 2 value 50", "(21,85) type 39 value 2"));
-    EXPECT_EQ(stored().avatar.fateHunter, 2);
+    EXPECT_EQ(character().avatar.fateHunter, 2);
     send(9, {}, 10);
     EXPECT_EQ(next(), "(35,1) result 1, 11 bytes") << "50 gold left";
     EXPECT_TRUE(logHas("alchemist jump refused: it costs 200 gold"));
@@ -235,7 +207,7 @@ TEST_F(FateRequestsTest, ASaleTakesDistinctStonesThatSell) {
     send(8, {196, 200}, 30);
     EXPECT_THAT(next(4), ElementsAre("(21,21) at 196", "(21,21) at 200", "(21,85) type 0 value 20600",
                                      "(21,17) result 0 operation 6"));
-    EXPECT_EQ(stored().items.size(), 5u) << "the four bag items and the box";
+    EXPECT_EQ(character().items.size(), 5u) << "the four bag items and the box";
 }
 
 TEST_F(FateRequestsTest, AStoneGoesIntoAnEmptySlotAtTheMainCharactersLevel) {
@@ -341,8 +313,8 @@ TEST_F(FateRequestsTest, AChangeTheAccountsFileCannotKeepIsRefusedAndUndone) {
     send(8, {196}, 30);
     EXPECT_EQ(next(), "(21,17) result 1 operation 6");
     EXPECT_TRUE(logHas("fate-stone refine refused: the accounts file cannot be written"));
-    EXPECT_EQ(stored().items.size(), 6u);
-    EXPECT_EQ(stored().avatar.silver, 20000u);
+    EXPECT_EQ(character().items.size(), 6u);
+    EXPECT_EQ(character().avatar.silver, 20000u);
 }
 
 }  // namespace

@@ -6,46 +6,32 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 
 #include "Data/PlayerStateTypes.h"
-#include "DevServerFixture.h"
+#include "PlayerFixture.h"
 
 namespace devtest {
 namespace {
 
 using ::testing::ElementsAre;
 
-class ItemRequestsTest : public DevServerTest {
+class ItemRequestsTest : public PlayerRequestsTest {
 protected:
     // A new character of the shipped world in the game: 新手礼包 at 100,
     // 青铜剑 at 101, 初级幸运石 at 102, 经验丹 at 103; 20000 silver, 100 gift
     // and 50 bought gold; 30 bag cells, 66 to buy; the main character and
     // 小青龙 in a pet room of 3.
     void play() {
-        startServer();
-        m_gateway = gatewaySession("alice", &m_id);
-        createCharacter(*m_gateway, m_id, "阿强", 2);
-        enterGame(*m_gateway);
-    }
-    // The stored character changed while the server is down, then in the game again.
-    void change(const std::function<void(devserver::CharacterState&)>& edit) {
-        m_gateway.reset();
-        stopServer();
-        ASSERT_NO_FATAL_FAILURE(editStoredCharacter(m_id, 1, edit));
-        startServer();
-        m_gateway = gatewaySession("alice");
-        enterGame(*m_gateway);
+        startServerAs();
+        enterNewCharacter("alice", "阿强");
     }
     void sell(std::uint16_t position) { m_gateway->send(devserver::messageOf(msg::kSellItem).u16(position)); }
     void use(std::uint16_t position) { m_gateway->send(devserver::messageOf(msg::kUseItem).u16(position)); }
     void openCell() { m_gateway->send(headOnly(msg::kOpenItemBag)); }
 
-    std::string next() {
-        std::optional<Bytes> body = m_gateway->next();
-        if (!body) return "nothing";
-        const CFMessageReader in(body->data(), body->size());
-        const std::string size = ", " + std::to_string(body->size()) + " bytes";
+    std::string describe(const Bytes& body) const override {
+        const CFMessageReader in(body.data(), body.size());
+        const std::string size = ", " + std::to_string(body.size()) + " bytes";
         if (in.is(21, 20))
             return "(21,20) item " + std::to_string(in.u32(10)) + " at " + std::to_string(in.u16(14)) + size;
         if (in.is(21, 21)) return "(21,21) at " + std::to_string(in.u16(10)) + size;
@@ -59,20 +45,12 @@ protected:
             return "(21,17) result " + std::to_string(in.u32(10)) + " operation " + std::to_string(in.u32(14)) + size;
         return "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")" + size;
     }
-    std::vector<std::string> next(int count) {
-        std::vector<std::string> out;
-        for (int i = 0; i < count; ++i) out.push_back(next());
-        return out;
-    }
     static SItemInfoToClient item(std::uint32_t type, std::uint16_t position) {
         SItemInfoToClient i{};
         i.itemType = type;
         i.position = position;
         return i;
     }
-
-    std::unique_ptr<TestClient> m_gateway;
-    std::int64_t m_id = 0;
 };
 
 TEST_F(ItemRequestsTest, ABagItemWithAPriceSellsForItsSilver) {

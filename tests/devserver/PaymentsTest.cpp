@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "DevServerFixture.h"
+#include "PlayerFixture.h"
 
 namespace devtest {
 namespace {
@@ -27,21 +27,16 @@ const std::vector<std::string> kFirst680 = {
     "(21,86) type 3 value 2",   "(30,2) activity 4001 state 1", "(21,25) result 0 stones 680",
 };
 
-class PaymentsTest : public DevServerTest {
+class PaymentsTest : public PlayerRequestsTest {
 protected:
     void SetUp() override { play(); }
 
     // A new character in the game on the world given, the server on the
     // test's clock; the connections may stay silent while it moves.
     void play(const std::string& world = shippedWorldText()) {
-        startServerOnTestClock(world, [](devserver::ServerOptions& options) {
-            options.idleTimeout = Millis(0);
-            options.heartbeatTimeout = Millis(0);
-        });
+        startServerAs({world, true, quiet});
         const std::string n = std::to_string(++m_players);
-        m_gateway = gatewaySession("alice" + n, &m_accountId);
-        createCharacter(*m_gateway, m_accountId, "阿强" + n, 2);
-        enterGame(*m_gateway);
+        enterNewCharacter("alice" + n, "阿强" + n);
     }
     static std::string world(int confirmAfter) {
         return replaced(shippedWorldText(), "<key>ConfirmAfterSeconds</key>\n\t\t<integer>2</integer>",
@@ -105,17 +100,13 @@ protected:
     }
     std::vector<std::string> sentSoFar() { return sentSoFar(*m_gateway); }
     const devserver::CharacterState& character(std::int64_t accountId = 0) const {
-        return *m_accounts->character(accountId ? accountId : m_accountId, 1);
+        return *m_accounts->character(accountId ? accountId : m_id, 1);
     }
     int logCount(const std::string& text) const {
         int n = 0;
         for (const std::string& line : logLines()) n += line.find(text) != std::string::npos;
         return n;
     }
-
-    std::unique_ptr<TestClient> m_gateway;
-    std::int64_t m_accountId = 0;
-    int m_players = 0;
 };
 
 TEST_F(PaymentsTest, AVendorsOrderIsConfirmedOnceItsTimeHasPassed) {
@@ -267,10 +258,9 @@ TEST_F(PaymentsTest, AnOrderConfirmedWhileThePlayerIsAwayIsKeptForTheNextLogin) 
     server().clockMoved();  // the server has seen the connection close
     advanceClock(Millis(2000));
     EXPECT_EQ(character().account.recharged, 680u);
-    m_gateway = gatewaySession("alice" + std::to_string(m_players));
-    const std::vector<Bytes> data = enterGame(*m_gateway);
+    comeBack();
     bool gift = false;
-    for (const Bytes& body : data) {
+    for (const Bytes& body : m_gameData) {
         const CFMessageReader in(body.data(), body.size());
         if (in.is(21, 81) && body.size() == 11 + 9) gift = in.u32(11) == 4001 && in.u8(19) == 1;
     }
@@ -296,9 +286,9 @@ TEST_F(PaymentsTest, TheFirstChargeGiftIsOneOfTheCharactersActivityStates) {
     m_gateway->send(devserver::messageOf(msg::kActivityReceive).u32(9001));
     EXPECT_THAT(sentSoFar(), ::testing::IsSupersetOf({"(30,3) activity 9001 state 2"}));
 
-    m_gateway = gatewaySession("alice" + std::to_string(m_players));
+    comeBack();
     std::vector<std::pair<std::uint32_t, int>> listed;
-    for (const Bytes& body : enterGame(*m_gateway)) {
+    for (const Bytes& body : m_gameData) {
         const CFMessageReader in(body.data(), body.size());
         if (!in.is(21, 81)) continue;
         for (std::size_t at = 11; at + 9 <= body.size(); at += 9) listed.emplace_back(in.u32(at), in.u8(at + 8));
@@ -331,14 +321,10 @@ TEST_F(PaymentsTest, AGiftStateAlreadyKeptIsChangedOnceAndNeverReopened) {
         SSpecialInfoToClient gift{};
         gift.activityId = 4001;
         gift.state = c.kept;
-        m_accounts->mutableCharacter(m_accountId, 1)->activities.push_back(gift);
+        m_accounts->mutableCharacter(m_id, 1)->activities.push_back(gift);
         ASSERT_TRUE(m_accounts->save());
-        startServerOnTestClock([](devserver::ServerOptions& options) {
-            options.idleTimeout = Millis(0);
-            options.heartbeatTimeout = Millis(0);
-        });
-        m_gateway = gatewaySession("alice" + std::to_string(m_players));
-        enterGame(*m_gateway);
+        restartServer();
+        comeBack();
 
         payOrder(kOffer680);
         advanceClock(Millis(2000));

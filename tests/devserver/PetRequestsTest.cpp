@@ -5,10 +5,9 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
-#include <functional>
 
 #include "Data/PlayerStateTypes.h"
-#include "DevServerFixture.h"
+#include "PlayerFixture.h"
 #include "devserver/PasswordHasher.h"
 
 namespace devtest {
@@ -19,25 +18,14 @@ using ::testing::ElementsAreArray;
 
 constexpr std::uint16_t kNone = 0xffff;
 
-class PetRequestsTest : public DevServerTest {
+class PetRequestsTest : public PlayerRequestsTest {
 protected:
     // A new character of the shipped world in the game: the main character
     // (pet 0) in front, 小青龙 (pet 1) in the middle, 100 gift and 50 bought
     // gold, no pet slot bought of the pet room's 8.
     void play() {
-        startServer();
-        m_gateway = gatewaySession("alice", &m_id);
-        createCharacter(*m_gateway, m_id, "阿强", 2);
-        enterGame(*m_gateway);
-    }
-    // The stored character changed while the server is down, then in the game again.
-    void change(const std::function<void(devserver::CharacterState&)>& edit) {
-        m_gateway.reset();
-        stopServer();
-        ASSERT_NO_FATAL_FAILURE(editStoredCharacter(m_id, 1, edit));
-        startServer();
-        m_gateway = gatewaySession("alice");
-        enterGame(*m_gateway);
+        startServerAs();
+        enterNewCharacter("alice", "阿强");
     }
 
     void formation(std::uint16_t front, std::uint16_t middle, std::uint16_t back) {
@@ -47,11 +35,9 @@ protected:
     void buySlot() { m_gateway->send(headOnly(msg::kOpenPetBag)); }
 
     // The next message as a line: its key and the fields that matter.
-    std::string next() {
-        std::optional<Bytes> body = m_gateway->next();
-        if (!body) return "nothing";
-        const CFMessageReader in(body->data(), body->size());
-        const std::string size = ", " + std::to_string(body->size()) + " bytes";
+    std::string describe(const Bytes& body) const override {
+        const CFMessageReader in(body.data(), body.size());
+        const std::string size = ", " + std::to_string(body.size()) + " bytes";
         if (in.is(21, 47))
             return "(21,47) pet " + std::to_string(in.u16(10)) + " type " + std::to_string(in.u8(12)) + " value " +
                    std::to_string(in.u32(13)) + size;
@@ -63,14 +49,6 @@ protected:
             return "(21,44) result " + std::to_string(in.u32(10)) + " operation " + std::to_string(in.u32(14)) + size;
         return "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")" + size;
     }
-    std::vector<std::string> next(int count) {
-        std::vector<std::string> out;
-        for (int i = 0; i < count; ++i) out.push_back(next());
-        return out;
-    }
-
-    std::unique_ptr<TestClient> m_gateway;
-    std::int64_t m_id = 0;
 };
 
 TEST_F(PetRequestsTest, AFormationOfOwnedPetsKeepingTheMainCharacterPushesEveryMovedPet) {

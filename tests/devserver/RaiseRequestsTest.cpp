@@ -4,11 +4,8 @@
 
 #include <gmock/gmock.h>
 
-#include <filesystem>
-#include <functional>
-
 #include "Data/PlayerStateTypes.h"
-#include "DevServerFixture.h"
+#include "PlayerFixture.h"
 #include "devserver/PasswordHasher.h"
 
 namespace devtest {
@@ -16,50 +13,27 @@ namespace {
 
 using ::testing::ElementsAre;
 
-class RaiseRequestsTest : public DevServerTest {
+class RaiseRequestsTest : public PlayerRequestsTest {
 protected:
     // A new character of the shipped world in the game, changed as a test needs it first.
-    void play(const std::function<void(devserver::CharacterState&)>& edit = nullptr) {
-        restart();
-        m_gateway = gatewaySession("alice", &m_id);
-        createCharacter(*m_gateway, m_id, "阿强", 2);
-        if (edit) return change(edit);
-        enterGame(*m_gateway);
-    }
-    // The stored character changed while the server is down, then in the game again.
-    void change(const std::function<void(devserver::CharacterState&)>& edit) {
-        m_gateway.reset();
-        stopServer();
-        ASSERT_NO_FATAL_FAILURE(editStoredCharacter(m_id, 1, edit));
-        restart();
-        m_gateway = gatewaySession("alice");
-        m_entry = enterGame(*m_gateway);
-    }
-    void restart() {
+    void play(const Edit& edit = nullptr) {
         if (m_testClock) {
             // Cooldowns run for minutes: the connection is kept meanwhile.
-            startServerOnTestClock(
-                [](devserver::ServerOptions& options) { options.idleTimeout = std::chrono::hours(48); });
+            startServerAs({shippedWorldText(), true,
+                           [](devserver::ServerOptions& options) { options.idleTimeout = std::chrono::hours(48); }});
         } else {
-            startServer();
+            startServerAs();
         }
+        enterNewCharacter("alice", "阿强", edit);
     }
-    // A folder where the accounts file should be: the rename over it fails.
-    void breakSaving() {
-        std::filesystem::remove(accountsFile());
-        std::filesystem::create_directory(accountsFile());
-    }
-    void mendSaving() { std::filesystem::remove(accountsFile()); }
 
     void raise(std::uint32_t techId) { m_gateway->send(devserver::messageOf(msg::kTechUplevel).u32(techId)); }
 
     // The next message as a line: its key and the fields that matter.
-    std::string next() {
-        std::optional<Bytes> body = m_gateway->next();
-        if (!body) return "nothing";
-        const CFMessageReader in(body->data(), body->size());
+    std::string describe(const Bytes& body) const override {
+        const CFMessageReader in(body.data(), body.size());
         const std::string key = "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")";
-        const std::string size = ", " + std::to_string(body->size()) + " bytes";
+        const std::string size = ", " + std::to_string(body.size()) + " bytes";
         if (in.is(21, 85) || in.is(21, 86) || in.is(21, 87) || in.is(21, 59))
             return key + " type " + std::to_string(in.u8(10)) + " value " + std::to_string(in.u32(11));
         if (in.is(21, 47))
@@ -72,16 +46,8 @@ protected:
         if (in.category() == 36) return key + " result " + std::to_string(in.u8(10)) + size;
         return key + size;
     }
-    std::vector<std::string> next(int count) {
-        std::vector<std::string> out;
-        for (int i = 0; i < count; ++i) out.push_back(next());
-        return out;
-    }
 
-    std::unique_ptr<TestClient> m_gateway;
-    std::int64_t m_id = 0;
     bool m_testClock = false;
-    std::vector<Bytes> m_entry;  // the game data of the last entry
 };
 
 // ----------------------------------------------------------------- training
@@ -207,7 +173,7 @@ TEST_F(TrainingRequestsTest, ATrainingIsKeptWithTheCharacterAndItsTimeCountsOn) 
     });
     EXPECT_NE(readText(accountsFile()).find("training 1 "), std::string::npos);
     // The pets in the game data: 小青龙 with its time left as it stands.
-    for (const Bytes& body : m_entry) {
+    for (const Bytes& body : m_gameData) {
         if (body.size() < 11 || body[0] != 21 || body[1] != 45) continue;
         const CFMessageReader in(body.data(), body.size());
         const std::size_t at = 11 + sizeof(SNPCStateInfoToClient);  // pet 1
@@ -454,7 +420,7 @@ protected:
     void clear() { m_gateway->send(headOnly(msg::kClearSpiritCooldown)); }
     // The spirit cooldown of the last entry's cooldowns (21,76).
     std::uint32_t enteredCooldown() const {
-        for (const Bytes& body : m_entry)
+        for (const Bytes& body : m_gameData)
             if (body.size() >= 38 && body[0] == 21 && body[1] == 76)
                 return CFMessageReader(body.data(), body.size()).u32(34);
         return 0xffffffff;

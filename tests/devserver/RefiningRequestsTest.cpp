@@ -10,8 +10,7 @@
 
 #include "Data/PlayerStateTypes.h"
 #include "Data/ServerRecords.h"
-#include "DevServerFixture.h"
-#include "devserver/PasswordHasher.h"
+#include "PlayerFixture.h"
 
 namespace devtest {
 namespace {
@@ -43,40 +42,14 @@ std::string refiningWorldText() {
                     "\t</array>\n\t<key>NewCharacter</key>");
 }
 
-class RefiningRequestsTest : public DevServerTest {
+class RefiningRequestsTest : public PlayerRequestsTest {
 protected:
     // A new character in the game; the server's clock stands still and no
     // connection is closed for being idle while the test moves it on.
     void play(const std::string& world = refiningWorldText(), const std::string& account = "alice",
               const std::string& name = "阿强") {
-        m_gateway.reset();
-        startServerOnTestClock(world, quiet());
-        m_gateway = gatewaySession(account, &m_id);
-        createCharacter(*m_gateway, m_id, name, 2);
-        m_data = enterGame(*m_gateway);
-    }
-    static Adjust quiet() {
-        return [](devserver::ServerOptions& options) {
-            options.idleTimeout = Millis(0);
-            options.heartbeatTimeout = Millis(0);
-        };
-    }
-    // The stored character changed while the server is down, then in the game again.
-    void change(const std::function<void(devserver::CharacterState&)>& edit) {
-        m_gateway.reset();
-        stopServer();
-        ASSERT_NO_FATAL_FAILURE(editStoredCharacter(m_id, 1, edit));
-        startServerOnTestClock(refiningWorldText(), quiet());
-        m_gateway = gatewaySession("alice");
-        m_data = enterGame(*m_gateway);
-    }
-    devserver::CharacterState stored() {
-        devserver::AccountStore store(accountsFile(),
-                                      devserver::PasswordHasher(devserver::PasswordHasher::Cost::Minimum));
-        std::string error;
-        EXPECT_TRUE(store.load(error)) << error;
-        const devserver::CharacterState* c = store.character(m_id, 1);
-        return c ? *c : devserver::CharacterState{};
+        startServerAs({world, true, quiet});
+        enterNewCharacter(account, name);
     }
 
     void search(const std::string& name) {
@@ -90,11 +63,9 @@ protected:
     }
 
     // The next message as a line: its key and the fields that matter.
-    std::string next() {
-        std::optional<Bytes> body = m_gateway->next();
-        if (!body) return "nothing";
-        const CFMessageReader in(body->data(), body->size());
-        const std::string size = ", " + std::to_string(body->size()) + " bytes";
+    std::string describe(const Bytes& body) const override {
+        const CFMessageReader in(body.data(), body.size());
+        const std::string size = ", " + std::to_string(body.size()) + " bytes";
         if (in.is(21, 48)) return "(21,48) pet " + std::to_string(in.u16(10));
         if (in.is(21, 21)) return "(21,21) item at " + std::to_string(in.u16(10));
         if (in.is(21, 85) || in.is(21, 86))
@@ -119,15 +90,6 @@ protected:
         }
         return "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")" + size;
     }
-    std::vector<std::string> next(int count) {
-        std::vector<std::string> out;
-        for (int i = 0; i < count; ++i) out.push_back(next());
-        return out;
-    }
-
-    std::unique_ptr<TestClient> m_gateway;
-    std::int64_t m_id = 0;
-    std::vector<Bytes> m_data;
 };
 
 const std::string kEmptySeats = " [] [] [] [] [] [] []";

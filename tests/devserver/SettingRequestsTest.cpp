@@ -5,22 +5,20 @@
 
 #include <filesystem>
 
-#include "DevServerFixture.h"
+#include "PlayerFixture.h"
 
 namespace devtest {
 namespace {
 
-class SettingRequestsTest : public DevServerTest {
+class SettingRequestsTest : public PlayerRequestsTest {
 protected:
     // "alice" with the password "pw", in the game on the shipped world.
     void play() {
-        startServer();
-        m_gateway = gatewaySession("alice", &m_id);
-        createCharacter(*m_gateway, m_id, "阿强", 2);
-        enterGame(*m_gateway);
+        startServerAs();
+        enterNewCharacter("alice", "阿强");
     }
-    static CFMessageWriter change(const std::string& account, const std::string& oldPassword,
-                                  const std::string& newPassword) {
+    static CFMessageWriter passwordChange(const std::string& account, const std::string& oldPassword,
+                                          const std::string& newPassword) {
         return devserver::messageOf(msg::kModifyPassword).text(account, 25).text(oldPassword, 25).text(newPassword, 25);
     }
     // The result byte of the (21,2) answer and the text at 11; "none" without one.
@@ -41,14 +39,11 @@ protected:
         TestClient account(accountPort());
         return login(account, "alice", password) != 0;
     }
-
-    std::unique_ptr<TestClient> m_gateway;
-    std::int64_t m_id = 0;
 };
 
 TEST_F(SettingRequestsTest, TheNewPasswordReplacesTheOldOneInTheAccountsFile) {
     play();
-    m_gateway->send(change("alice", "pw", "dragon99"));
+    m_gateway->send(passwordChange("alice", "pw", "dragon99"));
     EXPECT_EQ(answer(), "0 \"dragon99\"");
     EXPECT_TRUE(logHas("changed its password"));
     EXPECT_FALSE(logsIn("pw"));
@@ -77,7 +72,7 @@ TEST_F(SettingRequestsTest, ARefusedChangeAnswersOneWithAnEmptyFieldAndChangesNo
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        m_gateway->send(change(c.account, c.oldPassword, c.newPassword));
+        m_gateway->send(passwordChange(c.account, c.oldPassword, c.newPassword));
         EXPECT_EQ(answer(), "1 \"\"");
         EXPECT_TRUE(logHas("password change refused: " + std::string(c.why)));
     }
@@ -90,7 +85,7 @@ TEST_F(SettingRequestsTest, AChangeTheAccountsFileCannotKeepIsRefusedAndUndone) 
     // A folder where the file should be: the rename over it fails.
     std::filesystem::remove(accountsFile());
     std::filesystem::create_directory(accountsFile());
-    m_gateway->send(change("alice", "pw", "dragon99"));
+    m_gateway->send(passwordChange("alice", "pw", "dragon99"));
     EXPECT_EQ(answer(), "1 \"\"");
     EXPECT_TRUE(logHas("password change refused: the accounts file cannot be written"));
     std::filesystem::remove(accountsFile());
@@ -102,7 +97,7 @@ TEST_F(SettingRequestsTest, AChangeBeforeTheGameIsDropped) {
     startServer();
     std::int64_t id = 0;
     auto gateway = gatewaySession("bob", &id);
-    gateway->send(change("bob", "pw", "dragon99"));
+    gateway->send(passwordChange("bob", "pw", "dragon99"));
     // A refused creation's answer shows that the change was read.
     gateway->send(createPlayerRequest(id, 2, "", roleNpcType(2)));
     ASSERT_FALSE(gateway->expect(msg::kCreatePlayerResult, 11).empty());
@@ -118,7 +113,7 @@ TEST_F(SettingRequestsTest, TheLogoutEndsTheGameLoginAndClosesTheConnection) {
     // The account logs in again through the whole chain.
     m_gateway = gatewaySession("alice", &m_id);
     enterGame(*m_gateway);
-    m_gateway->send(change("alice", "pw", "dragon99"));
+    m_gateway->send(passwordChange("alice", "pw", "dragon99"));
     EXPECT_EQ(answer(), "0 \"dragon99\"");
 }
 

@@ -7,47 +7,37 @@
 #include <filesystem>
 #include <sstream>
 
-#include "DevServerFixture.h"
+#include "PlayerFixture.h"
 
 namespace devtest {
 namespace {
 
 using ::testing::ElementsAre;
 
-class ShopRequestsTest : public DevServerTest {
+class ShopRequestsTest : public PlayerRequestsTest {
 protected:
     static std::string shopsWorldText() { return readText(FC_DEVSERVER_RESOURCES "/../tools/demo/shops-world.plist"); }
 
     // A new character in the game on the world given.
     void play(const std::string& world, const std::string& resources = FC_DEVSERVER_RESOURCES) {
-        startServer(world, Millis(0), nullptr, resources);
+        startServerAs({world, false, nullptr, resources});
         const std::string n = std::to_string(++m_players);
-        std::int64_t id = 0;
-        m_gateway = gatewaySession("buyer" + n, &id);
-        createCharacter(*m_gateway, id, "阿买" + n, 2);
-        enterGame(*m_gateway);
+        enterNewCharacter("buyer" + n, "阿买" + n);
     }
     void buy(std::uint8_t shop, std::uint16_t row, std::uint16_t index, std::uint16_t count = 1) {
         m_gateway->send(devserver::messageOf(msg::kBuyItem).u8(shop).u16(row).u16(index).u16(count));
     }
     // The next message, as (category, id) and its fields.
-    std::string next() {
-        std::optional<Bytes> body = m_gateway->next();
-        if (!body) return "nothing";
-        const CFMessageReader in(body->data(), body->size());
+    std::string describe(const Bytes& body) const override {
+        const CFMessageReader in(body.data(), body.size());
         std::string line = "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")";
         if (in.is(21, 85) || in.is(21, 86))
             return line + " type " + std::to_string(in.u8(10)) + " value " + std::to_string(in.u32(11));
         if (in.is(21, 17))
             return line + " result " + std::to_string(in.u32(10)) + " operation " + std::to_string(in.u32(14));
-        if (in.is(21, 20) && body->size() == 39)
+        if (in.is(21, 20) && body.size() == 39)
             return line + " item " + std::to_string(in.u32(10)) + " at " + std::to_string(in.u16(14));
-        return line + ", " + std::to_string(body->size()) + " bytes";
-    }
-    std::vector<std::string> next(int count) {
-        std::vector<std::string> out;
-        for (int i = 0; i < count; ++i) out.push_back(next());
-        return out;
+        return line + ", " + std::to_string(body.size()) + " bytes";
     }
 
     // The shipped tables (whose mall row 40001 sells the catch screen's
@@ -65,9 +55,6 @@ protected:
                   readText(root + "/Config/Charmall.txt") + "4\t10003\t0\t11400101$11400102\t50\t0\r\n");
         return root;
     }
-
-    std::unique_ptr<TestClient> m_gateway;
-    int m_players = 0;
 };
 
 TEST_F(ShopRequestsTest, TheSilverShopSellsForSilverAndAddsEachPieceToTheBag) {

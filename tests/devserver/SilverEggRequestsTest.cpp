@@ -6,55 +6,41 @@
 
 #include <filesystem>
 
-#include "DevServerFixture.h"
+#include "PlayerFixture.h"
 
 namespace devtest {
 namespace {
 
 using ::testing::ElementsAre;
 
-class SilverEggRequestsTest : public DevServerTest {
+class SilverEggRequestsTest : public PlayerRequestsTest {
 protected:
     // A new character in the game on the world given, on the test's clock,
     // which may move for minutes without a deadline closing the connection.
     void play(const std::string& world) {
-        startServerOnTestClock(world, [](devserver::ServerOptions& options) {
-            options.idleTimeout = options.heartbeatTimeout = Millis(0);
-        });
-        std::int64_t id = 0;
-        m_gateway = gatewaySession("collector" + std::to_string(++m_players), &id);
-        createCharacter(*m_gateway, id, "招财" + std::to_string(m_players), 2);
-        enterGame(*m_gateway);
+        startServerAs({world, true, quiet});
+        const std::string n = std::to_string(++m_players);
+        enterNewCharacter("collector" + n, "招财" + n);
     }
     void collect(std::uint8_t type) { m_gateway->send(devserver::messageOf(msg::kCollect).u8(type)); }
     void clear() { m_gateway->send(devserver::messageOf(msg::kClearCollectCooldown)); }
     void draw(std::uint32_t egg, std::uint8_t count) {
         m_gateway->send(devserver::messageOf(msg::kPlayLuckEgg).u32(egg).u8(count));
     }
-    std::string next() {
-        std::optional<Bytes> body = m_gateway->next();
-        if (!body) return "nothing";
-        const CFMessageReader in(body->data(), body->size());
+    std::string describe(const Bytes& body) const override {
+        const CFMessageReader in(body.data(), body.size());
         std::string line = "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")";
         if (in.is(21, 85) || in.is(21, 86) || in.is(21, 87))
             return line + " type " + std::to_string(in.u8(10)) + " value " + std::to_string(in.u32(11));
-        if ((in.is(21, 63) || in.is(21, 102)) && body->size() == 11)
+        if ((in.is(21, 63) || in.is(21, 102)) && body.size() == 11)
             return line + " result " + std::to_string(in.u8(10));
-        if (in.is(21, 20) && body->size() == 39)
+        if (in.is(21, 20) && body.size() == 39)
             return line + " item " + std::to_string(in.u32(10)) + " at " + std::to_string(in.u16(14));
-        return line + ", " + std::to_string(body->size()) + " bytes";
-    }
-    std::vector<std::string> next(int count) {
-        std::vector<std::string> out;
-        for (int i = 0; i < count; ++i) out.push_back(next());
-        return out;
+        return line + ", " + std::to_string(body.size()) + " bytes";
     }
     static std::string silverWorldText() {
         return readText(FC_DEVSERVER_RESOURCES "/../tools/demo/silver-world.plist");
     }
-
-    std::unique_ptr<TestClient> m_gateway;
-    int m_players = 0;
 };
 
 TEST_F(SilverEggRequestsTest, AFreeCollectGivesTheMainCitysSilverAndStartsTheCooldown) {

@@ -7,8 +7,7 @@
 #include <filesystem>
 
 #include "Data/PlayerStateTypes.h"
-#include "DevServerFixture.h"
-#include "devserver/PasswordHasher.h"
+#include "PlayerFixture.h"
 
 namespace devtest {
 namespace {
@@ -16,80 +15,43 @@ namespace {
 using devserver::CharacterState;
 using ::testing::ElementsAre;
 
-class TownRequestsTest : public DevServerTest {
+class TownRequestsTest : public PlayerRequestsTest {
 protected:
     // A new character in the game on the world given (the shipped one by default).
     void play(const std::string& world = shippedWorldText()) {
-        m_worldText = world;
-        startOnTestClock(world);
+        // The server on the test's clock, which the timed gifts count on; the
+        // connections may stay silent while it moves.
+        startServerAs({world, true, quiet});
         // The accounts file stays from one start to the next: a new player each time.
         const std::string n = std::to_string(++m_players);
-        m_gateway = gatewaySession("alice" + n, &m_accountId);
-        createCharacter(*m_gateway, m_accountId, "阿强" + n, 2);
-        m_gameData = enterGame(*m_gateway);
+        enterNewCharacter("alice" + n, "阿强" + n);
     }
     // The next message, as (category, id, byte at 10, 32-bit value at 11 or 10).
-    std::string next() {
-        std::optional<Bytes> body = m_gateway->next();
-        if (!body) return "nothing";
-        const CFMessageReader in(body->data(), body->size());
+    std::string describe(const Bytes& body) const override {
+        const CFMessageReader in(body.data(), body.size());
         std::string line = "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")";
         if (in.is(21, 85) || in.is(21, 86) || in.is(21, 87) || in.is(21, 59))
             return line + " type " + std::to_string(in.u8(10)) + " value " + std::to_string(in.u32(11));
-        if (in.is(21, 20) && body->size() == 39) {
+        if (in.is(21, 20) && body.size() == 39) {
             SItemInfoToClient item{};
             in.record(10, item);
             return line + " item " + std::to_string(item.itemType) + " at " + std::to_string(item.position);
         }
-        if (in.is(21, 91) && body->size() == 20)
+        if (in.is(21, 91) && body.size() == 20)
             return line + " task " + std::to_string(in.u32(11)) + " slot " + std::to_string(in.u8(10)) + " count " +
                    std::to_string(in.i32(15)) + " state " + std::to_string(in.u8(19));
         if (in.is(21, 17) || in.is(21, 44))
             return line + " result " + std::to_string(in.u32(10)) + " operation " + std::to_string(in.u32(14));
         if (in.is(21, 57) || in.is(21, 67) || in.is(32, 10) || in.is(30, 1) || in.is(32, 17))
-            return line + " " + std::to_string(in.u8(10)) + (body->size() > 11 ? " " + std::to_string(in.u8(11)) : "") +
-                   ", " + std::to_string(body->size()) + " bytes";
-        return line + ", " + std::to_string(body->size()) + " bytes";
-    }
-    std::vector<std::string> next(int count) {
-        std::vector<std::string> out;
-        for (int i = 0; i < count; ++i) out.push_back(next());
-        return out;
+            return line + " " + std::to_string(in.u8(10)) + (body.size() > 11 ? " " + std::to_string(in.u8(11)) : "") +
+                   ", " + std::to_string(body.size()) + " bytes";
+        return line + ", " + std::to_string(body.size()) + " bytes";
     }
     void upgrade(std::uint8_t building = 0) {
         m_gateway->send(devserver::messageOf(msg::kBuildingUpgrade).u8(building));
     }
     void refill() { m_gateway->send(headOnly(msg::kBuyTroop)); }
-    // The server on the test's clock, which the timed gifts count on; the
-    // connections may stay silent while it moves.
-    void startOnTestClock(const std::string& world) {
-        startServerOnTestClock(world, [](devserver::ServerOptions& options) {
-            options.idleTimeout = Millis(0);
-            options.heartbeatTimeout = Millis(0);
-        });
-    }
     void claim(std::uint8_t type) { m_gateway->send(devserver::messageOf(msg::kGetReward).u8(type)); }
-    // The player's character as the accounts file keeps it, changed while the
-    // server is down; then the player is back in the game.
-    template <class Change>
-    void changeStoredCharacter(Change change) {
-        const std::string world = m_worldText;
-        m_gateway.reset();
-        stopServer();
-        {
-            std::string error;
-            devserver::AccountStore store(accountsFile(),
-                                          devserver::PasswordHasher(devserver::PasswordHasher::Cost::Minimum));
-            ASSERT_TRUE(store.load(error)) << error;
-            CharacterState* c = store.mutableCharacter(m_accountId, 1);
-            ASSERT_NE(c, nullptr);
-            change(*c);
-            ASSERT_TRUE(store.save());
-        }
-        startOnTestClock(world);
-        m_gateway = gatewaySession("alice" + std::to_string(m_players));
-        m_gameData = enterGame(*m_gateway);
-    }
     // The record the game data carried at `offset` of its message.
     template <class Record>
     Record fromGameData(std::uint8_t id, std::size_t offset) const {
@@ -98,12 +60,6 @@ protected:
             if (CFMessageReader(body.data(), body.size()).is(21, id)) std::memcpy(&r, body.data() + offset, sizeof r);
         return r;
     }
-
-    std::unique_ptr<TestClient> m_gateway;
-    std::vector<Bytes> m_gameData;
-    std::string m_worldText;
-    std::int64_t m_accountId = 0;
-    int m_players = 0;
 };
 
 TEST_F(TownRequestsTest, TheMainCityIsRaisedWithItsPushesBeforeTheAnswer) {
@@ -299,11 +255,11 @@ TEST_F(TownRequestsTest, AClaimWithoutItsGiftDueIsRefusedWithNothingBeforeTheAns
 
 TEST_F(TownRequestsTest, ATalismanClaimIsRefusedWithNinetyNineHeld) {
     play();
-    changeStoredCharacter([](CharacterState& c) { c.avatar.lowTalismans = 99; });
+    change([](CharacterState& c) { c.avatar.lowTalismans = 99; });
     claim(2);
     EXPECT_EQ(next(), "(21,67) 1 2, 12 bytes");
     EXPECT_TRUE(logHas("reward claim of type 2 refused: 99 talismans are held"));
-    changeStoredCharacter([](CharacterState& c) { c.avatar.lowTalismans = 98; });
+    change([](CharacterState& c) { c.avatar.lowTalismans = 98; });
     claim(2);
     EXPECT_EQ(next(4).front(), "(21,85) type 18 value 99");
 }
@@ -324,7 +280,7 @@ TEST_F(TownRequestsTest, ClaimsAreKeptInTheFileAndOneItCannotKeepIsUndone) {
     EXPECT_EQ(next(5).front(), "(21,85) type 0 value 21000");
     claim(2);
     EXPECT_EQ(next(4).front(), "(21,85) type 18 value 1");
-    changeStoredCharacter([](CharacterState&) {});
+    change([](CharacterState&) {});
     const auto avatar = fromGameData<SAvatarInfoToClient>(74, 37);
     EXPECT_EQ(avatar.onlineGift, 102);
     EXPECT_EQ(avatar.talismanGift, 255);

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "DevServerFixture.h"
+#include "PlayerFixture.h"
 #include "devserver/PasswordHasher.h"
 
 namespace devtest {
@@ -20,39 +20,22 @@ using ::testing::ElementsAreArray;
 
 constexpr std::uint32_t kPetBit = 0x80000000u;
 
-class TradeRequestsTest : public DevServerTest {
+class TradeRequestsTest : public PlayerRequestsTest {
 protected:
     static std::string tradeWorldText() { return readText(FC_DEVSERVER_RESOURCES "/../tools/demo/trade-world.plist"); }
 
     // A new character in the game on the trade world (or another), on the
     // test's clock, which the sales run on.
     void play(const std::string& world = tradeWorldText()) {
-        startServerOnTestClock(world, [](devserver::ServerOptions& options) {
-            options.idleTimeout = Millis(0);
-            options.heartbeatTimeout = Millis(0);
-        });
+        startServerAs({world, true, quiet});
         const std::string n = std::to_string(++m_players);
-        m_name = "trader" + n;
-        m_gateway = gatewaySession(m_name, &m_accountId);
-        createCharacter(*m_gateway, m_accountId, "阿商" + n, 2);
-        m_gameData = enterGame(*m_gateway);
-    }
-    // The same player on a new connection.
-    void comeBack() {
-        m_gateway.reset();
-        m_gateway = gatewaySession(m_name);
-        m_gameData = enterGame(*m_gateway);
+        enterNewCharacter("trader" + n, "阿商" + n);
     }
     void send(const CFMessageWriter& message) { m_gateway->send(message); }
     static CFMessageWriter request(MessageKey key) { return devserver::messageOf(key); }
 
     // The next message as a line: its key and the fields the trading house tells apart.
-    std::string next() {
-        std::optional<Bytes> body = m_gateway->next();
-        if (!body) return "nothing";
-        return describe(*body);
-    }
-    static std::string describe(const Bytes& body) {
+    std::string describe(const Bytes& body) const override {
         const CFMessageReader in(body.data(), body.size());
         const std::string key = "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")";
         auto n = [](std::uint64_t v) { return std::to_string(v); };
@@ -87,11 +70,6 @@ protected:
         if (in.is(21, 21) || in.is(21, 48)) return key + " " + n(in.u16(10));
         return key + ", " + n(body.size()) + " bytes";
     }
-    std::vector<std::string> next(int count) {
-        std::vector<std::string> out;
-        for (int i = 0; i < count; ++i) out.push_back(next());
-        return out;
-    }
     void buy(std::uint64_t id) { send(request(msg::kBuyGood).u64(id)); }
     void getGood(std::uint8_t slot) { send(request(msg::kGetGood).u8(slot)); }
     void sellEgg(std::uint32_t price, std::uint16_t position, std::uint8_t slot) {
@@ -102,12 +80,6 @@ protected:
     }
     void resell(std::uint32_t price, std::uint8_t slot) { send(request(msg::kResell).u32(price).u8(slot)); }
     void cancel(std::uint8_t slot) { send(request(msg::kCancelSell).u8(slot)); }
-
-    std::unique_ptr<TestClient> m_gateway;
-    std::vector<Bytes> m_gameData;
-    std::string m_name;
-    std::int64_t m_accountId = 0;
-    int m_players = 0;
 };
 
 TEST_F(TradeRequestsTest, TheOffersComeSixAPageWithTheirCountAndEmptyPlacesPastTheEnd) {

@@ -5,8 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "Data/PlayerStateTypes.h"
-#include "DevServerFixture.h"
-#include "devserver/PasswordHasher.h"
+#include "PlayerFixture.h"
 
 namespace devtest {
 namespace {
@@ -14,26 +13,21 @@ namespace {
 using devserver::CharacterState;
 using ::testing::ElementsAre;
 
-class WelfareRequestsTest : public DevServerTest {
+class WelfareRequestsTest : public PlayerRequestsTest {
 protected:
     // A new character in the game on the world given (the shipped one by default).
     void play(const std::string& world = shippedWorldText()) {
-        m_worldText = world;
-        startServer(world);
+        startServerAs({world});
         const std::string n = std::to_string(++m_players);
-        m_gateway = gatewaySession("bella" + n, &m_accountId);
-        createCharacter(*m_gateway, m_accountId, "阿花" + n, 2);
-        enterGame(*m_gateway);
+        enterNewCharacter("bella" + n, "阿花" + n);
     }
     // The shipped world with a new character's fields changed.
     static std::string world(const std::string& from, const std::string& to) {
         return replaced(shippedWorldText(), from, to);
     }
     // The next message: its key and its fields as the tests read them.
-    std::string next() {
-        std::optional<Bytes> body = m_gateway->next();
-        if (!body) return "nothing";
-        const CFMessageReader in(body->data(), body->size());
+    std::string describe(const Bytes& body) const override {
+        const CFMessageReader in(body.data(), body.size());
         std::string line = "(" + std::to_string(in.category()) + "," + std::to_string(in.id()) + ")";
         if (in.is(21, 85) || in.is(21, 86) || in.is(21, 87))
             return line + " type " + std::to_string(in.u8(10)) + " value " + std::to_string(in.u32(11));
@@ -54,37 +48,8 @@ protected:
         if (in.is(21, 67)) return line + " " + std::to_string(in.u8(10)) + " " + std::to_string(in.u8(11));
         return line + " " + std::to_string(in.u8(10));
     }
-    std::vector<std::string> next(int count) {
-        std::vector<std::string> out;
-        for (int i = 0; i < count; ++i) out.push_back(next());
-        return out;
-    }
     void send(MessageKey key) { m_gateway->send(devserver::messageOf(key)); }
     void send(MessageKey key, std::uint8_t value) { m_gateway->send(devserver::messageOf(key).u8(value)); }
-    template <class Change>
-    void changeStoredCharacter(Change change) {
-        const std::string text = m_worldText;
-        m_gateway.reset();
-        stopServer();
-        {
-            std::string error;
-            devserver::AccountStore store(accountsFile(),
-                                          devserver::PasswordHasher(devserver::PasswordHasher::Cost::Minimum));
-            ASSERT_TRUE(store.load(error)) << error;
-            CharacterState* c = store.mutableCharacter(m_accountId, 1);
-            ASSERT_NE(c, nullptr);
-            change(*c);
-            ASSERT_TRUE(store.save());
-        }
-        startServer(text);
-        m_gateway = gatewaySession("bella" + std::to_string(m_players));
-        enterGame(*m_gateway);
-    }
-
-    std::unique_ptr<TestClient> m_gateway;
-    std::string m_worldText;
-    std::int64_t m_accountId = 0;
-    int m_players = 0;
 };
 
 TEST_F(WelfareRequestsTest, TheSignInRewardOfTheDayIsGivenOnce) {
@@ -103,7 +68,7 @@ TEST_F(WelfareRequestsTest, TheFruitFillsVigourToTheCapOnce) {
     EXPECT_THAT(next(3), ElementsAre("(21,85) type 1 value 102", "(21,85) type 33 value 1", "(21,69) 0"));
     send(msg::kGetFruit);
     EXPECT_EQ(next(), "(21,69) 2");
-    changeStoredCharacter([](CharacterState& c) { c.avatar.fruitState = 0; });
+    change([](CharacterState& c) { c.avatar.fruitState = 0; });
     send(msg::kGetFruit);
     EXPECT_EQ(next(), "(21,69) 3");
 }
@@ -135,7 +100,7 @@ TEST_F(WelfareRequestsTest, TheLoginGiftsEachOnceWithTheirAmounts) {
 
 TEST_F(WelfareRequestsTest, TheEggWantsABagPlace) {
     play();
-    changeStoredCharacter([](CharacterState& c) {
+    change([](CharacterState& c) {
         for (std::uint16_t p = 104; p < 130; ++p) {
             SItemInfoToClient item{};
             item.itemType = 11400101;
@@ -156,7 +121,7 @@ TEST_F(WelfareRequestsTest, TheLevelGiftsFollowTheMainCityLevel) {
     EXPECT_THAT(next(3), ElementsAre("(21,86) type 1 value 130", "(21,85) type 35 value 2", "(21,73) 0"));
     send(msg::kGetLevelGift);
     EXPECT_EQ(next(), "(21,73) 1");
-    changeStoredCharacter([](CharacterState& c) { c.avatar.levelGiftsTaken = 5; });
+    change([](CharacterState& c) { c.avatar.levelGiftsTaken = 5; });
     send(msg::kGetLevelGift);
     EXPECT_EQ(next(), "(21,73) 2");
 }
@@ -178,7 +143,7 @@ TEST_F(WelfareRequestsTest, ACompletedDailyMissionGivesItsRewardsAtTheMainCityLe
 
 TEST_F(WelfareRequestsTest, ACompletedMainMissionMakesWayForTheNext) {
     play();
-    changeStoredCharacter([](CharacterState& c) { c.missions[0].state = 1; });
+    change([](CharacterState& c) { c.missions[0].state = 1; });
     send(msg::kOverMission, 0);
     EXPECT_THAT(next(5), ElementsAre("(21,85) type 0 value 22000", "(21,85) type 1 value 105", "(21,98) 0",
                                      "(21,94) slot 0 mission 100005 kind 1", "(27,4) 0"));

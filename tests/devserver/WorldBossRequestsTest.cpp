@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "Data/BattleRecords.h"
-#include "DevServerFixture.h"
+#include "PlayerFixture.h"
 #include "devserver/MessageCatalogue.h"
 
 namespace devtest {
@@ -16,14 +16,11 @@ using ::testing::ElementsAre;
 
 constexpr std::uint32_t kBoss = 9600001;  // the npc of boss 1001
 
-class WorldBossRequestsTest : public DevServerTest {
+class WorldBossRequestsTest : public PlayerRequestsTest {
 protected:
     void play(const std::string& world = shippedWorldText(), const std::string& account = "alice") {
-        m_gateway.reset();
-        startServerOnTestClock(world);
-        m_gateway = gatewaySession(account, &m_id);
-        createCharacter(*m_gateway, m_id, account == "alice" ? "阿强" : "阿花", 2);
-        enterGame(*m_gateway);
+        startServerAs({world, true});
+        enterNewCharacter(account, account == "alice" ? "阿强" : "阿花");
     }
     std::uint32_t openBoss() {
         m_gateway->send(headOnly(msg::kWorldBossInfo));
@@ -85,10 +82,6 @@ protected:
         ADD_FAILURE() << "the record ended early";
         return p;
     }
-    const devserver::CharacterState& character() const { return *m_accounts->character(m_id, 1); }
-
-    std::unique_ptr<TestClient> m_gateway;
-    std::int64_t m_id = 0;
 };
 
 TEST_F(WorldBossRequestsTest, TheOpenBossIsTheWorldsAndNoneCanBeFoughtWithoutOne) {
@@ -112,13 +105,7 @@ TEST_F(WorldBossRequestsTest, TheListRanksTheWorldsPlayersAndTheCharacterWithThe
     EXPECT_EQ(list.share, 0u);
 
     // As much damage as the third: placed after them.
-    m_gateway.reset();
-    stopServer();
-    ASSERT_NO_FATAL_FAILURE(
-        editStoredCharacter(m_id, 1, [](devserver::CharacterState& c) { c.worldBossDamage = 9050; }));
-    startServerOnTestClock();
-    m_gateway = gatewaySession("alice", &m_id);
-    enterGame(*m_gateway);
+    ASSERT_NO_FATAL_FAILURE(change([](devserver::CharacterState& c) { c.worldBossDamage = 9050; }));
     list = hurtList();
     EXPECT_THAT(list.hits, ElementsAre(Hit{"剑影", 52340, 5119}, Hit{"落花无情", 31800, 3110}, Hit{"北冥", 9050, 885},
                                        Hit{"阿强", 9050, 885}));
