@@ -292,11 +292,7 @@ TEST_F(BattleModeRequestsTest, JoiningLeavingAndDismissing) {
 }
 
 TEST_F(BattleModeRequestsTest, TheMessagesAreKnownWithTheirSizes) {
-    const struct {
-        MessageKey key;
-        std::size_t size;
-        std::size_t each;
-    } cases[] = {
+    const std::vector<Catalogued> messages = {
         {msg::kResWarInfoList, 13, 0},    {msg::kResWarInfoListAck, 13, 67}, {msg::kResWarInBattle, 15, 0},
         {msg::kResWarInBattleAck, 11, 0}, {msg::kResWarClearCd, 10, 0},      {msg::kResWarClearCdAck, 11, 0},
         {msg::kTeamList, 14, 0},          {msg::kTeamListAck, 11, 47},       {msg::kCreateTeam, 14, 0},
@@ -305,12 +301,7 @@ TEST_F(BattleModeRequestsTest, TheMessagesAreKnownWithTheirSizes) {
         {msg::kTeamCloseLobby, 14, 0},    {msg::kTeamBrief, 22, 1},          {msg::kTeamInBattle, 22, 0},
         {msg::kTeamInBattleAck, 11, 0},
     };
-    for (const auto& c : cases) {
-        const devserver::MessageSpec* spec = devserver::findMessage(c.key);
-        ASSERT_NE(spec, nullptr) << int(c.key.category) << "," << int(c.key.id);
-        EXPECT_EQ(spec->size, c.size);
-        EXPECT_EQ(spec->each, c.each);
-    }
+    expectCatalogued(messages);
     play();
     m_gateway->send(devserver::messageOf(msg::kResWarInBattle).u32(7));  // 14 bytes
     EXPECT_EQ(m_gateway->next(Millis(200)), std::nullopt);

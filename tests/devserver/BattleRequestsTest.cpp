@@ -222,22 +222,13 @@ TEST_F(BattleRequestsTest, ExperienceRaisesLevelsByTheLevelTable) {
 }
 
 TEST_F(BattleRequestsTest, TheMessagesAreKnownWithTheirSizes) {
-    const struct {
-        MessageKey key;
-        std::size_t size;
-        std::size_t each;
-    } cases[] = {
+    const std::vector<Catalogued> messages = {
         {msg::kAddPve, 14, 0},      {msg::kAddPveAck, 11, 0},   {msg::kBattleInfoRequest, 10, 0},
         {msg::kBattleInfo, 771, 0}, {msg::kRecordBegin, 31, 0}, {msg::kRecordCommands, 11, 8},
         {msg::kRecordEnd, 10, 0},   {msg::kAddItem, 39, 0},     {msg::kUpdateNpc, 17, 0},
         {msg::kCatchPet, 15, 0},    {msg::kCatchPetAck, 11, 0}, {msg::kAddNpc, 77, 0},
     };
-    for (const auto& c : cases) {
-        const devserver::MessageSpec* spec = devserver::findMessage(c.key);
-        ASSERT_NE(spec, nullptr) << int(c.key.category) << "," << int(c.key.id);
-        EXPECT_EQ(spec->size, c.size);
-        EXPECT_EQ(spec->each, c.each);
-    }
+    expectCatalogued(messages);
     // A short request is dropped.
     play();
     m_gateway->send(devserver::messageOf(msg::kAddPve).u16(4));
@@ -643,16 +634,7 @@ TEST_F(RouletteRequestsTest, AnExplorationThatCannotBeSavedChangesNothing) {
 }
 
 TEST_F(RouletteRequestsTest, TheMessagesAreKnownWithTheirSizes) {
-    const struct {
-        MessageKey key;
-        std::size_t size;
-    } cases[] = {{msg::kRandOfMission, 10}, {msg::kRandEvent, 14}, {msg::kRandEventAck, 11}};
-    for (const auto& c : cases) {
-        const devserver::MessageSpec* spec = devserver::findMessage(c.key);
-        ASSERT_NE(spec, nullptr) << int(c.key.id);
-        EXPECT_EQ(spec->size, c.size);
-        EXPECT_EQ(spec->each, 0u);
-    }
+    expectCatalogued({{msg::kRandOfMission, 10}, {msg::kRandEvent, 14}, {msg::kRandEventAck, 11}});
     play();
     m_gateway->send(devserver::messageOf(msg::kRandEvent).u16(3101));
     EXPECT_EQ(m_gateway->next(Millis(200)), std::nullopt) << "a short request is dropped";
@@ -769,21 +751,13 @@ TEST_F(ArenaRequestsTest, ChallengesAndTheCooldownAreSoldAtTheClientsPrices) {
 }
 
 TEST_F(ArenaRequestsTest, TheMessagesAreKnownWithTheirSizes) {
-    const struct {
-        MessageKey key;
-        std::size_t size, each;
-    } cases[] = {
+    const std::vector<Catalogued> messages = {
         {msg::kArenaLadder, 10, 0},       {msg::kArenaLadderAck, 11, 48},      {msg::kArenaChallenge, 18, 0},
         {msg::kArenaChallengeAck, 11, 0}, {msg::kArenaClearCooldown, 10, 0},   {msg::kArenaClearCooldownAck, 10, 0},
         {msg::kArenaBuyChallenge, 10, 0}, {msg::kArenaBuyChallengeAck, 11, 0}, {msg::kArenaTopTen, 10, 0},
         {msg::kArenaTopTenAck, 11, 48},
     };
-    for (const auto& c : cases) {
-        const devserver::MessageSpec* spec = devserver::findMessage(c.key);
-        ASSERT_NE(spec, nullptr) << int(c.key.id);
-        EXPECT_EQ(spec->size, c.size);
-        EXPECT_EQ(spec->each, c.each);
-    }
+    expectCatalogued(messages);
     playArena();
     m_gateway->send(devserver::messageOf(msg::kArenaChallenge).u32(1));
     EXPECT_EQ(m_gateway->next(Millis(200)), std::nullopt) << "a short challenge is dropped";

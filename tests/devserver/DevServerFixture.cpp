@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "devserver/MessageCatalogue.h"
 #include "engine/base/Ref.h"
 #include "loopback/Framing.h"
 
@@ -173,6 +174,19 @@ CFMessageWriter headOnly(MessageKey key) { return devserver::messageOf(key); }
 std::uint32_t roleNpcType(std::uint8_t head) {
     static const std::uint32_t kRoles[] = {2004001, 2002001, 2003001, 2014001, 2012001, 2013001};
     return head >= 1 && head <= 6 ? kRoles[head - 1] : 0;
+}
+
+void expectCatalogued(const std::vector<Catalogued>& messages) {
+    for (const Catalogued& m : messages) {
+        SCOPED_TRACE("message (" + std::to_string(m.key.category) + "," + std::to_string(m.key.id) + ")");
+        const devserver::MessageSpec* spec = devserver::findMessage(m.key);
+        if (!spec) {
+            ADD_FAILURE() << "not in the catalogue";
+            continue;
+        }
+        EXPECT_EQ(spec->size, m.size);
+        EXPECT_EQ(spec->each, m.each);
+    }
 }
 
 void DevServerTest::SetUp() { startServer(); }

@@ -100,6 +100,16 @@ CFMessageWriter headOnly(MessageKey key);
 // The role table of character creation: head index to main npc type.
 std::uint32_t roleNpcType(std::uint8_t head);
 
+// A message the development server's catalogue knows: its size, and the size
+// of each entry that may follow it.
+struct Catalogued {
+    MessageKey key;
+    std::size_t size;
+    std::size_t each = 0;
+};
+// Checks each against the catalogue.
+void expectCatalogued(const std::vector<Catalogued>& messages);
+
 // A development server on free loopback ports, with its accounts file in a
 // temp folder, its log captured, and passwords hashed at the smallest cost.
 class DevServerTest : public ::testing::Test {

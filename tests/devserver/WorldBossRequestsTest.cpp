@@ -174,19 +174,11 @@ TEST_F(WorldBossRequestsTest, AChallengeThatCannotBeSavedIsRefusedAndStartsNoCoo
 }
 
 TEST_F(WorldBossRequestsTest, TheMessagesAreKnownWithTheirSizes) {
-    const struct {
-        MessageKey key;
-        std::size_t size;
-    } cases[] = {
+    const std::vector<Catalogued> messages = {
         {msg::kWorldBossInfo, 10},         {msg::kWorldBossInfoAck, 14}, {msg::kWorldBossHurtList, 10},
         {msg::kWorldBossHurtListAck, 267}, {msg::kWorldBossBattle, 10},  {msg::kWorldBossBattleAck, 11},
     };
-    for (const auto& c : cases) {
-        const devserver::MessageSpec* spec = devserver::findMessage(c.key);
-        ASSERT_NE(spec, nullptr) << int(c.key.id);
-        EXPECT_EQ(spec->size, c.size);
-        EXPECT_EQ(spec->each, 0u);
-    }
+    expectCatalogued(messages);
     // A request longer or shorter than its size is dropped.
     play();
     m_gateway->send(headOnly(msg::kWorldBossInfo).u8(1));
