@@ -89,6 +89,11 @@ protected:
         std::ofstream(tempDir() + "/script.txt") << script;
         return playFile(tempDir() + "/script.txt", extra);
     }
+    // Runs the client with the shared opening into the town, then `steps`
+    // (their lines counted after the opening's one).
+    ClientRun playFromTown(const std::string& steps) {
+        return play("play " + tour("enter-town.script") + "\n" + steps);
+    }
     // Runs the client with a script file, in the test's folder.
     ClientRun playFile(const std::string& path, const std::string& extra = "") {
         const std::string dir = tempDir();
@@ -107,6 +112,21 @@ protected:
         for (std::string line; std::getline(lines, line);) run.events.push_back(line);
         run.errors = readFile(dir + "/errors.txt");
         return run;
+    }
+
+    // A file beside the demo's script: the tours and their worlds.
+    static std::string tour(const std::string& file) {
+        return (std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / file).string();
+    }
+    // The first account's character after a tour, on whichever server the
+    // tour chose (null without one); the server is stopped first, as the
+    // store is the server thread's while it runs.
+    const devserver::CharacterState* tourCharacter() {
+        m_server->stop();
+        const devserver::CharacterState* character = nullptr;
+        for (std::uint16_t server = 1; server <= 13 && !character; ++server)
+            character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+        return character;
     }
 
     // How many lines of the server's log hold the text.
@@ -203,10 +223,7 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourBuysInThe
     EXPECT_THAT(readFile(tempDir() + "/21-stage.svg"), HasSubstr("青云镇·首领"));
     EXPECT_THAT(readFile(tempDir() + "/22-reward.svg"), HasSubstr("获得银两:200"));
     EXPECT_THAT(readFile(tempDir() + "/23-bag.svg"), HasSubstr("获得2个经验丹"));
-    m_server->stop();  // the store is the server thread's while it runs
-    const devserver::CharacterState* character = nullptr;
-    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
-        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    const devserver::CharacterState* character = tourCharacter();
     ASSERT_NE(character, nullptr) << "the character is kept";
     EXPECT_EQ(character->buildings.mainCity, 1001002u);
     EXPECT_EQ(character->avatar.silver, 24100u)
@@ -237,18 +254,15 @@ TEST_F(ClientTest, TheDemoEntersTheTownUpgradesTheMainCityRefillsVigourBuysInThe
 }
 
 TEST_F(ClientTest, TheEventsTourPlaysTheDragonBallsAnActivityAndTheDragonLandOnItsWorld) {
-    startServer(std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/events-world.plist");
-    const ClientRun run = playFile(std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "events.script");
+    startServer(tour("events-world.plist"));
+    const ClientRun run = playFile(tour("events.script"));
     EXPECT_EQ(run.status, 0) << run.errors;
     for (const char* line :
          {"scene DragonBallScene", "tip 恭喜,操作成功! \\n额外＋20", "tip 恭喜,购买成功!", "scene MissionScene",
           "scene ActivityScene", "tip 领取的礼包成功!", "scene DragonLandScene", "tip 操作成功!", "scene BattleScene"})
         EXPECT_THAT(run.events, testing::Contains(line));
     EXPECT_THAT(readFile(tempDir() + "/31-stage-claimed.svg"), HasSubstr("当前龙珠: 50"));
-    m_server->stop();
-    const devserver::CharacterState* character = nullptr;
-    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
-        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    const devserver::CharacterState* character = tourCharacter();
     ASSERT_NE(character, nullptr);
     EXPECT_EQ(character->avatar.dragonBallRewards, 20u);
     EXPECT_EQ(character->dragonBallTasks.at(4).count, 1u) << "the vigour task counted the purchase";
@@ -258,16 +272,13 @@ TEST_F(ClientTest, TheEventsTourPlaysTheDragonBallsAnActivityAndTheDragonLandOnI
 }
 
 TEST_F(ClientTest, TheRefiningTourStartsFollowsAndFinishesARefiningOnItsWorld) {
-    startServer(std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/pet-refining-world.plist");
-    const ClientRun run = playFile(std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "pet-refining.script");
+    startServer(tour("pet-refining-world.plist"));
+    const ClientRun run = playFile(tour("pet-refining.script"));
     EXPECT_EQ(run.status, 0) << run.errors;
     for (const char* line : {"scene OgreFormulaScene", "scene OgrePutScene", "scene OgreDetailScene",
                              "scene MyCustodianScene", "scene SelectPetScene"})
         EXPECT_THAT(run.events, testing::Contains(line));
-    m_server->stop();
-    const devserver::CharacterState* character = nullptr;
-    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
-        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    const devserver::CharacterState* character = tourCharacter();
     ASSERT_NE(character, nullptr);
     EXPECT_FALSE(character->refining.running()) << "finished at once";
     EXPECT_EQ(character->avatar.silver, 50000u - 2000u);
@@ -276,8 +287,8 @@ TEST_F(ClientTest, TheRefiningTourStartsFollowsAndFinishesARefiningOnItsWorld) {
 }
 
 TEST_F(ClientTest, TheWelfareTourClaimsEveryGiftTheSignInAndAMissionOnItsWorld) {
-    startServer(std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/rewards-world.plist");
-    const ClientRun run = playFile(std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "rewards.script");
+    startServer(tour("rewards-world.plist"));
+    const ClientRun run = playFile(tour("rewards.script"));
     EXPECT_EQ(run.status, 0) << run.errors;
     for (const char* line : {"reward 99000000 1000", "reward 99000001 5", "tip 领取成功,恢复了海量活力！ ",
                              "tip 领取成功,获得初级捕捉符1个！ ", "tip 领取成功", "reward 99000001 42",
@@ -285,10 +296,7 @@ TEST_F(ClientTest, TheWelfareTourClaimsEveryGiftTheSignInAndAMissionOnItsWorld) 
         EXPECT_THAT(run.events, testing::Contains(line));
     // The level gift, the coupons and the sign-in's third day: ten coupons each.
     EXPECT_EQ(std::count(run.events.begin(), run.events.end(), "reward 98000001 10"), 3);
-    m_server->stop();
-    const devserver::CharacterState* character = nullptr;
-    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
-        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    const devserver::CharacterState* character = tourCharacter();
     ASSERT_NE(character, nullptr);
     EXPECT_EQ(character->avatar.giftsTakenToday, 15);
     EXPECT_EQ(character->avatar.levelGiftsTaken, 1);
@@ -298,7 +306,7 @@ TEST_F(ClientTest, TheWelfareTourClaimsEveryGiftTheSignInAndAMissionOnItsWorld) 
 }
 
 TEST_F(ClientTest, TheShopsTourBuysInEveryShopOnItsWorld) {
-    startServer(std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/shops-world.plist");
+    startServer(tour("shops-world.plist"));
     const ClientRun run = playFile(FC_SHOPS_SCRIPT);
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events, testing::Contains("dialog 提示: 需要VIP等级3才能购买该物品!"));
@@ -317,9 +325,8 @@ TEST_F(ClientTest, TheShopsTourBuysInEveryShopOnItsWorld) {
 }
 
 TEST_F(ClientTest, TheSilverTourCollectsClearsUsesTheGoldenCatAndDrawsAnEgg) {
-    const std::string demo = std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/";
-    startServer(demo + "silver-world.plist");
-    const ClientRun run = playFile(demo + "silver.script");
+    startServer(tour("silver-world.plist"));
+    const ClientRun run = playFile(tour("silver.script"));
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(std::count(run.events.begin(), run.events.end(), "reward 99000000 2200"), 3);
     EXPECT_THAT(run.events, testing::Contains("tip 刷新成功!"));
@@ -339,10 +346,9 @@ TEST_F(ClientTest, TheSilverTourCollectsClearsUsesTheGoldenCatAndDrawsAnEgg) {
 
 TEST_F(ClientTest, TheSocialTourChatsBefriendsBlessesAndReadsTheMail) {
     // The tour's own world: the main city at level 15, two resident friends, mails.
-    const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
-    startServer(tours / "social-world.plist");
+    startServer(tour("social-world.plist"));
 
-    const ClientRun run = playFile(tours / "social.script");
+    const ClientRun run = playFile(tour("social.script"));
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events,
                 ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
@@ -352,10 +358,7 @@ TEST_F(ClientTest, TheSocialTourChatsBefriendsBlessesAndReadsTheMail) {
                             "dialog 提示: 操作成功", "scene MailScene", "tip 收取附件成功!", "tip 收取附件成功!",
                             "dialog 提示: 是否删除？", "scene MainScene"));
     EXPECT_THAT(readFile(tempDir() + "/s04-private.svg"), HasSubstr("与紫霞仙进行私聊中"));
-    m_server->stop();
-    const devserver::CharacterState* character = nullptr;
-    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
-        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    const devserver::CharacterState* character = tourCharacter();
     ASSERT_NE(character, nullptr);
     EXPECT_EQ(character->avatar.silver, 20000u + 2000u + 5000u) << "hit-name money and the mail's silver";
     EXPECT_EQ(character->avatar.flowers, 2u);
@@ -367,7 +370,7 @@ TEST_F(ClientTest, TheSocialTourChatsBefriendsBlessesAndReadsTheMail) {
 }
 
 TEST_F(ClientTest, TheTradeTourBuysAnEggAndAPetAndPutsAnEggAndTheSparePetUp) {
-    startServer(std::string(FC_DEVSERVER_RESOURCES) + "/../tools/demo/trade-world.plist");
+    startServer(tour("trade-world.plist"));
     const ClientRun run = playFile(FC_TRADE_SCRIPT);
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events, testing::Contains("dialog 提示: 已经是最后一页！"));
@@ -400,13 +403,11 @@ TEST_F(ClientTest, TheTradeTourBuysAnEggAndAPetAndPutsAnEggAndTheSparePetUp) {
 }
 
 TEST_F(ClientTest, OpenReplacesTheScreenByNameAndAnUnknownNameIsRefused) {
-    const std::string opening = std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "enter-town.script";
-    const ClientRun run = play("play " + opening +
-                               "\n"
-                               "open TradeEggScene\n"
-                               "expect-scene TradeEggScene\n"
-                               "expect-text m_lblPageNum 1/1\n"
-                               "open NoSuchScene\n");
+    const ClientRun run = playFromTown(
+        "open TradeEggScene\n"
+        "expect-scene TradeEggScene\n"
+        "expect-text m_lblPageNum 1/1\n"
+        "open NoSuchScene\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.events, testing::Contains("scene TradeEggScene"));
     EXPECT_THAT(run.errors, HasSubstr("line 5: open: no screen is named \"NoSuchScene\""));
@@ -473,8 +474,7 @@ TEST_F(ClientTest, IdleSocketsAndSlowSendersDoNotKeepANewPlayerOut) {
 }
 
 TEST_F(ClientTest, TheTownOverlaysTourChangesThePasswordLogsOutAndInAgainAndTheBackKeyClosesOnlyTheExplanation) {
-    const std::string tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
-    const ClientRun run = playFile(tours + "/town-overlays.script");
+    const ClientRun run = playFile(tour("town-overlays.script"));
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events,
                 ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
@@ -488,8 +488,7 @@ TEST_F(ClientTest, TheTownOverlaysTourChangesThePasswordLogsOutAndInAgainAndTheB
 }
 
 TEST_F(ClientTest, ThePartnerMenuTourStartsOnTheStartMenuAndLeadsToTheLogin) {
-    const std::string tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
-    const ClientRun run = playFile(tours + "/partner-menu.script", "--config PARTNER_START_MENU=true");
+    const ClientRun run = playFile(tour("partner-menu.script"), "--config PARTNER_START_MENU=true");
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events,
                 ElementsAre("scene KestrumScene", "music Music/zhucheng_PEZN.mp3", "music Music/zhucheng_PEZN.mp3",
@@ -497,16 +496,12 @@ TEST_F(ClientTest, ThePartnerMenuTourStartsOnTheStartMenuAndLeadsToTheLogin) {
 }
 
 TEST_F(ClientTest, ThePetsTourRestsAndReleasesAPetAndBuysASlot) {
-    const std::string tour = std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "pets.script";
-    const ClientRun run = playFile(tour);
+    const ClientRun run = playFile(tour("pets.script"));
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events, testing::IsSupersetOf({"dialog 提示: 正在出战的宠物不能放生！", "scene EmbattleScene",
                                                    "dialog 提示: 是否消费50个仙石购买？", "tip 购买成功!"}));
     EXPECT_EQ(run.events.back(), "scene MainScene");
-    m_server->stop();  // the store is the server thread's while it runs
-    const devserver::CharacterState* character = nullptr;
-    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
-        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    const devserver::CharacterState* character = tourCharacter();
     ASSERT_NE(character, nullptr);
     ASSERT_EQ(character->npcs.size(), 1u) << "小青龙 was released";
     EXPECT_EQ(character->npcs[0].formationPos, 1) << "the main character keeps the front";
@@ -516,8 +511,7 @@ TEST_F(ClientTest, ThePetsTourRestsAndReleasesAPetAndBuysASlot) {
 }
 
 TEST_F(ClientTest, TheRechargeTourBuysAPackOnEachRoadAndClaimsTheFirstCharge) {
-    const std::string tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
-    const ClientRun run = playFile(tours + "/recharge.script");
+    const ClientRun run = playFile(tour("recharge.script"));
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events,
                 ElementsAre("scene LoginScene", "music Music/zhucheng_PEZN.mp3", "dialog 提示: 注册成功",
@@ -530,19 +524,15 @@ TEST_F(ClientTest, TheRechargeTourBuysAPackOnEachRoadAndClaimsTheFirstCharge) {
 }
 
 TEST_F(ClientTest, ThePetGrowthTourRaisesATalentChangesSkillsTrainsAPetAndCultivatesTheSpiritOnItsWorld) {
-    const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
-    startServer((tours / "pet-growth-world.plist").string());
-    const ClientRun run = playFile((tours / "pet-growth.script").string());
+    startServer(tour("pet-growth-world.plist"));
+    const ClientRun run = playFile(tour("pet-growth.script"));
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events,
                 testing::IsSupersetOf({"scene TalentScene", "tip 恭喜,升级成功!", "scene SkillScene",
                                        "dialog 提示: 打开技能格子成功", "tip 恭喜!技能学习成功!", "dialog 提示: 遗忘技能成功",
                                        "scene UpgradeScene", "tip 训练开始!", "scene SpiritScene"}));
     EXPECT_EQ(run.events.back(), "scene MainScene");
-    m_server->stop();  // the store is the server thread's while it runs
-    const devserver::CharacterState* character = nullptr;
-    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
-        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    const devserver::CharacterState* character = tourCharacter();
     ASSERT_NE(character, nullptr);
     EXPECT_EQ(character->tech[0], 1001001u);
     ASSERT_GE(character->npcs.size(), 2u);
@@ -560,19 +550,15 @@ TEST_F(ClientTest, ThePetGrowthTourRaisesATalentChangesSkillsTrainsAPetAndCultiv
 }
 
 TEST_F(ClientTest, TheFateStoneTourRefinesSellsJumpsSetsAStoneAndSmeltsOnItsWorld) {
-    const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
-    startServer((tours / "fate-stones-world.plist").string());
-    const ClientRun run = playFile((tours / "fate-stones.script").string());
+    startServer(tour("fate-stones-world.plist"));
+    const ClientRun run = playFile(tour("fate-stones.script"));
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events,
                 testing::IsSupersetOf({"scene AlchemyScene", "tip 炼丹成功!", "layer CommodityInfoScene",
                                        "dialog 提示: 是否消耗200仙石进行禅师相助？", "scene HuntingLifeScene",
                                        "scene SmeltScene", "tip 请在列表中选择要被熔炼的物品"}));
     EXPECT_EQ(run.events.back(), "scene MainScene");
-    m_server->stop();  // the store is the server thread's while it runs
-    const devserver::CharacterState* character = nullptr;
-    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
-        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    const devserver::CharacterState* character = tourCharacter();
     ASSERT_NE(character, nullptr);
     EXPECT_EQ(character->avatar.silver, 50000u - 1000u + 200u) << "a refine, and 金之命格 sold";
     EXPECT_EQ(std::uint64_t{character->account.giftGold} + character->account.boughtGold, 100u) << "the jump";
@@ -582,18 +568,14 @@ TEST_F(ClientTest, TheFateStoneTourRefinesSellsJumpsSetsAStoneAndSmeltsOnItsWorl
 }
 
 TEST_F(ClientTest, TheItemsTourUsesTheGiftBoxSellsTheLuckyStoneAndBuysALattice) {
-    const std::string tour = std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "items.script";
-    const ClientRun run = playFile(tour);
+    const ClientRun run = playFile(tour("items.script"));
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events,
                 testing::IsSupersetOf({"scene CommodityScene", "layer EquipInfoScene", "layer CommodityInfoScene",
                                        "dialog 提示: 是否消耗2个仙石开启一个背包格子？", "tip 开启背包格子成功!",
                                        "scene EquipScene"}));
     EXPECT_EQ(run.events.back(), "scene MainScene");
-    m_server->stop();  // the store is the server thread's while it runs
-    const devserver::CharacterState* character = nullptr;
-    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
-        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    const devserver::CharacterState* character = tourCharacter();
     ASSERT_NE(character, nullptr);
     EXPECT_EQ(character->avatar.silver, 25100u) << "the box's 5000 and the stone's 100";
     EXPECT_EQ(character->avatar.bagCellsBought, 1);
@@ -601,9 +583,8 @@ TEST_F(ClientTest, TheItemsTourUsesTheGiftBoxSellsTheLuckyStoneAndBuysALattice) 
 }
 
 TEST_F(ClientTest, TheEquipmentTourEquipsStrengthensBuysAStoneAndInheritsOnItsWorld) {
-    const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
-    startServer((tours / "equipment-world.plist").string());
-    const ClientRun run = playFile((tours / "equipment.script").string());
+    startServer(tour("equipment-world.plist"));
+    const ClientRun run = playFile(tour("equipment.script"));
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events, testing::IsSupersetOf(
                                 {"scene EquipScene", "dialog 提示: 宠物级别不够，不能装备！", "scene StrengthenScene",
@@ -614,10 +595,7 @@ TEST_F(ClientTest, TheEquipmentTourEquipsStrengthensBuysAStoneAndInheritsOnItsWo
     EXPECT_EQ(serverLogged("strengthening of 5 at rate 99"), 2);
     // The bought stone took the sword's old cell.
     EXPECT_EQ(serverLogged("took item 10010004 off 5 to 102"), 1);
-    m_server->stop();  // the store is the server thread's while it runs
-    const devserver::CharacterState* character = nullptr;
-    for (std::uint16_t server = 1; server <= 13 && !character; ++server)
-        character = m_accounts->character(devserver::AccountStore::kFirstAccountId, server);
+    const devserver::CharacterState* character = tourCharacter();
     ASSERT_NE(character, nullptr);
     std::vector<std::tuple<std::uint32_t, std::uint16_t, int>> items;
     for (const SItemInfoToClient& i : character->items) items.emplace_back(i.itemType, i.position, i.strengthenLevel);
@@ -806,14 +784,12 @@ TEST_F(ClientTest, AScriptPlaysOthersAndAFailureNamesEachPlace) {
 }
 
 TEST_F(ClientTest, AScreensLayerOverTheTownIsAnEventAndCanBeAwaitedAndSeenGone) {
-    const std::string opening = std::filesystem::path(FC_DEMO_SCRIPT).parent_path() / "enter-town.script";
-    const ClientRun run = play("play " + opening +
-                               "\n"
-                               "tap m_settingBtn\n"
-                               "expect-layer SettingScene 2\n"
-                               "tap m_btnCloseSet\n"
-                               "expect-gone m_btnCloseSet 2\n"
-                               "expect-layer SettingScene 0.5\n");
+    const ClientRun run = playFromTown(
+        "tap m_settingBtn\n"
+        "expect-layer SettingScene 2\n"
+        "tap m_btnCloseSet\n"
+        "expect-gone m_btnCloseSet 2\n"
+        "expect-layer SettingScene 0.5\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.events, testing::Contains("layer SettingScene"));
     EXPECT_THAT(run.errors, HasSubstr("line 6: expected the layer SettingScene over MainScene within"));
@@ -894,19 +870,8 @@ TEST_F(ClientTest, ConfigurationKeysAreReplacedKeepingTheirKind) {
 // heartbeats every second keep the inactivity countdown (game time, at double
 // speed twice that) from running out.
 TEST_F(ClientTest, TheBattleTourFightsTheQuickBattleToTheRewardLayer) {
-    m_server->stop();
-    std::string error;
-    const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
-    m_server.reset();
-    m_world = devserver::DevWorld();
-    ASSERT_TRUE(m_world.load((tours / "veteran-world.plist").string(), FC_DEVSERVER_RESOURCES, error)) << error;
-    devserver::ServerOptions options;
-    options.log = [](const std::string&) {};
-    options.heartbeatInterval = std::chrono::milliseconds(1000);
-    m_server = std::make_unique<devserver::DevServer>(m_world, *m_accounts, options);
-    ASSERT_TRUE(m_server->listen(error)) << error;
-    m_server->start();
-    const ClientRun run = playFile((tours / "battle.script").string(), "--speed 4");
+    startServer(tour("veteran-world.plist"), std::chrono::milliseconds(1000));
+    const ClientRun run = playFile(tour("battle.script"), "--speed 4");
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events, testing::IsSupersetOf({"scene MainScene", "music Music/zhandou_PEZN.mp3",
                                                    "scene BattleScene", "layer RewardScene"}));
@@ -917,8 +882,7 @@ TEST_F(ClientTest, TheBattleTourFightsTheQuickBattleToTheRewardLayer) {
 // The travel tour on the shipped world: the world map, area 1001's hub with
 // its music, back to the town, and straight into the saved hub.
 TEST_F(ClientTest, TheTravelTourGoesToAHubAndBack) {
-    const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
-    const ClientRun run = playFile((tours / "travel.script").string(), "--speed 4");
+    const ClientRun run = playFile(tour("travel.script"), "--speed 4");
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events, testing::IsSupersetOf({"scene WorldMapScene", "music Music/area_1.mp3",
                                                    "scene SelBattleScene", "music Music/zhucheng_PEZN.mp3"}));
@@ -932,9 +896,8 @@ TEST_F(ClientTest, TheTravelTourGoesToAHubAndBack) {
 // a loaded machine): map 10002 won, its pet caught with a low charm bought
 // through the spend question, the town.
 TEST_F(ClientTest, TheCatchTourWinsTheMapThatOffersAPetAndCatchesIt) {
-    const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
-    startServer((tours / "catch-world.plist").string(), std::chrono::milliseconds(1000));
-    const ClientRun run = playFile((tours / "catch.script").string(), "--speed 4");
+    startServer(tour("catch-world.plist"), std::chrono::milliseconds(1000));
+    const ClientRun run = playFile(tour("catch.script"), "--speed 4");
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events,
                 testing::IsSupersetOf({"scene MainLineBattleScene", "scene BattleScene", "layer RewardScene",
@@ -951,9 +914,8 @@ TEST_F(ClientTest, TheCatchTourWinsTheMapThatOffersAPetAndCatchesIt) {
 // back to the arena, one rank up; the open world boss's detail and damage
 // list, its battle, back to the hall and the town.
 TEST_F(ClientTest, TheModesTourFightsEachModeAndComesBackToItsScreen) {
-    const std::filesystem::path tours = std::filesystem::path(FC_DEMO_SCRIPT).parent_path();
-    startServer((tours / "veteran-world.plist").string(), std::chrono::milliseconds(1000));
-    const ClientRun run = playFile((tours / "modes.script").string(), "--speed 4");
+    startServer(tour("veteran-world.plist"), std::chrono::milliseconds(1000));
+    const ClientRun run = playFile(tour("modes.script"), "--speed 4");
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_THAT(run.events, testing::IsSupersetOf({"scene RndBattleScene", "tip 抽到2个 灵草", "tip 战斗中...",
                                                    "scene BattleScene", "layer RewardScene", "scene AthleticsScene"}));
