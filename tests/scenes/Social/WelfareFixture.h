@@ -8,15 +8,13 @@
 #include "Scenes/Social/DailyScene.h"
 #include "Scenes/Social/MissionScene.h"
 #include "Scenes/Social/OnlineScene.h"
-#include "Tutorial/ManualManager.h"
 #include "Widgets/RewardItemTips.h"
-#include "Widgets/TipsDialog.h"
-#include "scenes/ScenesFixture.h"
+#include "scenes/GameFixture.h"
 
 // A logged-in player on the game connection to the test's peer: the main
 // city at level 12, the day's gifts all taken, the fruit unripe, no charm
 // gift open, online gift 102 counting; the main mission 100004 under way.
-class WelfareTest : public ScenesTest {
+class WelfareTest : public GameScreensTest {
 protected:
     static constexpr std::uint32_t kMainMission = 100004;
 
@@ -42,11 +40,6 @@ protected:
         data->setGameDataLoaded(true);
         data->setFunctionEnterID(0);
     }
-    void TearDown() override {
-        TipsDialog::releaseTipsDialog();
-        ManualManager::releaseManager();
-        ScenesTest::TearDown();
-    }
 
     static void setMainCityLevel(std::uint32_t level) {
         SBuildingInfoToClient b{};
@@ -58,38 +51,11 @@ protected:
         b.refiningHouse = 6001001;
         GlobalData::sharedData()->setBuildingInfo(b);
     }
-    template <class F>
-    static void changeAvatar(F change) {
-        SAvatarInfoToClient avatar = GlobalData::sharedData()->getAvatarInfo();
-        change(avatar);
-        GlobalData::sharedData()->setAvatarInfo(avatar);
-    }
     static std::uint32_t vigourCap() {
         GlobalData* data = GlobalData::sharedData();
         return data->getBuildingDetailInfo(data->getBuildingInfo().mainCity).Trop_Store_Max;
     }
 
-    // The game connection: the client connected to the peer.
-    void connectGame() {
-        coreframework::CFNetwork::sharedNetwork()->connect(loopback::Peer::host(), m_peer.port());
-        m_game = awaitClientConnection();
-        ASSERT_TRUE(m_game);
-    }
-    // What the client sent since the last call: at least `expected` bodies,
-    // or, with none expected, what came in over a few frames.
-    std::vector<Bytes> newBodies(std::size_t expected = 0) {
-        if (expected) {
-            stepUntil([&] { return bodies(*m_game).size() >= m_seenBodies + expected; });
-        } else {
-            stepUntil([] { return false; }, 30);
-        }
-        std::vector<Bytes> all = bodies(*m_game);
-        std::vector<Bytes> out(all.begin() + static_cast<long>(m_seenBodies), all.end());
-        m_seenBodies = all.size();
-        return out;
-    }
-    // A game message body: category, id, the forward field, then the payload.
-    static Body game(std::uint8_t category, std::uint8_t id) { return std::move(Body(category, id).zeros(8)); }
     // A request as the client sends it: the head, the zero forward field, the payload.
     static Bytes request(std::uint8_t category, std::uint8_t id, std::vector<std::uint8_t> payload = {}) {
         Bytes out{category, id};
@@ -103,21 +69,9 @@ protected:
         serverSends(*m_game, game(21, 85).u8(static_cast<std::uint8_t>(type)).u32(value));
     }
 
-    std::string labelText(const std::string& member) const {
-        engine::Node* node = findByName(member);
-        const std::string* text = node ? testkit::textOf(node) : nullptr;
-        return text ? *text : std::string("<no " + member + ">");
-    }
     static std::string textOf(engine::Node* node) {
         const std::string* text = node ? testkit::textOf(node) : nullptr;
         return text ? *text : std::string("<none>");
-    }
-    engine::MenuItem* item(const std::string& member) const { return findByName<engine::MenuItem>(member); }
-    // The toast's text while it is on the stage.
-    std::string toast() const {
-        for (TipsDialog* tip : findAll<TipsDialog>())
-            if (tip->getParent()) return tip->getTipsLabel()->getString();
-        return "";
     }
     // The reward tips floating now, as "item amount".
     std::vector<std::string> rewardTips() const {
@@ -126,7 +80,4 @@ protected:
             out.push_back(std::to_string(tip->getItemID()) + " " + std::to_string(tip->getAmount()));
         return out;
     }
-
-    std::shared_ptr<loopback::Connection> m_game;
-    std::size_t m_seenBodies = 0;
 };

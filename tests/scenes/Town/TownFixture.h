@@ -7,11 +7,9 @@
 
 #include "Scenes/Town/BuildingScene.h"
 #include "Scenes/Town/MainScene.h"
-#include "Tutorial/ManualManager.h"
 #include "Widgets/GoldTipsDialog.h"
-#include "Widgets/TipsDialog.h"
 #include "engine/core/NotificationCenter.h"
-#include "scenes/ScenesFixture.h"
+#include "scenes/GameFixture.h"
 
 // A countdown of the town's one-second timer went down by `seconds` of game
 // time, give or take the tick that falls either side.
@@ -24,7 +22,7 @@ inline void expectCountedDown(std::int64_t before, std::int64_t after, double se
 // login data leaves the store: the main city and every building at level 1,
 // main-line maps up to 10003 passed, a level-12 main character, the main
 // mission 100004 under way.
-class TownTest : public ScenesTest {
+class TownTest : public GameScreensTest {
 protected:
     static constexpr const char* kName = "云中客";
     static constexpr std::uint32_t kMission = 100004;
@@ -59,11 +57,6 @@ protected:
         // The spending question is asked unless a test turns it off.
         SaveData::sharedData()->setGoldTipsEnabled(true);
     }
-    void TearDown() override {
-        TipsDialog::releaseTipsDialog();
-        ManualManager::releaseManager();
-        ScenesTest::TearDown();
-    }
 
     // Every building at one level.
     static void setBuildingLevel(std::uint32_t level) {
@@ -76,34 +69,6 @@ protected:
         b.refiningHouse = 6001000 + level;
         GlobalData::sharedData()->setBuildingInfo(b);
     }
-    template <class F>
-    static void changeAvatar(F change) {
-        SAvatarInfoToClient avatar = GlobalData::sharedData()->getAvatarInfo();
-        change(avatar);
-        GlobalData::sharedData()->setAvatarInfo(avatar);
-    }
-
-    // The game connection: the client connected to the peer.
-    void connectGame() {
-        coreframework::CFNetwork::sharedNetwork()->connect(loopback::Peer::host(), m_peer.port());
-        m_game = awaitClientConnection();
-        ASSERT_TRUE(m_game);
-    }
-    // What the client sent since the last call: at least `expected` bodies,
-    // or, with none expected, what came in over a few frames.
-    std::vector<Bytes> newBodies(std::size_t expected = 0) {
-        if (expected) {
-            stepUntil([&] { return bodies(*m_game).size() >= m_seenBodies + expected; });
-        } else {
-            stepUntil([] { return false; }, 30);
-        }
-        std::vector<Bytes> all = bodies(*m_game);
-        std::vector<Bytes> out(all.begin() + static_cast<long>(m_seenBodies), all.end());
-        m_seenBodies = all.size();
-        return out;
-    }
-    // A game message body: category, id, the forward field, then the payload.
-    static Body game(std::uint8_t category, std::uint8_t id) { return std::move(Body(category, id).zeros(8)); }
 
     MainScene* runTown() {
         runScene(MainScene::sharedScene());
@@ -114,21 +79,5 @@ protected:
         return screen<BuildingScene>();
     }
 
-    std::string labelText(const std::string& member) const {
-        engine::Node* node = findByName(member);
-        const std::string* text = node ? testkit::textOf(node) : nullptr;
-        return text ? *text : std::string("<no " + member + ">");
-    }
-    engine::MenuItem* item(const std::string& member) const { return findByName<engine::MenuItem>(member); }
     static bool bounces(engine::Node* node) { return node && node->numberOfRunningActions() > 0; }
-
-    // The toast's text while it is on the stage.
-    std::string toast() const {
-        for (TipsDialog* tip : findAll<TipsDialog>())
-            if (tip->getParent()) return tip->getTipsLabel()->getString();
-        return "";
-    }
-
-    std::shared_ptr<loopback::Connection> m_game;
-    std::size_t m_seenBodies = 0;
 };
