@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Tutorial/ManualManager.h"
+#include "Widgets/GoldTipsDialog.h"
 #include "Widgets/TipsDialog.h"
 #include "scenes/ScenesFixture.h"
 
@@ -58,6 +59,15 @@ protected:
         for (TipsDialog* tip : findAll<TipsDialog>())
             if (tip->getParent()) return tip->getTipsLabel()->getString();
         return "";
+    }
+
+    // The vigour purchase's spend question: a gold-tips dialog titled for
+    // it, 否 and 是 its buttons.
+    static void expectVigourPurchaseQuestion(coreframework::CFDialog* dialog) {
+        EXPECT_NE(dynamic_cast<GoldTipsDialog*>(dialog), nullptr);
+        EXPECT_EQ(dialog->getTitleLabel()->getString(), "活力购买");
+        EXPECT_EQ(dialog->buttonTitle(0), "否");
+        EXPECT_EQ(dialog->buttonTitle(1), "是");
     }
 
     std::shared_ptr<loopback::Connection> m_game;

@@ -456,12 +456,7 @@ TEST_F(DragonBallVigourTest, ThePurchaseIsRefusedInTheTownsOrderAndStonesShortOf
         EXPECT_EQ(dialog->getMessageLabel()->getString(), c.dialog);
         EXPECT_EQ(dialog->getTag(), c.tag);
         EXPECT_EQ(dialog->getParent(), s);
-        if (c.tag == DragonBallScene::kBuyVigourDialogTag) {
-            EXPECT_NE(dynamic_cast<GoldTipsDialog*>(dialog), nullptr);
-            EXPECT_EQ(dialog->getTitleLabel()->getString(), "活力购买");
-            EXPECT_EQ(dialog->buttonTitle(0), "否");
-            EXPECT_EQ(dialog->buttonTitle(1), "是");
-        }
+        if (c.tag == DragonBallScene::kBuyVigourDialogTag) expectVigourPurchaseQuestion(dialog);
         EXPECT_THAT(newBodies(), IsEmpty()) << "nothing goes out before the player confirms";
         tap(dialog->getButton(0));
         stepSeconds(0.3);

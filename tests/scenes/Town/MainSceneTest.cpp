@@ -281,10 +281,7 @@ TEST_F(MainSceneTest, TheVigourRefillAsksForThePriceOfTheNextRefill) {
         EXPECT_EQ(dialog->getMessageLabel()->getString(), c.dialog);
         EXPECT_EQ(dialog->getTag(), c.tag);
         if (c.tag == MainScene::kBuyVigourDialogTag) {
-            EXPECT_NE(dynamic_cast<GoldTipsDialog*>(dialog), nullptr);
-            EXPECT_EQ(dialog->getTitleLabel()->getString(), "活力购买");
-            EXPECT_EQ(dialog->buttonTitle(0), "否");
-            EXPECT_EQ(dialog->buttonTitle(1), "是");
+            expectVigourPurchaseQuestion(dialog);
         } else if (c.tag == MainScene::kRechargeDialogTag) {
             EXPECT_EQ(dialog->buttonTitle(0), "否 ");
             EXPECT_EQ(dialog->buttonTitle(1), "是 ");

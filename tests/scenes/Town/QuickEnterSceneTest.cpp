@@ -336,12 +336,7 @@ TEST_F(QuickEnterSceneTest, TheRefillIsCheckedAndOfferedOnThePanel) {
         EXPECT_EQ(dialog->getMessageLabel()->getString(), c.dialog);
         EXPECT_EQ(dialog->getTag(), c.tag);
         EXPECT_EQ(dialog->getParent(), p);
-        if (c.tag == QuickEnterScene::kBuyVigourDialogTag) {
-            EXPECT_NE(dynamic_cast<GoldTipsDialog*>(dialog), nullptr);
-            EXPECT_EQ(dialog->getTitleLabel()->getString(), "活力购买");
-            EXPECT_EQ(dialog->buttonTitle(0), "否");
-            EXPECT_EQ(dialog->buttonTitle(1), "是");
-        }
+        if (c.tag == QuickEnterScene::kBuyVigourDialogTag) expectVigourPurchaseQuestion(dialog);
         EXPECT_THAT(newBodies(), IsEmpty()) << "nothing goes out before the player confirms";
         tap(dialog->getButton(0));
         stepSeconds(0.3);
