@@ -22,6 +22,22 @@ protected:
         EXPECT_THAT(newBodies(1), ElementsAre(openedActivities()));
         return t;
     }
+    // The online gift (its row of the online gifts) with `counted` ms of its
+    // time counted, and nothing counted for the talisman gift.
+    static void setOnlineGift(std::uint8_t gift, std::uint32_t counted) {
+        changeAvatar([&](SAvatarInfoToClient& a) { a.onlineGift = gift; });
+        SAvatarCDInfoToClient cd{};
+        cd.onlineGiftTime = counted;
+        GlobalData::sharedData()->setAvatarCDInfo(cd);
+    }
+    // The talisman gift's state with `counted` ms of its time counted, and
+    // nothing counted for the online gift.
+    static void setTalismanGift(std::uint8_t state, std::uint32_t counted) {
+        changeAvatar([&](SAvatarInfoToClient& a) { a.talismanGift = state; });
+        SAvatarCDInfoToClient cd{};
+        cd.talismanGiftTime = counted;
+        GlobalData::sharedData()->setAvatarCDInfo(cd);
+    }
     static Bytes openedActivities() { return game(30, 0); }
     static Bytes buyTroop() { return game(21, 12); }
     void itemResult(std::uint32_t result, std::uint32_t operation) {
@@ -454,10 +470,7 @@ TEST_F(MainSceneTest, TheFirstChargeButtonStopsBouncingOnceItWasPressed) {
 
 TEST_F(MainSceneTest, TheOnlineRewardCountsDownOnTheTimerAndIsClaimed) {
     // Online gift 101 needs 1 minute; 20 s are counted already.
-    changeAvatar([](SAvatarInfoToClient& a) { a.onlineGift = 101; });
-    SAvatarCDInfoToClient cd{};
-    cd.onlineGiftTime = 20000;
-    GlobalData::sharedData()->setAvatarCDInfo(cd);
+    setOnlineGift(101, 20000);
     enterTown();
     engine::MenuItem* online = item("m_btnOnlineSign");
     EXPECT_EQ(town()->getOnlineRewardCD(), 40000);
@@ -487,10 +500,7 @@ TEST_F(MainSceneTest, TheOnlineRewardCountsDownOnTheTimerAndIsClaimed) {
 
 TEST_F(MainSceneTest, TheTalismanClaimStopsAtNinetyNine) {
     // The talisman gift 2 needs 5 minutes, all counted.
-    changeAvatar([](SAvatarInfoToClient& a) { a.talismanGift = 2; });
-    SAvatarCDInfoToClient cd{};
-    cd.talismanGiftTime = 300000;
-    GlobalData::sharedData()->setAvatarCDInfo(cd);
+    setTalismanGift(2, 300000);
     enterTown();
     EXPECT_TRUE(item("m_btnSymbolSign")->isEnabled());
     EXPECT_TRUE(bounces(item("m_btnSymbolSign")));
@@ -544,10 +554,7 @@ TEST_F(MainSceneTest, TheOnlineIndicatorFollowsTheGiftItsFlagAndTheTimeCounted) 
     engine::MenuItem* online = item("m_btnOnlineSign");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        changeAvatar([&](SAvatarInfoToClient& a) { a.onlineGift = c.gift; });
-        SAvatarCDInfoToClient cd{};
-        cd.onlineGiftTime = c.counted;
-        GlobalData::sharedData()->setAvatarCDInfo(cd);
+        setOnlineGift(c.gift, c.counted);
         GlobalData::sharedData()->setOnlineReward(c.flag);
         town()->setOnlineRewardCD(c.countdown);
         town()->onlineReward();
@@ -581,10 +588,7 @@ TEST_F(MainSceneTest, TheTalismanIndicatorFollowsTheStateItsFlagAndTheTimeCounte
     engine::MenuItem* talisman = item("m_btnSymbolSign");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        changeAvatar([&](SAvatarInfoToClient& a) { a.talismanGift = c.state; });
-        SAvatarCDInfoToClient cd{};
-        cd.talismanGiftTime = c.counted;
-        GlobalData::sharedData()->setAvatarCDInfo(cd);
+        setTalismanGift(c.state, c.counted);
         GlobalData::sharedData()->setSymbolReward(c.flag);
         town()->setSymbolRewardCD(c.countdown);
         town()->symbolReward();
@@ -645,10 +649,7 @@ TEST_F(MainSceneTest, TheTickBouncesTheWelfareButtonForAnyGiftAndTheOnlineButton
 }
 
 TEST_F(MainSceneTest, ThePushedOnlineGiftRestartsTheCountdownOnlyForTheDaysFirst) {
-    changeAvatar([](SAvatarInfoToClient& a) { a.onlineGift = 103; });
-    SAvatarCDInfoToClient cd{};
-    cd.onlineGiftTime = 20000;
-    GlobalData::sharedData()->setAvatarCDInfo(cd);
+    setOnlineGift(103, 20000);
     enterTown();
     town()->setOnlineRewardCD(100000);
     // Each push as the dispatcher has stored it before the town hears it.
@@ -815,10 +816,7 @@ TEST_F(MainSceneTest, TheRefiningHouseLooksUpTheOwnRefining) {
 TEST_F(MainSceneTest, ShortAnswersAreLoggedAndDroppedWhileTheirRequestStaysOut) {
     SaveData::sharedData()->setGoldTipsEnabled(false);
     // The talisman gift 2 is ready: its 5 minutes are counted.
-    changeAvatar([](SAvatarInfoToClient& a) { a.talismanGift = 2; });
-    SAvatarCDInfoToClient cd{};
-    cd.talismanGiftTime = 300000;
-    GlobalData::sharedData()->setAvatarCDInfo(cd);
+    setTalismanGift(2, 300000);
     enterTown();
     item("m_btnTrade")->setVisible(true);
     item("m_btnQuickBattle")->setVisible(true);
