@@ -56,14 +56,14 @@ TEST_P(BattleReturnTest, TheFollowedMissionOrTheEnterAreaDecides) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        StandInHub::handed().clear();
+        RecordingHub::areas.clear();
         setMissions({SMissionInfo{1, kFirstMainLineMission, 0, c.firstMainLineState, 1}});
         followMission(kFirstMainLineMission, c.completeTo);
         GlobalData::sharedData()->setBattleEnterAreaID(static_cast<std::uint32_t>(c.enterArea));
         engine::SimpleAudioEngine::getInstance()->clearCalls();
         leave();
         ASSERT_TRUE(awaitScreen(c.opens));
-        EXPECT_EQ(StandInHub::handed(), c.hubGets);
+        EXPECT_EQ(RecordingHub::areas, c.hubGets);
         EXPECT_EQ(musicPlays(BattleReturn::kTownMusic), c.townMusic ? 1 : 0);
         EXPECT_EQ(GlobalData::sharedData()->getLastMission().CompleteTo, kNone) << "the last mission is cleared";
         EXPECT_EQ(SceneManager::sharedManager()->getDelegate(), nullptr);
@@ -76,7 +76,7 @@ TEST_P(BattleReturnTest, CompleteToIsReadAsSignedSoNoneIsNotAnAreaId) {
     GlobalData::sharedData()->setBattleEnterAreaID(1002);
     leave();
     ASSERT_TRUE(awaitScreen("SelBattleScene"));
-    EXPECT_THAT(StandInHub::handed(), ElementsAre(1002u)) << "not the hub of area 4294967295";
+    EXPECT_THAT(RecordingHub::areas, ElementsAre(1002u)) << "not the hub of area 4294967295";
 }
 
 TEST_P(BattleReturnTest, OnlyTheFirstMainLineMissionCountsAsTheOneStillOpen) {
@@ -85,7 +85,7 @@ TEST_P(BattleReturnTest, OnlyTheFirstMainLineMissionCountsAsTheOneStillOpen) {
     followMission(kFirstMainLineMission, 1005);
     leave();
     ASSERT_TRUE(awaitScreen("SelBattleScene"));
-    EXPECT_THAT(StandInHub::handed(), ElementsAre(1005u));
+    EXPECT_THAT(RecordingHub::areas, ElementsAre(1005u));
 }
 
 TEST_P(BattleReturnTest, TheMusicStaysOffWhenSwitchedOff) {

@@ -11,19 +11,8 @@
 #include "Shell/SceneRegistry.h"
 #include "Widgets/WidgetScreens.h"
 #include "engine/audio/SimpleAudioEngine.h"
+#include "scenes/StandIns.h"
 #include "scenes/Town/TownFixture.h"
-
-// The area hub as the screens that close a battle see it: it records the
-// areas it is handed.
-class StandInHub : public engine::Layer, public AreaHubScreen {
-public:
-    std::string getClassName() const override { return "SelBattleScene"; }
-    void setAreaInfo(GLOBAL_AREA_INFO area) override { handed().push_back(area.AreaID); }
-    static std::vector<std::uint32_t>& handed() {
-        static std::vector<std::uint32_t> areas;
-        return areas;
-    }
-};
 
 // The town's player after a battle: two pets in the formation (keys 1 and 2)
 // besides the main character (key 0, outside it), a stand-in hub, music and
@@ -35,14 +24,8 @@ protected:
 
     void SetUp() override {
         TownTest::SetUp();
-        StandInHub::handed().clear();
-        SceneRegistry::add("SelBattleScene", [] {
-            engine::Scene* scene = engine::Scene::create();
-            auto* hub = new StandInHub();
-            hub->autorelease();
-            scene->addChild(hub);
-            return scene;
-        });
+        RecordingHub::areas.clear();
+        installStandIn<RecordingHub>("SelBattleScene");
         GlobalData* data = GlobalData::sharedData();
         addPet(1, kPet, 5, 100, 1);
         addPet(2, kPet, 3, 40, 2);
@@ -53,7 +36,7 @@ protected:
         SaveData::sharedData()->setSoundEnabled(true);
     }
     void TearDown() override {
-        StandInHub::handed().clear();
+        RecordingHub::areas.clear();
         TownTest::TearDown();
     }
 

@@ -258,7 +258,7 @@ TEST_F(MainLineBattleSceneTest, BackGivesTheHubTheKeptArea) {
     runStage(100002, 1002);
     tap(item("m_btnClose"));
     ASSERT_TRUE(awaitScreen("SelBattleScene"));
-    EXPECT_THAT(StandInHub::handed(), ElementsAre(1002u));
+    EXPECT_THAT(RecordingHub::areas, ElementsAre(1002u));
     EXPECT_EQ(SceneManager::sharedManager()->getDelegate(), nullptr);
 }
 

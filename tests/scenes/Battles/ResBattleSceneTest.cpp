@@ -589,7 +589,7 @@ TEST_F(ResBattleSceneTest, BackGivesTheHubItsArea) {
     openWith({{kLowSilver, 0, ""}});
     tap(item("m_btnClose"));
     ASSERT_TRUE(awaitScreen("SelBattleScene"));
-    EXPECT_THAT(StandInHub::handed(), ElementsAre(1002u));
+    EXPECT_THAT(RecordingHub::areas, ElementsAre(1002u));
     EXPECT_EQ(SceneManager::sharedManager()->getDelegate(), nullptr);
 }
 

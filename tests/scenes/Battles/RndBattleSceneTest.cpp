@@ -11,19 +11,12 @@
 #include "Widgets/RewardItemTips.h"
 #include "Widgets/WidgetScreens.h"
 #include "scenes/Battles/FightFixture.h"
+#include "scenes/StandIns.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
-
-// The battle screen as the roulette hands it over: it records its background.
-class StandInBattle : public engine::Layer, public BattleScreen {
-public:
-    std::string getClassName() const override { return "BattleScene"; }
-    void setBackground(const std::string& path) override { backgrounds.push_back(path); }
-    static inline std::vector<std::string> backgrounds;
-};
 
 // Point 300031 of area 1004 is roulette 3107: 2000 silver an exploration,
 // monsters in slots 1, 4, 7 and 10 (maps 21007 to 21010), 4000 silver in
@@ -36,19 +29,15 @@ protected:
 
     void SetUp() override {
         FightTest::SetUp();
-        StandInBattle::backgrounds.clear();
-        SceneRegistry::add("BattleScene", [] {
-            engine::Scene* scene = engine::Scene::create();
-            scene->addChild(engine::createAutoreleased<StandInBattle>());
-            return scene;
-        });
+        RecordingBattle::backgrounds.clear();
+        installStandIn<RecordingBattle>("BattleScene");
         GlobalData::sharedData()->setBattleEnterAreaID(1004);
         GlobalData::sharedData()->setRndToBattle(false);
         connectGame();
     }
     void TearDown() override {
         GlobalData::sharedData()->setRndToBattle(false);
-        StandInBattle::backgrounds.clear();
+        RecordingBattle::backgrounds.clear();
         FightTest::TearDown();
         if (m_ownTables) GlobalData::releaseData();
     }
@@ -414,7 +403,7 @@ TEST_F(RndBattleSceneTest, ARewardSlotIsToldAndTheRouletteCanBeUsedAgain) {
 TEST_F(RndBattleSceneTest, AMonsterSlotShowsItsPetsAndEntersTheBattleOnceTheRecordIsCompleteWhicheverComesLast) {
     for (const bool recordFirst : {false, true}) {
         SCOPED_TRACE(recordFirst ? "the record during the spin" : "the record after the blink");
-        StandInBattle::backgrounds.clear();
+        RecordingBattle::backgrounds.clear();
         // Held past the battle's replacing it: the checks after the change read it.
         const engine::RefPtr<RndBattleScene> s(runRoulette());
         exploreTo(1);
@@ -437,7 +426,7 @@ TEST_F(RndBattleSceneTest, AMonsterSlotShowsItsPetsAndEntersTheBattleOnceTheReco
         ASSERT_TRUE(awaitScreen("BattleScene", 300));
         EXPECT_TRUE(GlobalData::sharedData()->getRndToBattle()) << "no playback";
         EXPECT_EQ(s->getBattleMap().Maptype, kMonsterMap);
-        EXPECT_THAT(StandInBattle::backgrounds, ElementsAre(std::string("MapBackground/field_2")));
+        EXPECT_THAT(RecordingBattle::backgrounds, ElementsAre(std::string("MapBackground/field_2")));
         EXPECT_EQ(GlobalData::sharedData()->getBattleEnterAreaID(), 1004u) << "the hub's, so it returns there";
         EXPECT_EQ(SceneManager::sharedManager()->getDelegate(), nullptr);
         GlobalData::sharedData()->setRndToBattle(false);
@@ -498,7 +487,7 @@ TEST_F(RndBattleSceneTest, BackAndCloseGiveTheHubTheKeptArea) {
     runRoulette(kPoint, 1003);
     tap(item("m_btnClose"));
     ASSERT_TRUE(awaitScreen("SelBattleScene"));
-    EXPECT_THAT(StandInHub::handed(), ElementsAre(1004u, 1003u));
+    EXPECT_THAT(RecordingHub::areas, ElementsAre(1004u, 1003u));
 }
 
 }  // namespace

@@ -575,7 +575,7 @@ TEST_F(TeamBattleSceneTest, BackClosesTheLobbyAndGivesTheHubItsArea) {
     tap(item("m_btnClose"));
     EXPECT_THAT(newBodies(1), ElementsAre(Body(34, 12).zeros(12).bytes()));
     ASSERT_TRUE(awaitScreen("SelBattleScene"));
-    EXPECT_THAT(StandInHub::handed(), ElementsAre(kArea));
+    EXPECT_THAT(RecordingHub::areas, ElementsAre(kArea));
     EXPECT_EQ(SceneManager::sharedManager()->getDelegate(), nullptr);
 }
 

@@ -431,7 +431,7 @@ TEST_F(CommoditySceneTest, BackGoesToTheHubOnlyUnderTheMissionRuleFromAHubFuncti
                  {0, true, 0, "MainScene"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.screen) + " " + std::to_string(c.completeTo) + " " + std::to_string(c.enterId));
-        SceneRegistry::add("SelBattleScene", &TestAreaHub::scene);
+        SceneRegistry::add("SelBattleScene", &standInScene<RecordingHub>);
         GlobalData* data = GlobalData::sharedData();
         GLOBAL_MISSION_INFO last;
         last.MissionID = 100004;
@@ -441,12 +441,12 @@ TEST_F(CommoditySceneTest, BackGoesToTheHubOnlyUnderTheMissionRuleFromAHubFuncti
         data->addMissionInfo(SMissionInfo{1, c.openFirstMainLine ? 100004u : 100005u, 0, 0, 1});
         data->setFunctionEnterID(c.enterId);
         data->setBattleEnterAreaID(1002);
-        TestAreaHub::areas.clear();
+        RecordingHub::areas.clear();
         runBag();
         pressBack();
         ASSERT_TRUE(awaitScreen(c.screen));
         if (std::string(c.screen) == "SelBattleScene") {
-            EXPECT_THAT(TestAreaHub::areas, ElementsAre(1002u));
+            EXPECT_THAT(RecordingHub::areas, ElementsAre(1002u));
             EXPECT_EQ(data->getFunctionEnterID(), 0u);
         }
     }

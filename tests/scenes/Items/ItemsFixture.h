@@ -11,6 +11,7 @@
 #include "Scenes/Items/EquipInfoScene.h"
 #include "Widgets/RewardItemTips.h"
 #include "Widgets/WidgetScreens.h"
+#include "scenes/StandIns.h"
 #include "scenes/Town/TownFixture.h"
 
 // Items of the shipped item table the tests use.

@@ -358,21 +358,21 @@ TEST_F(ArtificeTest, ARefusalChangesNothingAndOtherAnswersAreNotTheScreens) {
 }
 
 TEST_F(ArtificeTest, TheWayBackIsTheHubOfTheFunctionEnterIdOrTheTown) {
-    SceneRegistry::add("SelBattleScene", &TestAreaHub::scene);
+    SceneRegistry::add("SelBattleScene", &standInScene<RecordingHub>);
     for (const char* screenName : {"ArtificeInfoScene", "ArtificeScene"}) {
         SCOPED_TRACE(screenName);
         runScreen(screenName);
         tap(item("m_btnClose"));
         EXPECT_TRUE(awaitScreen("MainScene"));
 
-        TestAreaHub::areas.clear();
+        RecordingHub::areas.clear();
         GlobalData::sharedData()->setFunctionEnterID(1001);
         // The last battle was the arena's: its area is none.
         GlobalData::sharedData()->setBattleEnterAreaID(static_cast<std::uint32_t>(-1));
         runScreen(screenName);
         pressBack();
         EXPECT_TRUE(awaitScreen("SelBattleScene"));
-        EXPECT_THAT(TestAreaHub::areas, ElementsAre(1001u));
+        EXPECT_THAT(RecordingHub::areas, ElementsAre(1001u));
         EXPECT_EQ(GlobalData::sharedData()->getFunctionEnterID(), 0u);
     }
 }

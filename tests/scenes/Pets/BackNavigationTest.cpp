@@ -63,23 +63,23 @@ protected:
 TEST_F(BackNavigationTest, WithoutAHubFunctionTheWayBackIsTheTown) {
     for (const Leave& leave : leaves()) {
         SCOPED_TRACE(leave.what);
-        SceneRegistry::add("SelBattleScene", &TestAreaHub::scene);
+        SceneRegistry::add("SelBattleScene", &standInScene<RecordingHub>);
         leave.run(*this);
         EXPECT_TRUE(awaitScreen("MainScene"));
         EXPECT_EQ(GlobalData::sharedData()->getFunctionEnterID(), 0u);
-        EXPECT_TRUE(TestAreaHub::areas.empty());
+        EXPECT_TRUE(RecordingHub::areas.empty());
     }
 }
 
 TEST_F(BackNavigationTest, FromAHubFunctionTheHubGetsItsAreaAndTheIdIsCleared) {
-    SceneRegistry::add("SelBattleScene", &TestAreaHub::scene);
+    SceneRegistry::add("SelBattleScene", &standInScene<RecordingHub>);
     for (const Leave& leave : leaves()) {
         SCOPED_TRACE(leave.what);
-        TestAreaHub::areas.clear();
+        RecordingHub::areas.clear();
         enteredFromTheHub(kFunction);
         leave.run(*this);
         EXPECT_TRUE(awaitScreen("SelBattleScene"));
-        EXPECT_EQ(TestAreaHub::areas, std::vector<std::uint32_t>{kArea});
+        EXPECT_EQ(RecordingHub::areas, std::vector<std::uint32_t>{kArea});
         EXPECT_EQ(GlobalData::sharedData()->getFunctionEnterID(), 0u)
             << "the next pet screen opened from the town goes back to the town";
     }
@@ -103,8 +103,8 @@ TEST_F(BackNavigationTest, TheFrameHandsTheAreaOnlyToAnAreaHub) {
     EXPECT_FALSE(PetItemBackBase::handAreaOver(engine::Scene::create()));
     EXPECT_FALSE(PetItemBackBase::handAreaOver(PlaceholderScene::scene("SelBattleScene")));
     EXPECT_EQ(GlobalData::sharedData()->getFunctionEnterID(), kFunction);
-    EXPECT_TRUE(PetItemBackBase::handAreaOver(TestAreaHub::scene()));
-    EXPECT_EQ(TestAreaHub::areas, std::vector<std::uint32_t>{kArea});
+    EXPECT_TRUE(PetItemBackBase::handAreaOver(standInScene<RecordingHub>()));
+    EXPECT_EQ(RecordingHub::areas, std::vector<std::uint32_t>{kArea});
     EXPECT_EQ(GlobalData::sharedData()->getFunctionEnterID(), 0u);
 }
 

@@ -313,7 +313,7 @@ TEST_F(CatchPetSceneTest, GivingUpLeavesAtOnceOnTheServersWord) {
     EXPECT_THAT(newBodies(1), ElementsAre(catchRequest(0, 0)));
     answerCatch(3);
     ASSERT_TRUE(awaitScreen("SelBattleScene"));
-    EXPECT_THAT(StandInHub::handed(), ElementsAre(1002u));
+    EXPECT_THAT(RecordingHub::areas, ElementsAre(1002u));
 }
 
 TEST_F(CatchPetSceneTest, TheEggListIsEmptiedWholeByAnyAnswerButAnError) {

@@ -4,6 +4,7 @@
 
 #include "Scenes/Pets/OgrePutScene.h"
 #include "scenes/Pets/PetsFixture.h"
+#include "scenes/StandIns.h"
 
 namespace {
 
@@ -11,22 +12,11 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-// The running refining as the start screen sees it: it keeps what it is handed.
-class HandedRefining : public engine::Layer, public RefiningDetailScreen {
-public:
-    std::string getClassName() const override { return "OgreDetailScene"; }
-    void setOgreInfo(MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO info) override {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&info);
-        records.emplace_back(bytes, bytes + sizeof info);
-    }
-    static inline std::vector<Bytes> records;
-};
-
 class OgrePutSceneTest : public PetsTest {
 protected:
     void SetUp() override {
         PetsTest::SetUp();
-        HandedRefining::records.clear();
+        RecordingRefining::records.clear();
         // Formula 1000001 takes a 小青龙 and a 玉兔仙 of level 10.
         setPets({pet(kHero, 2004001, 1), pet(1, 3010001, 0), pet(2, 3020001, 0), pet(3, 3010001, 2), pet(4, 3020001, 0),
                  pet(5, 3010002, 0)});
@@ -246,11 +236,7 @@ TEST_F(OgrePutSceneTest, AFormulaPageStartsItsSpecialFormulaByThePagesPosition) 
 }
 
 TEST_F(OgrePutSceneTest, AStartLeadsThroughItsSuccessDialogAndTheOwnLookUpToTheRunningRefining) {
-    SceneRegistry::add("OgreDetailScene", [] {
-        engine::Scene* scene = engine::Scene::create();
-        scene->addChild(engine::createAutoreleased<HandedRefining>());
-        return scene;
-    });
+    installStandIn<RecordingRefining>("OgreDetailScene");
     open();
     newBodies();
     choose("m_btnMain", 1);
@@ -284,7 +270,7 @@ TEST_F(OgrePutSceneTest, AStartLeadsThroughItsSuccessDialogAndTheOwnLookUpToTheR
     serverSends(*m_game, record);
     EXPECT_FALSE(loadingShown());
     ASSERT_TRUE(awaitScreen("OgreDetailScene"));
-    EXPECT_THAT(HandedRefining::records, ElementsAre(record.bytes()));
+    EXPECT_THAT(RecordingRefining::records, ElementsAre(record.bytes()));
 }
 
 TEST_F(OgrePutSceneTest, ANotFoundAnswerToItsLookUpDismissesTheLoadingDialog) {

@@ -13,24 +13,9 @@
 #include "Widgets/IconBase.h"
 #include "Widgets/WidgetScreens.h"
 #include "engine/ui/ScrollView.h"
+#include "scenes/StandIns.h"
 #include "scenes/Town/TownFixture.h"
 #include "widgets/WidgetFixture.h"
-
-// The area hub as the pet screens see it: it records the areas handed to it.
-class TestAreaHub : public engine::Layer, public AreaHubScreen {
-public:
-    static engine::Scene* scene() {
-        auto* hub = new TestAreaHub();
-        hub->init();
-        hub->autorelease();
-        engine::Scene* scene = engine::Scene::create();
-        scene->addChild(hub);
-        return scene;
-    }
-    std::string getClassName() const override { return "SelBattleScene"; }
-    void setAreaInfo(GLOBAL_AREA_INFO area) override { areas.push_back(area.AreaID); }
-    static inline std::vector<std::uint32_t> areas;
-};
 
 // What the pet screens' tests look at and do, over any screens fixture.
 template <class Base>
@@ -120,7 +105,7 @@ protected:
 
     void SetUp() override {
         TownTest::SetUp();
-        TestAreaHub::areas.clear();
+        RecordingHub::areas.clear();
         setPets({pet(kHero, 2004001, 1), pet(kDragon, 3010001, 2), pet(kRedDragon, 3010002, 0)});
         connectGame();
     }

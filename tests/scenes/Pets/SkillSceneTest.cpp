@@ -460,11 +460,11 @@ TEST_F(SkillSceneTest, TheTabsAndTheWayBack) {
     EXPECT_TRUE(awaitScreen("MainScene"));
     GlobalData::sharedData()->setFunctionEnterID(3);
     GlobalData::sharedData()->setBattleEnterAreaID(1001);
-    SceneRegistry::add("SelBattleScene", &TestAreaHub::scene);
+    SceneRegistry::add("SelBattleScene", &standInScene<RecordingHub>);
     runSkills();
     pressBack();
     EXPECT_TRUE(awaitScreen("SelBattleScene"));
-    EXPECT_THAT(TestAreaHub::areas, ElementsAre(1001u));
+    EXPECT_THAT(RecordingHub::areas, ElementsAre(1001u));
     EXPECT_EQ(GlobalData::sharedData()->getFunctionEnterID(), 0u);
 }
 

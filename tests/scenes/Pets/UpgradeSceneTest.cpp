@@ -499,11 +499,11 @@ TEST_F(UpgradeSceneTest, TheWayBackAndToRefining) {
     EXPECT_TRUE(awaitScreen("MainScene"));
     GlobalData::sharedData()->setFunctionEnterID(3);
     GlobalData::sharedData()->setBattleEnterAreaID(1002);
-    SceneRegistry::add("SelBattleScene", &TestAreaHub::scene);
+    SceneRegistry::add("SelBattleScene", &standInScene<RecordingHub>);
     runTraining();
     pressBack();
     EXPECT_TRUE(awaitScreen("SelBattleScene"));
-    EXPECT_THAT(TestAreaHub::areas, ElementsAre(1002u));
+    EXPECT_THAT(RecordingHub::areas, ElementsAre(1002u));
 }
 
 TEST_F(UpgradeSceneTest, AtTheGuidesSavePointEveryTrainingPetIsSelectedTheLastOneStays) {

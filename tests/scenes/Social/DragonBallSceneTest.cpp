@@ -346,7 +346,7 @@ TEST_F(DragonBallSceneTest, TheQuickGoButtonJumpsByItsTag) {
 }
 
 TEST_F(DragonBallSceneTest, AnAreaIsHandedToItsHubWithItsMusicAndSavedAsTheLastArea) {
-    install<RecordingHub>("SelBattleScene");
+    installStandIn<RecordingHub>("SelBattleScene");
     SaveData::sharedData()->setActiveUser("hero");
     const GLOBAL_AREA_INFO area = GlobalData::sharedData()->getAreaInfo(1003);
     ASSERT_EQ(area.AreaID, 1003u);
@@ -375,7 +375,7 @@ TEST_F(DragonBallSceneTest, AnAreaIsHandedToItsHubWithItsMusicAndSavedAsTheLastA
 }
 
 TEST_F(DragonBallSceneTest, TheRefiningHouseIsAskedForFirstAndOnlyItsAnswersAreTaken) {
-    install<RecordingRefining>("OgreDetailScene");
+    installStandIn<RecordingRefining>("OgreDetailScene");
     // None runs: the formula list.
     DragonBallScene* s = openScreen();
     ASSERT_NE(s, nullptr);

@@ -15,7 +15,7 @@ class DragonLandSceneTest : public EventsTest {
 protected:
     void SetUp() override {
         EventsTest::SetUp();
-        install<RecordingBattle>("BattleScene");
+        installStandIn<RecordingBattle>("BattleScene");
     }
     static void setLand(std::uint32_t map, std::uint32_t balls) {
         changeAvatar([&](SAvatarInfoToClient& a) {

@@ -16,29 +16,7 @@
 #include "Widgets/WidgetScreens.h"
 #include "engine/audio/SimpleAudioEngine.h"
 #include "scenes/Social/WelfareFixture.h"
-
-// The screens the events hand data to: each records what it was handed.
-class RecordingHub : public engine::Layer, public AreaHubScreen {
-public:
-    std::string getClassName() const override { return "SelBattleScene"; }
-    void setAreaInfo(GLOBAL_AREA_INFO area) override { areas.push_back(area.AreaID); }
-    static inline std::vector<std::uint32_t> areas;
-};
-class RecordingBattle : public engine::Layer, public BattleScreen {
-public:
-    std::string getClassName() const override { return "BattleScene"; }
-    void setBackground(const std::string& path) override { backgrounds.push_back(path); }
-    static inline std::vector<std::string> backgrounds;
-};
-class RecordingRefining : public engine::Layer, public RefiningDetailScreen {
-public:
-    std::string getClassName() const override { return "OgreDetailScene"; }
-    void setOgreInfo(MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO info) override {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&info);
-        records.emplace_back(bytes, bytes + sizeof info);
-    }
-    static inline std::vector<Bytes> records;
-};
+#include "scenes/StandIns.h"
 
 class EventsTest : public WelfareTest {
 protected:
@@ -52,16 +30,6 @@ protected:
         WelfareTest::TearDown();
         // A test's own tables go with its folder.
         if (m_ownTables) GlobalData::releaseData();
-    }
-
-    // The stand-ins in place of the registry's placeholders.
-    template <class Screen>
-    static void install(const char* name) {
-        SceneRegistry::add(name, [] {
-            engine::Scene* scene = engine::Scene::create();
-            scene->addChild(engine::createAutoreleased<Screen>());
-            return scene;
-        });
     }
 
     // A table of the test's own (its header line, then its rows), read afresh

@@ -2,6 +2,7 @@
 
 #include "Scenes/Battles/BattleScene.h"
 #include "Widgets/Billboard.h"
+#include "scenes/StandIns.h"
 #include "scenes/Town/TownFixture.h"
 
 using ::testing::ElementsAre;
@@ -773,24 +774,9 @@ TEST_F(MainSceneTest, TheQuickBattleGoesIntoTheBattle) {
     EXPECT_EQ(background->getDisplayFrameName(), "MapBackground/mainline_1.jpg");
 }
 
-// The refining detail as the town sees it: it keeps the records handed to it.
-class KeptRefining : public engine::Layer, public RefiningDetailScreen {
-public:
-    std::string getClassName() const override { return "OgreDetailScene"; }
-    void setOgreInfo(MSG_CLIENT2GAME_DATA_GAME_NOTIFY_CLIENT_NPC_COMPOSE_INFO info) override {
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&info);
-        records.emplace_back(bytes, bytes + sizeof info);
-    }
-    static inline std::vector<Bytes> records;
-};
-
 TEST_F(MainSceneTest, TheRefiningHouseLooksUpTheOwnRefining) {
-    KeptRefining::records.clear();
-    SceneRegistry::add("OgreDetailScene", [] {
-        engine::Scene* scene = engine::Scene::create();
-        scene->addChild(engine::createAutoreleased<KeptRefining>());
-        return scene;
-    });
+    RecordingRefining::records.clear();
+    installStandIn<RecordingRefining>("OgreDetailScene");
     enterTown();
     auto* house = findByName<engine::ControlButton>("m_btnMonster");
     house->setEnabled(true);
@@ -809,7 +795,7 @@ TEST_F(MainSceneTest, TheRefiningHouseLooksUpTheOwnRefining) {
     for (int seat = 0; seat < 8; ++seat) record.text(seat % 3 ? "" : "护法" + std::to_string(seat), 37);
     serverSends(*m_game, record);
     EXPECT_TRUE(awaitScreen("OgreDetailScene"));
-    EXPECT_THAT(KeptRefining::records, ElementsAre(record.bytes())) << "the 318 bytes as they came";
+    EXPECT_THAT(RecordingRefining::records, ElementsAre(record.bytes())) << "the 318 bytes as they came";
     EXPECT_EQ(SceneManager::sharedManager()->getDelegate(), nullptr);
 }
 

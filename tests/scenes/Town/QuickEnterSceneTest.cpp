@@ -3,6 +3,7 @@
 #include "Scenes/Town/QuickEnterScene.h"
 #include "Widgets/WidgetScreens.h"
 #include "engine/audio/SimpleAudioEngine.h"
+#include "scenes/StandIns.h"
 #include "scenes/Town/TownFixture.h"
 
 using ::testing::ElementsAre;
@@ -11,25 +12,11 @@ using ::testing::IsEmpty;
 
 namespace {
 
-// The area hub as the secretary hands it its area.
-class FakeHub : public engine::Layer, public AreaHubScreen {
-public:
-    static engine::Scene* scene() {
-        engine::Scene* scene = engine::Scene::create();
-        scene->addChild(engine::createAutoreleased<FakeHub>());
-        return scene;
-    }
-    std::string getClassName() const override { return "SelBattleScene"; }
-    void setAreaInfo(GLOBAL_AREA_INFO area) override { areas.push_back(area.AreaID); }
-    static std::vector<std::uint32_t> areas;
-};
-std::vector<std::uint32_t> FakeHub::areas;
-
 class QuickEnterSceneTest : public TownTest {
 protected:
     void SetUp() override {
         TownTest::SetUp();
-        FakeHub::areas.clear();
+        RecordingHub::areas.clear();
         SaveData::sharedData()->setLastEnterAreaInfo(GLOBAL_AREA_INFO());
         connectGame();
         runTown();
@@ -231,7 +218,7 @@ TEST_F(QuickEnterSceneTest, AnEntryGoesWhereItsCodeSaysAndClosesThePanel) {
 }
 
 TEST_F(QuickEnterSceneTest, TheHubJumpsHandTheSavedAreaOverAndCloseThePanelOnceItIsBuilt) {
-    SceneRegistry::add("SelBattleScene", &FakeHub::scene);
+    SceneRegistry::add("SelBattleScene", &standInScene<RecordingHub>);
     GlobalData* data = GlobalData::sharedData();
     const GLOBAL_AREA_INFO first = data->getAreaInfo(1001);
     ASSERT_EQ(first.AreaID, 1001u);
@@ -251,7 +238,7 @@ TEST_F(QuickEnterSceneTest, TheHubJumpsHandTheSavedAreaOverAndCloseThePanelOnceI
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeHub::areas.clear();
+        RecordingHub::areas.clear();
         SaveData::sharedData()->setLastEnterAreaInfo(c.saved ? data->getAreaInfo(c.saved) : GLOBAL_AREA_INFO());
         SaveData::sharedData()->setMusicEnabled(c.music);
         engine::SimpleAudioEngine::getInstance()->clearCalls();
@@ -263,7 +250,7 @@ TEST_F(QuickEnterSceneTest, TheHubJumpsHandTheSavedAreaOverAndCloseThePanelOnceI
         EXPECT_EQ(closed(), !hub) << "the hub's jumps wait for the hub";
         EXPECT_EQ(SaveData::sharedData()->getLastEnterAreaInfo().AreaID, c.savedAfter);
         ASSERT_TRUE(awaitScreen(c.screen));
-        EXPECT_EQ(FakeHub::areas, c.handed);
+        EXPECT_EQ(RecordingHub::areas, c.handed);
         EXPECT_TRUE(closed());
         EXPECT_EQ(SceneManager::sharedManager()->getDelegate(), nullptr);
         const std::vector<std::string> music = {"StopMusic", "PreloadMusic " + std::string(first.AreaSound),
