@@ -39,6 +39,27 @@ public:
     static inline std::vector<std::vector<std::uint8_t>> records;
 };
 
+// A screen that hosts the item pop-ups as the bag or the fate-stone screen
+// does: the calls they make of it.
+class RecordingItemHost : public engine::Layer, public ItemPopUpHost {
+public:
+    explicit RecordingItemHost(bool fateStones) : m_bFate(fateStones) {}
+    static RecordingItemHost* create(bool fateStones) {
+        auto* host = new RecordingItemHost(fateStones);
+        host->init();
+        host->autorelease();
+        return host;
+    }
+    void setForbidTouch(bool enable) override { calls.push_back(enable ? "touch on" : "touch off"); }
+    void saleItem() override { calls.push_back("sale"); }
+    void useItem() override { calls.push_back("use"); }
+    bool keepsFateStones() const override { return m_bFate; }
+    std::vector<std::string> calls;
+
+private:
+    bool m_bFate;
+};
+
 // A scene holding a new stand-in.
 template <class Screen>
 engine::Scene* standInScene() {

@@ -26,8 +26,8 @@ protected:
         stepFrames(1);
         return popUp;
     }
-    TestItemHost* stageHost(bool fateStones) {
-        TestItemHost* host = TestItemHost::create(fateStones);
+    RecordingItemHost* stageHost(bool fateStones) {
+        RecordingItemHost* host = RecordingItemHost::create(fateStones);
         runNode(host);
         return host;
     }
@@ -57,7 +57,7 @@ TEST_F(DetailPopUpTest, UseIsEnabledForPetCardsAndBoxesOnly) {
         bool usable;
     } cases[] = {{kPetCard, true}, {kGiftBox, true}, {kLuckyStone, false}, {kBook, false}, {kGuard, false}};
     for (const auto& c : cases) {
-        TestItemHost* host = stageHost(false);
+        RecordingItemHost* host = stageHost(false);
         CommodityInfoScene* info = openOver<CommodityInfoScene>(host, owned(c.item, 100));
         engine::MenuItem* use = popUpButton(info, "m_btnUse");
         ASSERT_NE(use, nullptr);
@@ -69,7 +69,7 @@ TEST_F(DetailPopUpTest, UseIsEnabledForPetCardsAndBoxesOnly) {
 }
 
 TEST_F(DetailPopUpTest, ItemPopUpDrawsTheItem) {
-    TestItemHost* host = stageHost(false);
+    RecordingItemHost* host = stageHost(false);
     CommodityInfoScene* info = openOver<CommodityInfoScene>(host, owned(kLuckyStone, 102));
     EXPECT_EQ(labelText("m_lblName"), "初级幸运石");
     EXPECT_EQ(findByName<engine::LabelTTF>("m_lblName", info)->getColor(), GlobalData::getQualityColor(2));
@@ -102,7 +102,7 @@ TEST_F(DetailPopUpTest, BagItemsGoToTheBagAndFateStonesToTheFateScreen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.button) + (c.fateHost ? " fate host " : " bag host ") + std::to_string(c.position));
-        TestItemHost* host = stageHost(c.fateHost);
+        RecordingItemHost* host = stageHost(c.fateHost);
         GLOBAL_ITEM_DETAIL_INFO stone = owned(kPetCard, c.position);
         CommodityInfoScene* info = openOver<CommodityInfoScene>(host, stone);
         tap(popUpButton(info, c.button));
@@ -113,7 +113,7 @@ TEST_F(DetailPopUpTest, BagItemsGoToTheBagAndFateStonesToTheFateScreen) {
 }
 
 TEST_F(DetailPopUpTest, SaleCanBeDisabledAndStaysShown) {
-    TestItemHost* host = stageHost(false);
+    RecordingItemHost* host = stageHost(false);
     CommodityInfoScene* info = openOver<CommodityInfoScene>(host, owned(kLuckyStone, 100));
     info->setSaleEnable(false);
     engine::MenuItem* sale = popUpButton(info, "m_btnSale");
@@ -133,7 +133,7 @@ TEST_F(DetailPopUpTest, AnItemIconElsewhereOpensThemWithoutButtonsAndTouchesNoth
                  {kFateStone, "CommodityInfoScene", {"m_btnSale", "m_btnUse"}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.popUp);
-        TestItemHost* opener = stageHost(false);
+        RecordingItemHost* opener = stageHost(false);
         ItemIcon* icon = ItemIcon::create("ItemIcon/weapon_1_0.png", c.item);
         icon->setPosition(60, 60);
         opener->addChild(icon);
@@ -157,7 +157,7 @@ TEST_F(DetailPopUpTest, AnItemIconElsewhereOpensThemWithoutButtonsAndTouchesNoth
 }
 
 TEST_F(DetailPopUpTest, TouchesBelowAnOpenPopUpDoNothing) {
-    TestItemHost* host = stageHost(false);
+    RecordingItemHost* host = stageHost(false);
     int taps = 0;
     auto* below = engine::MenuItemImage::create("Scene/CommodityScene/Com_btnClose_Normal.png",
                                                 "Scene/CommodityScene/Com_btnClose_Press.png");
@@ -177,7 +177,7 @@ TEST_F(DetailPopUpTest, TouchesBelowAnOpenPopUpDoNothing) {
 }
 
 TEST_F(DetailPopUpTest, UnstrengthenedEquipmentShowsNoLevelAndNoStars) {
-    TestItemHost* host = stageHost(false);
+    RecordingItemHost* host = stageHost(false);
     EquipInfoScene* equip = openOver<EquipInfoScene>(host, sword(0, {4, 8, 12, 16}));
     EXPECT_EQ(labelText("m_lblName"), "青铜剑");
     EXPECT_EQ(labelText("m_lblLevel"), "");
@@ -193,7 +193,7 @@ TEST_F(DetailPopUpTest, UnstrengthenedEquipmentShowsNoLevelAndNoStars) {
 }
 
 TEST_F(DetailPopUpTest, LevelEightLightsTheTiersOfFourAndEight) {
-    TestItemHost* host = stageHost(false);
+    RecordingItemHost* host = stageHost(false);
     EquipInfoScene* equip = openOver<EquipInfoScene>(host, sword(8, {4, 8, 12, 16}));
     EXPECT_EQ(labelText("m_lblLevel"), "+8");
     EXPECT_EQ(labelText("m_lblEffect"), "攻击+75");
@@ -202,24 +202,24 @@ TEST_F(DetailPopUpTest, LevelEightLightsTheTiersOfFourAndEight) {
 }
 
 TEST_F(DetailPopUpTest, TwoTiersShowTwoRows) {
-    TestItemHost* host = stageHost(false);
+    RecordingItemHost* host = stageHost(false);
     EquipInfoScene* equip = openOver<EquipInfoScene>(host, sword(2, {4, 8}));
     const bool shown[] = {true, true, false, false};
     for (int i = 0; i < EquipInfoScene::kTierCount; ++i) EXPECT_EQ(equip->getTier(i).layer->isVisible(), shown[i]) << i;
 }
 
 TEST_F(DetailPopUpTest, EquipmentSalesGoToTheBagAndStrengthenOpensItsScreen) {
-    TestItemHost* bag = stageHost(false);
+    RecordingItemHost* bag = stageHost(false);
     EquipInfoScene* equip = openOver<EquipInfoScene>(bag, sword(0, {}));
     tap(popUpButton(equip, "m_btnSale"));
     stepFrames(1);
     EXPECT_THAT(bag->calls, ElementsAre("touch on", "sale"));
-    TestItemHost* fate = stageHost(true);
+    RecordingItemHost* fate = stageHost(true);
     equip = openOver<EquipInfoScene>(fate, sword(0, {}));
     tap(popUpButton(equip, "m_btnSale"));
     stepFrames(1);
     EXPECT_THAT(fate->calls, IsEmpty());
-    TestItemHost* other = stageHost(false);
+    RecordingItemHost* other = stageHost(false);
     equip = openOver<EquipInfoScene>(other, sword(0, {}));
     tap(popUpButton(equip, "m_btnStrong"));
     EXPECT_TRUE(awaitScreen("StrengthenScene"));

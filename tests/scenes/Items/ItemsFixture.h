@@ -28,27 +28,6 @@ constexpr std::uint32_t kGiftBox = 11400158;  // 新手礼包 (102): box 1, 5000
 constexpr std::uint32_t kHeroBox = 12300001;  // 勇者宝箱 (102): main city 10, box 2 needs 3 free lattices
 }  // namespace items
 
-// A screen that hosts the item pop-ups as the bag or the fate-stone screen
-// does, recording what they call.
-class TestItemHost : public engine::Layer, public ItemPopUpHost {
-public:
-    explicit TestItemHost(bool fateStones) : m_bFate(fateStones) {}
-    static TestItemHost* create(bool fateStones) {
-        auto* host = new TestItemHost(fateStones);
-        host->init();
-        host->autorelease();
-        return host;
-    }
-    void setForbidTouch(bool enable) override { calls.push_back(enable ? "touch on" : "touch off"); }
-    void saleItem() override { calls.push_back("sale"); }
-    void useItem() override { calls.push_back("use"); }
-    bool keepsFateStones() const override { return m_bFate; }
-    std::vector<std::string> calls;
-
-private:
-    bool m_bFate;
-};
-
 // The town's player (level-1 buildings: 30 bag lattices, 66 to buy; 100
 // gift and 50 bought gold, 5000 silver) on the game connection to the
 // test's peer, with an empty bag unless a test fills it.

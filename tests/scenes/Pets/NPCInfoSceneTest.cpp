@@ -11,26 +11,6 @@ using ::testing::IsEmpty;
 
 namespace {
 
-// A screen the bag's pop-ups call: the pet pop-up gives it its touches back.
-class RecordingHost : public engine::Layer, public ItemPopUpHost {
-public:
-    static RecordingHost* create(bool fateStones) {
-        auto* host = new RecordingHost();
-        host->m_bFate = fateStones;
-        host->init();
-        host->autorelease();
-        return host;
-    }
-    void setForbidTouch(bool enable) override { calls.push_back(enable ? "touch on" : "touch off"); }
-    void saleItem() override { calls.push_back("sale"); }
-    void useItem() override { calls.push_back("use"); }
-    bool keepsFateStones() const override { return m_bFate; }
-    std::vector<std::string> calls;
-
-private:
-    bool m_bFate = false;
-};
-
 class NPCInfoSceneTest : public PetsTest {
 protected:
     NPCInfoScene* openOver(engine::Node* host, const GLOBAL_NPC_DETAIL_INFO& info) {
@@ -42,8 +22,8 @@ protected:
         stepFrames(1);
         return popUp;
     }
-    RecordingHost* stageHost(bool fateStones = false) {
-        RecordingHost* host = RecordingHost::create(fateStones);
+    RecordingItemHost* stageHost(bool fateStones = false) {
+        RecordingItemHost* host = RecordingItemHost::create(fateStones);
         runNode(host);
         return host;
     }
@@ -62,7 +42,7 @@ protected:
 };
 
 TEST_F(NPCInfoSceneTest, OwnedPetShowsItsValuesAndGradedAptitudes) {
-    RecordingHost* host = stageHost();
+    RecordingItemHost* host = stageHost();
     GLOBAL_NPC_DETAIL_INFO pet = GlobalData::sharedData()->getNPCDetailInfo(kDragon);
     openOver(host, pet);
     EXPECT_EQ(labelText("m_lblName"), kDragonName);
@@ -74,7 +54,7 @@ TEST_F(NPCInfoSceneTest, OwnedPetShowsItsValuesAndGradedAptitudes) {
 }
 
 TEST_F(NPCInfoSceneTest, CreatureNotOwnedShowsTheTableAndHidesTheAptitudes) {
-    RecordingHost* host = stageHost();
+    RecordingItemHost* host = stageHost();
     GLOBAL_NPC_DETAIL_INFO creature;
     static_cast<GLOBAL_NPC_INFO&>(creature) = GlobalData::sharedData()->getNPCInfo(3010001);
     creature.petKey = NPCInfoScene::kNotOwned;
@@ -88,7 +68,7 @@ TEST_F(NPCInfoSceneTest, CreatureNotOwnedShowsTheTableAndHidesTheAptitudes) {
 }
 
 TEST_F(NPCInfoSceneTest, EmptyRecordLeavesTheLayoutAndLevelZeroIsBlank) {
-    RecordingHost* host = stageHost();
+    RecordingItemHost* host = stageHost();
     openOver(host, GLOBAL_NPC_DETAIL_INFO());
     EXPECT_EQ(labelText("m_lblName"), "");
     EXPECT_EQ(labelText("m_lblHP"), "");
@@ -120,7 +100,7 @@ TEST_F(NPCInfoSceneTest, TheCapGivesTheGradeAndItsColour) {
 
 TEST_F(NPCInfoSceneTest, ClosingGivesTheBagItsTouchesAndLeavesOtherHostsAlone) {
     for (bool fate : {false, true}) {
-        RecordingHost* host = stageHost(fate);
+        RecordingItemHost* host = stageHost(fate);
         NPCInfoScene* info = openOver(host, GlobalData::sharedData()->getNPCDetailInfo(kDragon));
         tap(findByName("m_btnClose", info));
         stepFrames(1);
