@@ -33,15 +33,6 @@ protected:
         GlobalData::sharedData()->updateAllNPCDetailCacheInfo();
     }
 
-    static SItemInfoToClient owned(std::uint32_t type, std::uint16_t position, std::uint8_t level = 0) {
-        SItemInfoToClient i = item(type, position);
-        i.strengthenLevel = level;
-        return i;
-    }
-    static void own(const std::vector<SItemInfoToClient>& items) {
-        setItems(items);
-        GlobalData::sharedData()->updateAllNPCDetailCacheInfo();
-    }
     static void setPetLevel(std::uint16_t key, std::uint16_t level) {
         GlobalData::sharedData()->updateNPCInfo(key, UPDATE_NPC_LEVEL, level);
         GlobalData::sharedData()->updateAllNPCDetailCacheInfo();

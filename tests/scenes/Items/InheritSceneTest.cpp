@@ -16,17 +16,11 @@ constexpr std::uint32_t kLucky = 11110003;
 
 class InheritSceneTest : public ItemsTest {
 protected:
-    static SItemInfoToClient owned(std::uint32_t type, std::uint16_t position, std::uint8_t level = 0) {
-        SItemInfoToClient i = item(type, position);
-        i.strengthenLevel = level;
-        return i;
-    }
     InheritScene* runInherit() {
         runScreen("InheritScene");
         return screen<InheritScene>();
     }
     InheritScene* inherit() const { return screen<InheritScene>(); }
-    engine::MenuItem* menuItem(const char* name) const { return findByName<engine::MenuItem>(name); }
     void press(const char* name) {
         engine::MenuItem* b = menuItem(name);
         ASSERT_NE(b, nullptr) << name;

@@ -49,10 +49,21 @@ protected:
         i.position = position;
         return i;
     }
+    // An item strengthened to `level`.
+    static SItemInfoToClient owned(std::uint32_t type, std::uint16_t position, std::uint8_t level = 0) {
+        SItemInfoToClient i = item(type, position);
+        i.strengthenLevel = level;
+        return i;
+    }
     static void setItems(const std::vector<SItemInfoToClient>& owned) {
         GlobalData* data = GlobalData::sharedData();
         for (const SItemInfoToClient& i : data->getItemList()) data->deleteItemInfo(i.position);
         for (const SItemInfoToClient& i : owned) data->addItemInfo(i);
+    }
+    // The bag holds exactly `items`, the pets' values counted with what they wear.
+    static void own(const std::vector<SItemInfoToClient>& items) {
+        setItems(items);
+        GlobalData::sharedData()->updateAllNPCDetailCacheInfo();
     }
     // `count` fate stones in the bag from position 100 on: they sort after every item the tests open.
     static void fillBag(int count, std::uint16_t from = 100) {
@@ -65,6 +76,9 @@ protected:
         account.boughtGold = bought;
         GlobalData::sharedData()->setAccountInfo(account);
     }
+
+    // A menu item of the running screen by its member name (item() builds records here).
+    engine::MenuItem* menuItem(const char* name) const { return findByName<engine::MenuItem>(name); }
 
     CommodityScene* runBag() {
         runScreen("CommodityScene");

@@ -37,15 +37,6 @@ protected:
         SaveData::sharedData()->setSoundEnabled(true);
         ItemsTest::TearDown();
     }
-    static SItemInfoToClient owned(std::uint32_t type, std::uint16_t position, std::uint8_t level = 0) {
-        SItemInfoToClient i = item(type, position);
-        i.strengthenLevel = level;
-        return i;
-    }
-    static void own(const std::vector<SItemInfoToClient>& items) {
-        setItems(items);
-        GlobalData::sharedData()->updateAllNPCDetailCacheInfo();
-    }
     static void setSilver(std::uint32_t silver) {
         changeAvatar([silver](SAvatarInfoToClient& a) { a.silver = silver; });
     }
@@ -55,7 +46,6 @@ protected:
         return screen<StrengthenScene>();
     }
     StrengthenScene* strengthen() const { return screen<StrengthenScene>(); }
-    engine::MenuItem* menuItem(const char* name) const { return findByName<engine::MenuItem>(name); }
     void press(const char* name) {
         engine::MenuItem* b = menuItem(name);
         ASSERT_NE(b, nullptr) << name;
