@@ -38,8 +38,16 @@ protected:
         GlobalData::sharedData()->updateAllNPCDetailCacheInfo();
     }
 
-    engine::MenuItem* menuItem(const char* name) const { return findByName<engine::MenuItem>(name); }
-
+    // The fine sword at 100 put on 小青龙's weapon slot: the request is out.
+    void askToPutOnTheFineSword() {
+        own({owned(kFineSword, 100)});
+        ASSERT_NE(runEquip(), nullptr);
+        choosePet(kDragon);
+        chooseSlot("m_eqBtnWeapon");
+        chooseCandidate(100);
+        press("m_btnChange");
+        ASSERT_EQ(newEquipRequests(1).size(), 1u);
+    }
     EquipScene* runEquip() {
         runScreen("EquipScene");
         return screen<EquipScene>();
@@ -317,13 +325,7 @@ TEST_F(EquipSceneTest, TakeOffWithAFullBag) {
 }
 
 TEST_F(EquipSceneTest, ASuccessfulPutOnRedrawsThePetWithTheAnimation) {
-    own({owned(kFineSword, 100)});
-    ASSERT_NE(runEquip(), nullptr);
-    choosePet(kDragon);
-    chooseSlot("m_eqBtnWeapon");
-    chooseCandidate(100);
-    press("m_btnChange");
-    ASSERT_EQ(newEquipRequests(1).size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(askToPutOnTheFineSword());
     // The server's pushes, then its answer.
     GlobalData::sharedData()->updateItemInfo(100, UPDATE_ITEM_POSITION, 5);
     answer(itemmsg::ITEM_HANDLE_EQUIP, 0);
@@ -366,13 +368,7 @@ TEST_F(EquipSceneTest, RefusalsAndAnswersNobodyAskedFor) {
 
     // A short answer is dropped and the request stays out; an answer with
     // nothing out only takes the loading dialog away.
-    own({owned(kFineSword, 100)});
-    ASSERT_NE(runEquip(), nullptr);
-    choosePet(kDragon);
-    chooseSlot("m_eqBtnWeapon");
-    chooseCandidate(100);
-    press("m_btnChange");
-    ASSERT_EQ(newEquipRequests(1).size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(askToPutOnTheFineSword());
     answer(itemmsg::ITEM_HANDLE_EQUIP, 0, 1);
     EXPECT_TRUE(equip()->getRequest().isOut());
     EXPECT_TRUE(loadingShown());
