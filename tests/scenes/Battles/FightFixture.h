@@ -80,6 +80,12 @@ protected:
         for (const SMissionInfo& m : missions) GlobalData::sharedData()->addMissionInfo(m);
     }
 
+    // The server's message, then the frames that take the loading dialog away (it takes
+    // touches while it fades).
+    void reply(const Bytes& body) {
+        serverSends(*m_game, body);
+        stepSeconds(0.2);
+    }
     RewardScene* runReward() {
         runScreen("RewardScene");
         return screen<RewardScene>();

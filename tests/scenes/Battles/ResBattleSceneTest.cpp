@@ -33,11 +33,6 @@ struct Point {
 
 class ResBattleSceneTest : public FightTest {
 protected:
-    // The server's message, then the frames that take the loading dialog away (it takes touches while it fades).
-    void reply(const Bytes& body) {
-        serverSends(*m_game, body);
-        stepSeconds(0.2);
-    }
     void SetUp() override {
         FightTest::SetUp();
         GlobalData::sharedData()->setAccountID(kOwnAccount);
