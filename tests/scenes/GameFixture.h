@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,24 @@ protected:
         EXPECT_EQ(dialog->getTitleLabel()->getString(), "活力购买");
         EXPECT_EQ(dialog->buttonTitle(0), "否");
         EXPECT_EQ(dialog->buttonTitle(1), "是");
+    }
+
+    // A way off a screen: its button (null: the back key) and where it leads.
+    struct WayOff {
+        const char* button;
+        const char* screen;
+    };
+    // Each way off the screen that `open` puts on the stage leads to its screen.
+    void expectWaysOff(const std::vector<WayOff>& ways, const std::function<void()>& open) {
+        for (const WayOff& way : ways) {
+            SCOPED_TRACE(way.button ? way.button : "the back key");
+            open();
+            if (way.button)
+                tap(item(way.button));
+            else
+                pressBack();
+            EXPECT_TRUE(awaitScreen(way.screen)) << way.screen;
+        }
     }
 
     std::shared_ptr<loopback::Connection> m_game;

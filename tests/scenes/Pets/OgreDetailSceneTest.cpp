@@ -195,22 +195,13 @@ TEST_F(OgreDetailSceneTest, TheQuickFinishAsksWhileGoldTipsAreOnAndTakesOnlyItsA
 }
 
 TEST_F(OgreDetailSceneTest, ItsButtonsLeadToTheListsAndTheBackKeyToTheTown) {
-    struct Case {
-        const char* button;
-        const char* screen;
-    } cases[] = {{"m_btnCompose", "CustodianScene"},
-                 {"m_btnMyCompose", "MyCustodianScene"},
-                 {"m_btnClose", "MainScene"},
-                 {nullptr, "MainScene"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.screen);
-        open(record(60000));
-        if (c.button)
-            tap(item(c.button));
-        else
-            pressBack();
-        EXPECT_TRUE(awaitScreen(c.screen));
-    }
+    const std::vector<WayOff> ways = {
+        {"m_btnCompose", "CustodianScene"},
+        {"m_btnMyCompose", "MyCustodianScene"},
+        {"m_btnClose", "MainScene"},
+        {nullptr, "MainScene"},
+    };
+    expectWaysOff(ways, [&] { open(record(60000)); });
 }
 
 }  // namespace

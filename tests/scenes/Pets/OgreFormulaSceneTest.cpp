@@ -114,22 +114,13 @@ TEST_F(OgreFormulaSceneTest, AFormulaGoesToTheStartScreenOnlyWhenItIsOne) {
 }
 
 TEST_F(OgreFormulaSceneTest, ItsButtonsLeadToTheListsAndBackToTheTown) {
-    struct Case {
-        const char* button;
-        const char* screen;
-    } cases[] = {{"m_btnProtect", "CustodianScene"},
-                 {"m_btnMyCompose", "MyCustodianScene"},
-                 {"m_btnClose", "MainScene"},
-                 {nullptr, "MainScene"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.screen);
-        runScreen("OgreFormulaScene");
-        if (c.button)
-            tap(item(c.button));
-        else
-            pressBack();
-        EXPECT_TRUE(awaitScreen(c.screen));
-    }
+    const std::vector<WayOff> ways = {
+        {"m_btnProtect", "CustodianScene"},
+        {"m_btnMyCompose", "MyCustodianScene"},
+        {"m_btnClose", "MainScene"},
+        {nullptr, "MainScene"},
+    };
+    expectWaysOff(ways, [&] { runScreen("OgreFormulaScene"); });
 }
 
 }  // namespace

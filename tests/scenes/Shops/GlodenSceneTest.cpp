@@ -252,26 +252,14 @@ TEST_F(GlodenSceneTest, AnswersNobodyAskedForShortOnesAndThoseOfALostConnectionA
 }
 
 TEST_F(GlodenSceneTest, TheTabsReplaceItCloseAndBackGoToTheTown) {
-    struct Case {
-        const char* button;
-        const char* screen;  // nullptr: a press on the back key
-    } cases[] = {
+    changeAvatar([](SAvatarInfoToClient& a) { a.mainLineProgress = 10008; });  // the cure's
+    const std::vector<WayOff> ways = {
         {"m_btnBuilding", "BuildingScene"},
         {"m_btnCure", "CureScene"},
         {"m_btnClose", "MainScene"},
         {nullptr, "MainScene"},
     };
-    changeAvatar([](SAvatarInfoToClient& a) { a.mainLineProgress = 10008; });  // the cure's
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.screen);
-        open();
-        if (c.button) {
-            tap(item(c.button));
-        } else {
-            pressBack();
-        }
-        EXPECT_TRUE(awaitScreen(c.screen));
-    }
+    expectWaysOff(ways, [&] { open(); });
     open();
     tap(item("m_btnMoney"));
     stepSeconds(0.3);

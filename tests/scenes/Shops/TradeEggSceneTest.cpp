@@ -422,25 +422,17 @@ TEST_F(TradeEggSceneTest, TheBoughtPetsIconOpensItsDetailGradedByTheMaximaAndAnE
 }
 
 TEST_F(TradeEggSceneTest, TheTabsCloseAndTheBackKeyLeadWhereTheySay) {
-    const struct {
-        const char* button;  // null: the back key
-        const char* screen;
-    } cases[] = {{"m_btnPet", "TradePetScene"},
-                 {"m_btnSale", "TradeSaleScene"},
-                 {"m_btnClose", "MainScene"},
-                 {nullptr, "MainScene"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.screen);
+    const std::vector<WayOff> ways = {
+        {"m_btnPet", "TradePetScene"},
+        {"m_btnSale", "TradeSaleScene"},
+        {"m_btnClose", "MainScene"},
+        {nullptr, "MainScene"},
+    };
+    expectWaysOff(ways, [&] {
+        newBodies();
         open();
         answerPage(1, {});
-        if (c.button) {
-            tap(item(c.button));
-        } else {
-            pressBack();
-        }
-        EXPECT_TRUE(awaitScreen(c.screen));
-        newBodies();
-    }
+    });
 }
 
 }  // namespace

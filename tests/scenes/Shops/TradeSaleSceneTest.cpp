@@ -465,24 +465,16 @@ TEST_F(TradeSaleSceneTest, EveryTradeResultRebuildsTheListButOnlyItsOwnTakesTheD
 }
 
 TEST_F(TradeSaleSceneTest, TheTabsCloseAndTheBackKeyLeadWhereTheySay) {
-    const struct {
-        const char* button;
-        const char* screen;
-    } cases[] = {{"m_btnEgg", "TradeEggScene"},
-                 {"m_btnPet", "TradePetScene"},
-                 {"m_btnClose", "MainScene"},
-                 {nullptr, "MainScene"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.screen);
-        open();
-        if (c.button) {
-            tap(item(c.button));
-        } else {
-            pressBack();
-        }
-        EXPECT_TRUE(awaitScreen(c.screen));
+    const std::vector<WayOff> ways = {
+        {"m_btnEgg", "TradeEggScene"},
+        {"m_btnPet", "TradePetScene"},
+        {"m_btnClose", "MainScene"},
+        {nullptr, "MainScene"},
+    };
+    expectWaysOff(ways, [&] {
         newBodies();
-    }
+        open();
+    });
 }
 
 }  // namespace
