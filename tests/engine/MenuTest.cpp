@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ReceiverFixture.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Menu.h"
 #include "engine/ui/Sprite.h"
@@ -11,13 +12,6 @@
 using namespace engine;
 
 namespace {
-
-// The screen side: a target that records its senders.
-class Receiver : public Ref {
-public:
-    void pressed(Ref* sender) { senders.push_back(sender); }
-    std::vector<Ref*> senders;
-};
 
 // A layer that claims every touch, as modal layers do.
 class ModalLayer : public Layer {
@@ -35,18 +29,13 @@ public:
     int began = 0;
 };
 
-class MenuTest : public testkit::ScreenTest {
+class MenuTest : public ReceiverScreenTest {
 protected:
     void SetUp() override {
-        ScreenTest::SetUp();
+        ReceiverScreenTest::SetUp();
         addSpriteFrame("btn_normal.png", Size(60, 30));
         addSpriteFrame("btn_press.png", Size(60, 30));
         addSpriteFrame("btn_disable.png", Size(60, 30));
-        receiver = new Receiver();
-    }
-    void TearDown() override {
-        ScreenTest::TearDown();
-        receiver->release();
     }
     // A menu at (0, 0) holding one item at (100, 100).
     MenuItemImage* makeItem(Layer* root) {
@@ -59,7 +48,6 @@ protected:
         return item;
     }
 
-    Receiver* receiver = nullptr;
     Menu* menu = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "ReceiverFixture.h"
 #include "engine/gl/GL.h"
 #include "engine/ui/ClippingRectNode.h"
 #include "engine/ui/Menu.h"
@@ -14,12 +15,6 @@ using namespace engine;
 
 namespace {
 
-class Receiver : public Ref {
-public:
-    void pressed(Ref* sender) { senders.push_back(sender); }
-    std::vector<Ref*> senders;
-};
-
 class Watcher : public ScrollViewDelegate {
 public:
     void scrollViewDidScroll(ScrollView*) override { ++scrolls; }
@@ -28,18 +23,13 @@ public:
     std::vector<unsigned int> pages;
 };
 
-class ScrollViewTest : public testkit::ScreenTest {
+class ScrollViewTest : public ReceiverScreenTest {
 protected:
     void SetUp() override {
-        ScreenTest::SetUp();
+        ReceiverScreenTest::SetUp();
         addSpriteFrame("cell.png", Size(100, 40));
         addSpriteFrame("Scene/ScrollBar.png", Size(6, 20));
         addSpriteFrame("Scene/ScrollMark.png", Size(6, 10));
-        receiver = new Receiver();
-    }
-    void TearDown() override {
-        ScreenTest::TearDown();
-        receiver->release();
     }
     // A vertical list: a 150 x 160 view at (100, 50) on a 150 x 400 container
     // showing its top, with one cell menu (tag 7) near the container's top.
@@ -58,7 +48,6 @@ protected:
         return view;
     }
 
-    Receiver* receiver = nullptr;
     MenuItemImage* item = nullptr;
 };
 
