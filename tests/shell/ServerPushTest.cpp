@@ -104,6 +104,19 @@ SCOMMAND command(std::uint8_t type, std::uint32_t id) {
     return r;
 }
 
+// The broadcast the push table sends: hero's announcement of type 1, object
+// 20000001, two of it.
+MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_BROAD_CAST broadcast() {
+    MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_BROAD_CAST b{};
+    b.category = 24;
+    b.id = 3;
+    b.announcementType = 1;
+    setRecordText(b.playerName, "hero");
+    b.objectId = 20000001;
+    b.number = 2;
+    return b;
+}
+
 template <class Record>
 bool sameBytes(const Record& a, const Record& b) {
     return std::memcmp(&a, &b, sizeof(Record)) == 0;
@@ -374,25 +387,9 @@ std::vector<PushCase> pushCases() {
                      },
                      "", "", 0, 12});
     cases.push_back(
-        {"broadcast (24,3)", 57, nothing,
-         [] {
-             MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_BROAD_CAST b{};
-             b.category = 24;
-             b.id = 3;
-             b.announcementType = 1;
-             setRecordText(b.playerName, "hero");
-             b.objectId = 20000001;
-             b.number = 2;
-             return CFMessageWriter().record(b).data();
-         }(),
+        {"broadcast (24,3)", 57, nothing, CFMessageWriter().record(broadcast()).data(),
          [](GlobalData* d) {
-             MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_BROAD_CAST b{};
-             b.category = 24;
-             b.id = 3;
-             b.announcementType = 1;
-             setRecordText(b.playerName, "hero");
-             b.objectId = 20000001;
-             b.number = 2;
+             const MSG_CLIENT2GAME_CHAT_GAME_NOTIFY_CLIENT_BROAD_CAST b = broadcast();
              const std::string text = d->getBillboardStringByType(b);
              ASSERT_EQ(d->getBillboardStrings()->count(), 1u);
              EXPECT_EQ(static_cast<engine::String*>(d->getBillboardStrings()->objectAtIndex(0))->getString(), text);
