@@ -8,13 +8,6 @@ namespace {
 
 using CostRules = RulesFixture;
 
-SMailInfoToClent mail(std::uint32_t id, std::uint8_t read) {
-    SMailInfoToClent r{};
-    r.mailId = id;
-    r.read = read;
-    return r;
-}
-
 SSpecialInfoToClient activity(std::uint32_t id, std::uint8_t state) {
     SSpecialInfoToClient r{};
     r.activityId = id;

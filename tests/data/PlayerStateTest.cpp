@@ -20,12 +20,6 @@ SNPCStateInfoToClient pet(std::uint16_t key, std::uint32_t npcType) {
     return r;
 }
 
-SMailInfoToClent mail(std::uint32_t id) {
-    SMailInfoToClent r{};
-    r.mailId = id;
-    return r;
-}
-
 SMissionInfo mission(std::uint8_t key, std::uint32_t id) {
     SMissionInfo r{};
     r.key = key;

@@ -25,6 +25,14 @@ protected:
         director()->mainLoop();
     }
 
+    // A mail record: its id and its read state.
+    static SMailInfoToClent mail(std::uint32_t id, std::uint8_t read = 0) {
+        SMailInfoToClent r{};
+        r.mailId = id;
+        r.read = read;
+        return r;
+    }
+
     GlobalData* m_data = nullptr;
     double m_now = 100.0;
 };
