@@ -3,11 +3,13 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -24,6 +26,8 @@ namespace coreframework {
 
 namespace {
 std::atomic<int> g_runningThreads{0};
+// How long the writer waits for a full socket before it looks at its flags again.
+constexpr int kWritePollMillis = 50;
 // Serialises connects: a second connect waits until the first one's blocking
 // connect finished.
 std::mutex g_connectMutex;
@@ -66,10 +70,12 @@ struct NetSocket::Link {
     std::atomic<std::uint32_t> m_nReadBufferDone{0};
     std::uint32_t m_nReadPoolSizePlus = 1;
 
-    // The send buffer: the waiting bytes lie at its start.
+    // The send buffer: the waiting bytes lie at its start. `draining` once a
+    // close left bytes in it: the writer sends them, then ends the connection.
     std::mutex m_mutexWrite;
     std::condition_variable m_writeWake;
     std::atomic<bool> m_bWriteStreamCreated{false};
+    bool draining = false;
     std::uint8_t m_cWriteBuffer[kSendBufferSize] = {};
     std::atomic<std::uint32_t> m_nWriteBufferRequired{0};
 
@@ -110,19 +116,39 @@ struct NetSocket::Link {
         m_writeWake.notify_all();
     }
 
-    // Ends the connection for good: a reader blocked in a receive returns, a
-    // writer blocked in a send fails, and neither raises anything any more.
+    // Ends the connection for good: a reader blocked in a receive returns and
+    // neither thread raises anything any more. Bytes that completed writes
+    // left in the send buffer still go out: the writer sends them (for
+    // kCloseDrainTime at most) and then shuts the descriptor down itself, so a
+    // message sent just before a close is not lost.
     void shutDown() {
+        // Before the shutdown: the reader, woken by it, must not take it for
+        // the peer's close.
+        m_bReadStreamCreated = false;
         {
             std::lock_guard<std::mutex> lock(m_mutexDescriptor);
             closed = true;
-            if (descriptor >= 0) ::shutdown(descriptor, SHUT_RDWR);
+            bool drain = false;
+            {
+                std::lock_guard<std::mutex> writeLock(m_mutexWrite);
+                drain = m_bWriteStreamCreated && m_nWriteBufferRequired > 0;
+                if (drain) {
+                    draining = true;
+                } else {
+                    m_bWriteStreamCreated = false;
+                }
+            }
+            if (descriptor >= 0) ::shutdown(descriptor, drain ? SHUT_RD : SHUT_RDWR);
         }
-        m_bReadStreamCreated = false;
-        stopWriter();
+        m_writeWake.notify_all();
         setConnected(false);
         setError(false);
         clearFailed();
+    }
+    // Writer thread, once it has drained the send buffer after a close.
+    void shutDownDescriptor() {
+        std::lock_guard<std::mutex> lock(m_mutexDescriptor);
+        if (descriptor >= 0) ::shutdown(descriptor, SHUT_RDWR);
     }
 
     // Reader thread: appends a receive, growing the pool by one unit when the
@@ -205,18 +231,38 @@ void readStreamThread(std::shared_ptr<Link> link) {
 }
 
 void writeStreamThread(std::shared_ptr<Link> link) {
+    using Clock = std::chrono::steady_clock;
     std::unique_lock<std::mutex> lock(link->m_mutexWrite);
+    Clock::time_point giveUpAt = Clock::time_point::max();
     for (;;) {
-        link->m_writeWake.wait(lock, [&] { return !link->m_bWriteStreamCreated || link->m_nWriteBufferRequired > 0; });
+        link->m_writeWake.wait(lock, [&] {
+            return !link->m_bWriteStreamCreated || link->m_nWriteBufferRequired > 0 || link->draining;
+        });
         if (!link->m_bWriteStreamCreated) break;
+        if (link->draining) {
+            if (link->m_nWriteBufferRequired == 0) break;
+            if (giveUpAt == Clock::time_point::max()) giveUpAt = Clock::now() + NetSocket::kCloseDrainTime;
+            if (Clock::now() >= giveUpAt) break;
+        }
         const std::size_t waiting = link->m_nWriteBufferRequired;
         lock.unlock();
-        // The render thread only appends behind these bytes, under the lock.
-        const ssize_t sent = ::send(link->descriptor, link->m_cWriteBuffer, waiting, MSG_NOSIGNAL);
-        const int sendErrno = errno;
+        // Never blocked in a send: a close that leaves bytes behind must be
+        // able to give up on a peer that takes nothing.
+        pollfd writable{link->descriptor, POLLOUT, 0};
+        const int ready = ::poll(&writable, 1, kWritePollMillis);
+        const int pollErrno = errno;
+        ssize_t sent = 0;
+        int sendErrno = 0;
+        if (ready > 0) {
+            // The render thread only appends behind these bytes, under the lock.
+            sent = ::send(link->descriptor, link->m_cWriteBuffer, waiting, MSG_NOSIGNAL | MSG_DONTWAIT);
+            sendErrno = errno;
+        }
         lock.lock();
-        if (sent < 0 && sendErrno == EINTR) continue;
-        if (sent <= 0) {
+        if (ready == 0 || (ready < 0 && pollErrno == EINTR)) continue;
+        if (ready > 0 && sent < 0 && (sendErrno == EINTR || sendErrno == EAGAIN || sendErrno == EWOULDBLOCK))
+            continue;
+        if (ready < 0 || sent <= 0) {
             link->m_bWriteStreamCreated = false;
             link->m_bReadStreamCreated = false;
             lock.unlock();
@@ -229,8 +275,11 @@ void writeStreamThread(std::shared_ptr<Link> link) {
         if (done < now) std::memmove(link->m_cWriteBuffer, link->m_cWriteBuffer + done, now - done);
         link->m_nWriteBufferRequired = static_cast<std::uint32_t>(now - done);
     }
+    const bool drained = link->draining;
     link->m_bWriteStreamCreated = false;
     link->m_nWriteBufferRequired = 0;
+    lock.unlock();
+    if (drained) link->shutDownDescriptor();
 }
 
 // Starts a detached thread that owns a reference to the link; false when no
@@ -407,15 +456,12 @@ void NetSocket::closeWithError(NetSocketError error) {
     close();
 }
 
+// The requests only: what already sits in the send buffer is the close's.
 void NetSocket::emptyQueue() {
     if (m_currentRead) endCurrentRead();
     if (m_currentWrite) endCurrentWrite();
     m_readQueue->removeAllObjects();
     m_writeQueue->removeAllObjects();
-    if (m_link) {
-        m_link->m_bReadStreamCreated = false;
-        m_link->stopWriter();
-    }
 }
 
 void NetSocket::setExecConnectedFuncOnMainThread(bool raised) {

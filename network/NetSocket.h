@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -85,11 +86,15 @@ public:
 //
 // A close shuts the descriptor down, so its reader and writer end for good;
 // the descriptor itself is released by the last of its threads, so its number
-// is never reused under an old thread.
+// is never reused under an old thread. Bytes of completed writes still in the
+// send buffer go out first (the writer sends them, for kCloseDrainTime at
+// most, then shuts down): a message sent just before a close is not lost.
+// Writes not yet completed are dropped, unreported.
 class NetSocket : public engine::Ref {
 public:
     static constexpr std::size_t kSendBufferSize = 4096;
     static constexpr std::size_t kReadUnit = 256;
+    static constexpr std::chrono::milliseconds kCloseDrainTime{1000};
 
     static NetSocket* sharedSocket();
     static void releaseSocket();

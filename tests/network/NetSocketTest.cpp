@@ -176,6 +176,74 @@ TEST_F(NetSocketTest, CloseDropsTheCurrentAndQueuedWritesUnreported) {
     EXPECT_EQ(connection->received(), bytesOf("fresh"));
 }
 
+// A completed write sits in the send buffer until the writer thread sends it:
+// a close right after it (a logout, then the login screen's disconnect) must
+// not drop it.
+TEST_F(NetSocketTest, AWriteCompletedJustBeforeACloseStillReachesThePeer) {
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        auto connection = connectToPeer();
+        socket()->writeData(bufferOf(bytesOf("goodbye")), -1, 5);
+        socket()->close();
+        EXPECT_EQ(m_recorder.take(), (Events{"write 5", "disconnected"}));
+        ASSERT_TRUE(connection->awaitClientClosed());
+        EXPECT_EQ(connection->received(), bytesOf("goodbye"));
+        steps(3);
+        EXPECT_TRUE(m_recorder.events.empty()) << "a local close raises nothing";
+    }
+    EXPECT_TRUE(waitUntil([] { return NetSocket::runningThreadCount() == 0; }));
+}
+
+// A peer that takes nothing: the close gives up on the bytes left behind
+// after a while instead of keeping the writer (and the descriptor) for ever.
+TEST_F(NetSocketTest, ACloseGivesUpOnBytesAPeerThatTakesNothingLeavesInTheSendBuffer) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    const int small = 4096;
+    ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &length);
+    socket()->connect(loopback::Peer::host(), ntohs(a.sin_port));
+    const int accepted = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
+    ASSERT_TRUE(waitUntil([] { return socket()->isConnectedFlagRaised(); }));
+    step();
+    m_recorder.take();
+
+    // Writes until the kernel's buffers are full: a write stays stalled.
+    const Bytes chunk(4000, 0x42);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool stalled = false;
+    auto stalledSince = std::chrono::steady_clock::time_point::max();
+    while (!stalled && std::chrono::steady_clock::now() < deadline) {
+        if (socket()->getWriteQueueCount() == 0) {
+            stalledSince = std::chrono::steady_clock::time_point::max();
+            socket()->writeData(bufferOf(chunk), -1, 0);
+        } else if (stalledSince == std::chrono::steady_clock::time_point::max()) {
+            stalledSince = std::chrono::steady_clock::now();
+        } else {
+            stalled = std::chrono::steady_clock::now() - stalledSince > std::chrono::milliseconds(300);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        step();
+    }
+    ASSERT_TRUE(stalled) << "the writes never stalled";
+    EXPECT_GT(socket()->getWriteBufferRequired(), 0u) << "bytes wait in the send buffer";
+
+    const auto closedAt = std::chrono::steady_clock::now();
+    socket()->close();
+    EXPECT_LT(std::chrono::steady_clock::now() - closedAt, std::chrono::milliseconds(500)) << "the close waits for nothing";
+    EXPECT_TRUE(waitUntil([] { return NetSocket::runningThreadCount() == 0; },
+                          NetSocket::kCloseDrainTime + std::chrono::seconds(3)));
+    ::close(accepted);
+    ::close(listener);
+}
+
 TEST_F(NetSocketTest, EmptyOrMissingWritesAndRefusedReadsQueueNothing) {
     socket()->writeData(nullptr, -1, 1);
     socket()->writeData(engine::ByteBuffer::create(), -1, 2);
