@@ -34,13 +34,15 @@ protected:
         ASSERT_TRUE(m_game);
     }
     // What the client sent since the last call: at least `expected` bodies,
-    // or, with none expected, what came in over a few frames.
+    // or, with none expected, what it sent over a few frames; either way
+    // every message it had written by then, however late its writer sent it.
     std::vector<Bytes> newBodies(std::size_t expected = 0) {
         if (expected) {
             stepUntil([&] { return bodies(*m_game).size() >= m_seenBodies + expected; });
         } else {
             stepUntil([] { return false; }, 30);
         }
+        awaitWrittenArrived(*m_game);
         std::vector<Bytes> all = bodies(*m_game);
         std::vector<Bytes> out(all.begin() + static_cast<long>(m_seenBodies), all.end());
         m_seenBodies = all.size();

@@ -60,15 +60,25 @@ private:
     Bytes m_bytes;
 };
 
-// Counts the messages the client has read and the writes it has finished.
+// Counts the messages the client has read and the writes it has finished
+// (also those since its last connect: one a message, on that connection).
 class NetworkCounter : public coreframework::CFNetworkDelegate {
 public:
+    void onSocketWillConnect() override {
+        ++connectsAsked;
+        writesSinceConnect = 0;
+    }
     void onSocketDidReadData(engine::ByteBuffer*) override { ++reads; }
-    void onSocketDidWriteData(long) override { ++writes; }
+    void onSocketDidWriteData(long) override {
+        ++writes;
+        ++writesSinceConnect;
+    }
     void onSocketConnected(const std::string&, unsigned int) override { ++connects; }
     int reads = 0;
     int writes = 0;
     int connects = 0;
+    int connectsAsked = 0;
+    std::size_t writesSinceConnect = 0;
 };
 
 // The screens' tests: the real screens registered, the shell's singletons
@@ -170,7 +180,24 @@ protected:
         stepUntil([&] { return m_counter.connects > m_seenConnects; });
         m_seenConnects = m_counter.connects;
         std::shared_ptr<loopback::Connection> connection = m_peer.awaitConnection(loopback::Millis(2000));
+        m_currentConnection = connection.get();
+        m_currentConnectsAsked = m_counter.connectsAsked;
         return connection;
+    }
+    // Real time, no frames: until the peer's end of the client's current
+    // connection (the one awaitClientConnection gave last, with no connect
+    // since) holds every message the client has written on it. A write
+    // completes in the client's send buffer; its writer thread sends it
+    // later, on a loaded machine many frames later. False for another
+    // connection, once nothing more can arrive, or after ten seconds.
+    bool awaitWrittenArrived(const loopback::Connection& connection) {
+        if (&connection != m_currentConnection || m_counter.connectsAsked != m_currentConnectsAsked) return false;
+        const std::size_t written = m_counter.writesSinceConnect;
+        auto arrived = [&] { return bodies(connection).size() >= written; };
+        waitUntil([&] {
+            return arrived() || connection.clientClosed() || coreframework::NetSocket::runningThreadCount() == 0;
+        });
+        return arrived();
     }
     // The frames the client sent on the connection from `offset` on, once at
     // least `count` bytes have arrived.
@@ -230,4 +257,6 @@ protected:
     loopback::Peer m_peer;
     NetworkCounter m_counter;
     int m_seenConnects = 0;
+    const loopback::Connection* m_currentConnection = nullptr;
+    int m_currentConnectsAsked = 0;
 };

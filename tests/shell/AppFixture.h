@@ -48,6 +48,17 @@ protected:
         }
         return condition();
     }
+    // Real time, no frames, until the condition holds (what another thread
+    // does: the socket's writer, a peer, a server); false after `timeout`.
+    static bool waitUntil(const std::function<bool()>& condition,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
     // Until the socket threads of a closed connection have ended (5 s at most).
     static void waitForSocketThreads() {
         for (int i = 0; i < 5000 && coreframework::NetSocket::runningThreadCount() > 0; ++i)

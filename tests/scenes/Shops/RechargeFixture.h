@@ -90,8 +90,8 @@ protected:
         return game(21, 25).u8(result).u32(static_cast<std::uint32_t>(stones));
     }
     // The bodies of that (category, id) sent since the last call, once at
-    // least `expected` of them came (with none expected, what came over a
-    // few frames).
+    // least `expected` of them came (with none expected, what the client sent
+    // over a few frames), with every message it had written by then.
     std::vector<Bytes> sentOf(std::uint8_t category, std::uint8_t id, std::size_t expected = 0) {
         auto matching = [&] {
             std::vector<Bytes> out;
@@ -101,6 +101,7 @@ protected:
             return out;
         };
         stepUntil([&] { return expected && matching().size() >= expected; }, expected ? 600 : 30);
+        awaitWrittenArrived(*m_game);
         std::vector<Bytes> out = matching();
         m_seenBodies = bodies(*m_game).size();
         return out;
