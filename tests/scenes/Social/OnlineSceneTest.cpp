@@ -31,6 +31,13 @@ protected:
         ASSERT_NE(panel->getButton(type), nullptr) << type;
         panel->getOnlineReward(panel->getButton(type));
     }
+    // The store's online time, `start` at clock time `since`, counts up with
+    // its one-second clock, whose phase earlier frames (and earlier tests)
+    // left: by at most the game time since, which the socket may stretch.
+    void expectOnlineTimeFrom(std::uint32_t start, double since) const {
+        const auto counted = static_cast<std::int64_t>(GlobalData::sharedData()->getAvatarCDInfo().onlineGiftTime);
+        expectCountdownFrom(-counted, -static_cast<std::int64_t>(start), since);
+    }
 };
 
 TEST_F(OnlineSceneTest, EachGiftIsClaimableByItsOwnFieldAndCountdown) {
@@ -254,7 +261,7 @@ TEST_F(OnlineSceneTest, TheOnlineGiftsAnswerFloatsItsCurrenciesAndListsItsItems)
     EXPECT_THAT(rewardTips(), ElementsAre("99000000 1000", "99000001 5"));
     EXPECT_EQ(toast(), "") << "currencies only: no toast";
     EXPECT_FALSE(GlobalData::sharedData()->getOnlineReward());
-    EXPECT_EQ(GlobalData::sharedData()->getAvatarCDInfo().onlineGiftTime, 0u);
+    expectOnlineTimeFrom(0, answered);
     // Gift 102 counts five minutes.
     expectCountdownFrom(panel->getOnlineRewardCD(), 300000, answered);
     EXPECT_FALSE(panel->getButton(ONLINE_REWARD_ONLINE)->isEnabled());
@@ -419,12 +426,13 @@ TEST_F(OnlineSceneTest, AShortAnswerIsDroppedWithTheClaimStillOutAndOneNobodyAsk
     SAvatarCDInfoToClient cd{};
     cd.onlineGiftTime = 60000;
     GlobalData::sharedData()->setAvatarCDInfo(cd);
+    const double set = clockTime();
     GlobalData::sharedData()->setOnlineReward(true);
     OnlineScene* panel = runPanel();
     // The town's claim answered while the panel is shown: not the panel's.
     serverSends(*m_game, game(21, 67).u8(0).u8(1));
     EXPECT_TRUE(GlobalData::sharedData()->getOnlineReward());
-    EXPECT_EQ(GlobalData::sharedData()->getAvatarCDInfo().onlineGiftTime, 60000u);
+    expectOnlineTimeFrom(60000, set);
     for (std::uint8_t id : {69, 71, 73}) serverSends(*m_game, game(21, id).u8(0));
     EXPECT_EQ(toast(), "");
     EXPECT_THAT(rewardTips(), IsEmpty());
@@ -467,10 +475,10 @@ TEST_F(OnlineSceneTest, TheFirstGiftOfANewDayRestartsTheOnlineCountdown) {
         SCOPED_TRACE("another gift changes nothing");
         expectCountdownFrom(panel->getOnlineRewardCD(), 180000, opened);
     }
-    EXPECT_EQ(GlobalData::sharedData()->getAvatarCDInfo().onlineGiftTime, 120000u);
+    expectOnlineTimeFrom(120000, opened);
     double pushed = clockTime();
     pushAvatar(UPDATE_AVATAR_ONLINE_GIFT, 101);
-    EXPECT_EQ(GlobalData::sharedData()->getAvatarCDInfo().onlineGiftTime, 0u);
+    expectOnlineTimeFrom(0, pushed);
     {
         SCOPED_TRACE("gift 101 counts one minute afresh");
         expectCountdownFrom(panel->getOnlineRewardCD(), 60000, pushed);
