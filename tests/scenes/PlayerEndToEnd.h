@@ -33,6 +33,8 @@ protected:
         ScenesTest::SetUp();
         GlobalData::releaseData();
         ManualManager::releaseManager();
+        // The server's threads answer in real time.
+        m_pacedByRealTime = true;
     }
     void TearDown() override {
         m_app.reset();
@@ -129,13 +131,7 @@ protected:
     // server's thread may lag the frames' real time, so it is given up to ten seconds more.
     bool serverSaid(const std::string& part, int times = 1) {
         auto said = [&] { return serverLines(part) >= times; };
-        if (stepUntil(said)) return true;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!said()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
+        return stepUntil(said) || waitUntil(said);
     }
     bool serverSaidAlready(const std::string& part) { return serverLines(part) > 0; }
     // How many lines of the server's log hold the text.

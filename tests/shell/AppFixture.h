@@ -39,12 +39,21 @@ protected:
     }
 
     // Frames of game time until the condition holds, with a little real time
-    // between them for the socket's threads; false after `maxFrames`.
+    // between them for the socket's threads; false after `maxFrames`. With
+    // m_pacedByRealTime set, game time runs at most kPacedRatio times as fast
+    // as real time once kPacedFrom of it has passed: a loaded machine's
+    // lagging server thread is then given real time, rather than game time
+    // that meets the client's timeouts (the loading dialog's countdown, the
+    // connection's inactivity) before the answer.
     bool stepUntil(const std::function<bool()>& condition, int maxFrames = 3000) {
+        const auto started = std::chrono::steady_clock::now();
         for (int i = 0; i < maxFrames; ++i) {
             if (condition()) return true;
             stepFrames(1);
             std::this_thread::sleep_for(std::chrono::microseconds(300));
+            const double ahead = (i + 1) * kFrame - kPacedFrom;
+            if (m_pacedByRealTime && ahead > 0)
+                std::this_thread::sleep_until(started + std::chrono::duration<double>(ahead / kPacedRatio));
         }
         return condition();
     }
@@ -77,6 +86,10 @@ protected:
         struct stat st {};
         return ::stat(path.c_str(), &st) == 0;
     }
+
+    static constexpr double kPacedFrom = 3.0;
+    static constexpr double kPacedRatio = 10.0;
+    bool m_pacedByRealTime = false;
 
 private:
     std::string m_savedWritablePath;
