@@ -155,6 +155,11 @@ protected:
     bool awaitLabel(const std::string& member, const std::string& text) {
         return stepUntil([&] { return labelText(member) == text; });
     }
+    // Frames until the loading dialog is down and off the stage: while it fades out it still
+    // takes the touches. What a push before the answer shows may come frames before it.
+    bool awaitLoadingGone() {
+        return stepUntil([] { return !loadingShown() && !LoadingDialog::sharedDialog()->getParent(); });
+    }
     engine::MenuItem* item(const std::string& member) const { return findByName<engine::MenuItem>(member); }
     // With m_recordSends set before start(): the bodies the client has sent
     // on its gateway connection so far.

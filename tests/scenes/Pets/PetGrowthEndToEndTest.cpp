@@ -37,8 +37,7 @@ protected:
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(tap(button));
         ASSERT_TRUE(loadingShown()) << "asked";
-        // Down, and off the stage: while it fades out it still takes the touches.
-        ASSERT_TRUE(stepUntil([] { return !loadingShown() && !LoadingDialog::sharedDialog()->getParent(); }));
+        ASSERT_TRUE(awaitLoadingGone());
     }
     // The one dialog shown, answered with its button `index`.
     void answerDialog(const std::string& message, int index) {

@@ -48,7 +48,8 @@ TEST_F(TownEndToEndTest, TheMainCityIsUpgradedAndTheTownShowsItsNewHeader) {
     EXPECT_EQ(labelText("m_lblMoney"), "1500银两");
     EXPECT_EQ(GlobalData::sharedData()->getAvatarInfo().silver, 19000u);
     EXPECT_FALSE(item("m_btnMoney")->isEnabled()) << "silver collecting opens at level 5";
-    stepSeconds(0.3);
+    // The level came with the building push; the answer after it takes the loading dialog down.
+    ASSERT_TRUE(awaitLoadingGone());
     tap(item("m_btnClose"));
     ASSERT_TRUE(awaitScreen("MainScene"));
     EXPECT_EQ(labelText("m_lblMoney"), "19000");
