@@ -71,13 +71,21 @@ TEST_F(SocialEndToEndTest, ANameInTheChatGivesHitNameMoneyAndAFriend) {
     tap(chat->getNameButton(0)->getChildAt(0));
     EXPECT_EQ(labelText("m_lblName"), "青云子");
     EXPECT_EQ(labelText("m_lblCDTimer"), "");
+    const double asked = clockTime();
     tap(item("m_btnClickFriend"));
     ASSERT_TRUE(stepUntil([&] { return !chat->isHitNameOutstanding(); }));
     std::vector<RewardItemTips*> tips = findAll<RewardItemTips>();
     ASSERT_EQ(tips.size(), 1u);
     EXPECT_EQ(tips[0]->getItemID(), 99000000u);
     EXPECT_EQ(tips[0]->getAmount(), 2000u);
-    EXPECT_EQ(labelText("m_lblCDTimer"), "还有60分钟") << "the cooldown the server pushed";
+    // The hour the server pushed, less what the store's one-second clock (its phase left by
+    // earlier frames) counted while the answer crossed the sockets; the label took the store's
+    // value with the answer, at most a tick before now.
+    const std::uint32_t left = GlobalData::sharedData()->getAvatarCDInfo().chatFriendCooldown;
+    expectCountdownFrom(std::int64_t{left} * 1000, 3600 * 1000, asked);
+    auto minutes = [](std::uint32_t seconds) { return "还有" + std::to_string(seconds / 60) + "分钟"; };
+    const std::string shown = labelText("m_lblCDTimer");
+    EXPECT_TRUE(shown == minutes(left) || shown == minutes(left + 1)) << shown << ": the cooldown the server pushed";
     EXPECT_FALSE(item("m_btnClickFriend")->isEnabled());
     EXPECT_EQ(GlobalData::sharedData()->getAvatarInfo().silver, 22000u);
 
