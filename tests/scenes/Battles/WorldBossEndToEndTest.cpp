@@ -31,7 +31,7 @@ TEST_F(WorldBossEndToEndTest, TheOpenBossIsChallengedFromItsDetailAndTheBattleRe
 
     ASSERT_TRUE(tap(item("m_btnWorldBoss")));
     ASSERT_TRUE(awaitScreen("BossBattleScene"));
-    ASSERT_TRUE(stepUntil([&] { return item("m_btnDragon")->isEnabled(); }, 600)) << "the world's open boss";
+    ASSERT_TRUE(stepUntil([&] { return item("m_btnDragon")->isEnabled(); })) << "the world's open boss";
     stepSeconds(0.5);  // the overlay's way out
     EXPECT_FALSE(item("m_btnTiger")->isEnabled());
 
@@ -66,16 +66,16 @@ TEST_F(WorldBossEndToEndTest, TheOpenBossIsChallengedFromItsDetailAndTheBattleRe
     ASSERT_TRUE(awaitScreen("BossBattleScene"));
 
     // Back at the detail: the battle's damage is the player's, with a place.
-    ASSERT_TRUE(stepUntil([&] { return item("m_btnDragon")->isEnabled(); }, 600));
+    ASSERT_TRUE(stepUntil([&] { return item("m_btnDragon")->isEnabled(); }));
     stepSeconds(0.5);
     ASSERT_TRUE(tap(item("m_btnDragon")));
     ASSERT_TRUE(awaitScreen("BossDetailScene"));
-    ASSERT_TRUE(stepUntil([&] { return labelText("m_lblMySort") != "" && labelText("m_lblMySort") != "0"; }, 600));
+    ASSERT_TRUE(stepUntil([&] { return labelText("m_lblMySort") != "" && labelText("m_lblMySort") != "0"; }));
     EXPECT_NE(labelText("m_lblMyHurt"), "0");
     stepSeconds(0.5);
     // Within the minute, the server refuses.
     ASSERT_TRUE(tap(item("m_btnChallenge")));
-    ASSERT_TRUE(stepUntil([&] { return !dialogMessages().empty(); }, 600));
+    ASSERT_TRUE(stepUntil([&] { return !dialogMessages().empty(); }));
     EXPECT_EQ(dialogMessages().front(), "CD中，请稍后再试！");
 }
 

@@ -31,7 +31,7 @@ protected:
         }
         startWorld(worldFile(), twenty ? kThreeStones : "", stones);
         enterTown();
-        ASSERT_TRUE(stepUntil([&] { return !findAllByClassName("AnnouncementScene").empty(); }, 600));
+        ASSERT_TRUE(stepUntil([&] { return !findAllByClassName("AnnouncementScene").empty(); }));
         stepSeconds(0.5);
         tap(findByName("m_btnClose", findAllByClassName("AnnouncementScene").front()));
         stepSeconds(0.5);
@@ -48,7 +48,7 @@ protected:
     }
     // The answer to the requests so far came, and the loading dialog has faded out.
     bool answered(std::size_t requests) {
-        const bool done = stepUntil([&] { return fateSent().size() >= requests && !loadingShown(); }, 600);
+        const bool done = stepUntil([&] { return fateSent().size() >= requests && !loadingShown(); });
         stepSeconds(0.3);
         return done;
     }
