@@ -69,9 +69,13 @@ void ScreenTest::TearDown() {
         if (!lines.empty()) std::cerr << "engine log (last " << lines.size() - from << " lines):\n";
         for (std::size_t i = from; i < lines.size(); ++i) std::cerr << "  " << lines[i] << "\n";
     }
+    // A load still on the loader's thread would post its completion into a
+    // later test's frames, where it would hand that test's request of the same
+    // picture over a frame early: the director's reset drains them here.
+    TextureCache::getInstance()->cancelAsyncLoads();
+    TextureCache::getInstance()->waitForAsyncLoads();
     director()->reset();
     director()->setClock(nullptr);
-    TextureCache::getInstance()->cancelAsyncLoads();
     SpriteFrameCache::getInstance()->removeSpriteFrames();
     TextureCache::getInstance()->removeAllTextures();
     GLRecorder::shared().reset();
