@@ -24,6 +24,7 @@ public:
     // discount 1.0 for none. Null when the cell's images are not in the frame cache.
     static SVCommodityCell* create(const GLOBAL_ITEM_INFO& item, engine::Ref* target, engine::SEL_MenuHandler selector,
                                    BUY_COMMODITY_COST_TYPE costType, float discount);
+    using engine::MenuItemSprite::init;
     bool init(const GLOBAL_ITEM_INFO& item, engine::Ref* target, engine::SEL_MenuHandler selector,
               BUY_COMMODITY_COST_TYPE costType, float discount);
 

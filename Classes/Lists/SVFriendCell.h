@@ -16,6 +16,7 @@ public:
 
     // Null when the cell's image is not in the frame cache.
     static SVFriendCell* create(SFriendInfoToClient info, engine::Ref* target, engine::SEL_MenuHandler selector);
+    using engine::MenuItemSprite::init;
     bool init(const SFriendInfoToClient& info, engine::Ref* target, engine::SEL_MenuHandler selector);
 
     // Role kinds 4 to 6 are female.

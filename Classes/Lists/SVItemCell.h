@@ -22,6 +22,7 @@ public:
 
     // Null when the cell's images are not in the frame cache.
     static SVItemCell* create(const SItemInfoToClient& item, engine::Ref* target, engine::SEL_MenuHandler selector);
+    using engine::MenuItemSprite::init;
     bool init(const SItemInfoToClient& item, engine::Ref* target, engine::SEL_MenuHandler selector);
 
     // The texts of the name label and of the second label.

@@ -18,6 +18,7 @@ public:
     // Null when the cell's images are not in the frame cache.
     static SVMailCell* create(const std::string& title, bool read, engine::Ref* target,
                               engine::SEL_MenuHandler selector);
+    using engine::MenuItemSprite::init;
     bool init(const std::string& title, bool read, engine::Ref* target, engine::SEL_MenuHandler selector);
 
     // The opened envelope when read, the closed one otherwise.

@@ -18,6 +18,7 @@ public:
     // Null when the cell's images are not in the frame cache.
     static SVMissionCell* create(const std::string& name, int state, engine::Ref* target,
                                  engine::SEL_MenuHandler selector);
+    using engine::MenuItemSprite::init;
     bool init(const std::string& name, int state, engine::Ref* target, engine::SEL_MenuHandler selector);
 
     // For a mission that can be handed in the node becomes the normal image;

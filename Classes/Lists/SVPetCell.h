@@ -18,6 +18,7 @@ public:
     // level label empty. Null when the cell's images are not in the frame cache.
     static SVPetCell* create(const std::string& iconPath, const std::string& name, unsigned int level,
                              unsigned short quality, engine::Ref* target, engine::SEL_MenuHandler selector);
+    using engine::MenuItemSprite::init;
     bool init(const std::string& iconPath, const std::string& name, unsigned int level, unsigned short quality,
               engine::Ref* target, engine::SEL_MenuHandler selector);
 

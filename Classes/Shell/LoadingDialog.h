@@ -66,6 +66,9 @@ public:
     static int nextSpinnerImage();
 
 private:
+    // A dialog's plain show, without the countdown, is not this dialog's.
+    using CFDialog::show;
+
     void startCountdown();
     void stopCountdown();
 

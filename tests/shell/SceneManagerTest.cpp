@@ -18,7 +18,7 @@ namespace {
 
 // Writes each callback as "<event> <first child's class name>", with the
 // name of the screen running at that moment for a created scene.
-class RecordingDelegate : public SceneManagerDelegate {
+class RecordingDelegate final : public SceneManagerDelegate {
 public:
     explicit RecordingDelegate(std::string tag = "") : m_tag(std::move(tag)) {}
     std::vector<std::string> events;
@@ -307,7 +307,7 @@ TEST_F(MissionClaimTest, ACompletedMainMissionIsClaimedFirstAndTheChangeWaitsFor
     EXPECT_EQ(runningScreen(), "MainScene");
 
     serverSends(*m_conn, claimAnswer(0));
-    ASSERT_TRUE(stepUntil([this] { return !manager()->isClaiming(); }));
+    ASSERT_TRUE(stepUntil([] { return !manager()->isClaiming(); }));
     EXPECT_FALSE(LoadingDialog::sharedDialog()->isShowing());
     EXPECT_FALSE(GlobalData::sharedData()->getMovieShown()) << "the story cutscene of this point is due";
     stepSeconds(0.12);
@@ -361,7 +361,7 @@ TEST_F(MissionClaimTest, ARefusedClaimDropsTheChangeShowsNoRewardsAndIsNotSentAg
     manager()->replaceScene("MailScene", true);
     awaitClaims(1);
     serverSends(*m_conn, claimAnswer(3));
-    ASSERT_TRUE(stepUntil([this] { return !manager()->isClaiming(); }));
+    ASSERT_TRUE(stepUntil([] { return !manager()->isClaiming(); }));
     stepSeconds(0.2);
     EXPECT_EQ(runningScreen(), "MainScene") << "the held change is dropped";
     EXPECT_TRUE(GlobalData::sharedData()->getMovieShown());
@@ -426,7 +426,7 @@ TEST_F(MissionClaimTest, RequestsWhileAClaimIsOutOnlyReplaceTheHeldChange) {
     EXPECT_EQ(runningScreen(), "MainScene");
 
     serverSends(*m_conn, claimAnswer(0));
-    ASSERT_TRUE(stepUntil([this] { return !manager()->isClaiming(); }));
+    ASSERT_TRUE(stepUntil([] { return !manager()->isClaiming(); }));
     stepSeconds(0.12);
     EXPECT_EQ(runningScreen(), "VipScene");
     EXPECT_EQ(director()->sceneStackSize(), 2u);

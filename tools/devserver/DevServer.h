@@ -73,7 +73,7 @@ struct ServerOptions {
 //     server.start();              // or run() on the calling thread
 //     ... server.accountPort() ...
 //     server.stop();
-class DevServer : private ServerContext {
+class DevServer final : private ServerContext {
 public:
     static constexpr std::size_t kMaxConnections = 128;
     static constexpr std::size_t kMaxPendingOutput = 1 << 20;

@@ -25,7 +25,6 @@ using coreframework::CFMessageWriter;
 
 constexpr std::uint8_t kDone = 0;
 constexpr std::uint8_t kBadRequest = 1;  // the client's "参数错误!"
-constexpr std::uint8_t kFull = 3;        // (34,3): "人数已满!"
 constexpr std::size_t kMaxMembers = 3;
 constexpr std::uint32_t kOwnTeamBase = 900000;  // the player's team: this plus the session's number
 constexpr std::uint32_t kTeamStageFirst = 500000;

@@ -229,7 +229,8 @@ void SpiritScene::cultivate() {
 
 void SpiritScene::askRefresh() {
     const std::uint32_t price = refreshPrice(cooldown());
-    const SpendQuestion question{kRefreshDialogTag, engine::formatString("是否消耗%d仙石刷新CD?", price), "取消",
+    const SpendQuestion question{kRefreshDialogTag,
+                                 engine::formatString("是否消耗%d仙石刷新CD?", static_cast<int>(price)), "取消",
                                  "确定"};
     gatePricedGoldSpend(this, this, price, kRechargeTag, question, [this] { sendRefresh(); });
 }
