@@ -17,7 +17,7 @@ namespace {
 const char* const kPayClass = "com/sdkcombine/sdkmobile/CBIAppPaySDKResponder";
 
 // Records the results it receives and the thread they ran on.
-class RecordingPayDelegate : public CBIAppPaySDKDelegate {
+class RecordingPayDelegate final : public CBIAppPaySDKDelegate {
 public:
     void onSDKInitFinish() override { record("initFinish"); }
     void onLoginFinish(int code, const std::string& text) override {

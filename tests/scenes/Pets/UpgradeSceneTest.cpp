@@ -11,9 +11,8 @@ using ::testing::IsEmpty;
 
 namespace {
 
-// The training house at level 20: 1000 silver and 2000 experience a 4-hour unit.
+// The training house at level 20: 1000 silver a 4-hour unit.
 constexpr std::uint32_t kUnitSilver = 1000;
-constexpr std::uint32_t kUnitExp = 2000;
 
 class UpgradeSceneTest : public PetsTest {
 protected:
